@@ -1,0 +1,17 @@
+# Warnings, strict floating point and sanitizers for every target of the project.
+
+# The engine's results are specified down to where values are rounded to single
+# or double precision: no fused multiply-add contraction and never fast-math.
+add_compile_options(-ffp-contract=off -fno-fast-math)
+
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
+                    -Wcast-align -Wnull-dereference -Wdouble-promotion -Wformat=2)
+if(TONEQUIVER_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(TONEQUIVER_SANITIZE)
+  add_compile_options(-fsanitize=${TONEQUIVER_SANITIZE} -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${TONEQUIVER_SANITIZE})
+endif()

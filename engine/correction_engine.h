@@ -1,0 +1,140 @@
+// The correction engine's whole state: one plain record of sizes, circular
+// buffers, windows, FFT work buffers, pitch, shifter and formant state, and the
+// parameter cache. `setupEngine` gives it its shape for one sample rate,
+// `releaseEngine` frees it; the stages (one file each) are operations on it.
+//
+// Widths are part of the behaviour: every sample buffer, window and filter state
+// is single precision; the shifter's phases, increments and ratio are double.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "fft/real_fft.h"
+
+namespace tonequiver {
+
+// Where the engine reports its latency; the plug-in shell forwards it to the
+// host-visible effect record. Kept abstract so the engine runs without a host.
+class LatencySink {
+ public:
+  virtual void declareLatency(int32_t samples) = 0;
+
+ protected:
+  ~LatencySink() = default;
+};
+
+// A zero-filled float array owned by the engine. Sized only during setup.
+using FloatArray = std::unique_ptr<float[]>;
+
+struct CorrectionEngine {
+  CorrectionEngine() = default;
+  CorrectionEngine(const CorrectionEngine&) = delete;
+  CorrectionEngine& operator=(const CorrectionEngine&) = delete;
+  ~CorrectionEngine();
+
+  LatencySink* latencySink = nullptr;
+
+  // Sizes and rate
+  uint32_t engineRate = 0;
+  uint32_t bufSize = 0;
+  uint32_t corrSize = 0;
+  uint32_t overlap = 0;
+
+  // Circular buffers and their indices
+  FloatArray inBuf;
+  FloatArray whitenedBuf;
+  FloatArray outBuf;
+  uint32_t inWrite = 0;
+  uint32_t outRead = 0;
+
+  // Windows and tables, constant between two setups
+  FloatArray analysisWindow;
+  FloatArray windowAcfInv;
+  FloatArray grainWindow;
+
+  // FFT and its work buffers
+  std::unique_ptr<RealFft> fft;
+  FloatArray fftTime;
+  FloatArray fftRe;
+  FloatArray fftIm;
+
+  // Pitch analysis state
+  float refA = 440.0f;
+  float inPitch = 0.0f;
+  float confidence = 0.0f;
+  float outPitch = 0.0f;
+  float voicedThreshold = 0.0f;
+  float periodMax = 0.0f;
+  float periodMin = 0.0f;
+  uint32_t lagMax = 0;
+  uint32_t lagMin = 0;
+  float lfoPhase = 0.0f;
+
+  // Shifter state
+  double inPhaseInc = 0.0;
+  double outPhaseInc = 0.0;
+  double phaseIncRatio = 1.0;
+  double inPhase = 0.0;
+  double outPhase = 0.0;
+  FloatArray grainBuf;
+  uint32_t grainSize = 0;
+
+  // Formant state
+  uint32_t formantOrder = 0;
+  float formantAlpha = 0.0f;
+  float warpLambda = 0.0f;
+  FloatArray fkCross;
+  FloatArray fbState;
+  FloatArray fcState;
+  FloatArray fsigPower;
+  FloatArray fsmoothCoef;
+  FloatArray frbState;
+  FloatArray frcState;
+  float fhpPrev = 0.0f;
+  float flpState = 0.0f;
+  float flpAlpha = 0.0f;
+  std::unique_ptr<FloatArray[]> fcoefHistory;  // formantOrder rows of bufSize
+  FloatArray ftvec;
+  float formantMute = 1.0f;
+  float formantMuteAlpha = 0.0f;
+
+  // Per-block values: built at block start by the driver, read by the stages.
+  int32_t noteState[12] = {};
+  int32_t noteToDegree[12] = {};
+  int32_t degreeToNote[12] = {};
+  int32_t scaleSize = 12;
+  int32_t rotateSteps = 0;
+  float smoothWidth = 0.0f;
+  float formantAlphaComplement = 0.0f;  // 1 - formantAlpha, rounded to single
+  float synthLambda = 0.0f;
+
+  // Parameter cache, written only by the plug-in's parameter-change hook.
+  float paramRefA = 440.0f;
+  float paramFixedPitch = 0.0f;
+  float paramPull = 0.0f;
+  int32_t paramNotes[12] = {};
+  float paramStrength = 0.0f;
+  float paramSmooth = 0.0f;
+  float paramShift = 0.0f;
+  int32_t paramRotate = 0;
+  float paramLfoDepth = 0.0f;
+  float paramLfoRate = 0.05f;
+  float paramLfoShape = 0.0f;
+  float paramLfoSymmetry = 0.0f;
+  int32_t paramLfoQuantise = 0;
+  int32_t paramFormantCorrection = 1;
+  float paramFormantWarp = 0.0f;
+  float paramMix = 1.0f;
+};
+
+// Setup only: allocates. Frees what an earlier setup made, then sizes and fills
+// every field for `rate` and reports the latency bufSize - 1.
+void setupEngine(CorrectionEngine& engine, uint32_t rate);
+
+// Setup only: frees every array. Safe on an engine that holds nothing.
+void releaseEngine(CorrectionEngine& engine);
+
+inline uint32_t hopSize(const CorrectionEngine& engine) { return engine.bufSize / engine.overlap; }
+
+}  // namespace tonequiver

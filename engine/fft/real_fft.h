@@ -1,0 +1,39 @@
+// Real FFT of a power-of-two length built on the fast Hartley transform.
+//
+// Conventions, which callers rely on:
+//  - forward: n samples -> n/2 + 1 bins, re[k] = sum x[j] cos(2 pi jk/n),
+//    im[k] = sum x[j] sin(2 pi jk/n) (the opposite sign of the usual DFT), with
+//    im[0] = im[n/2] = 0 and no scaling;
+//  - inverse: the matching synthesis without the 1/n factor, so
+//    inverse(forward(x)) = n x; im[0] and im[n/2] are ignored.
+// One object is used by one thread at a time; separate objects share nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace tonequiver {
+
+class RealFft {
+ public:
+  // Setup only: allocates the work array. n is a power of two, 4 <= n <= 2^17.
+  explicit RealFft(int32_t n);
+  RealFft(const RealFft&) = delete;
+  RealFft& operator=(const RealFft&) = delete;
+
+  void forward(const float* input, float* re, float* im);
+  void inverse(const float* re, const float* im, float* output);
+
+  // In place, unnormalised: H[k] = sum x[j] (cos + sin)(2 pi jk/n).
+  void hartleyTransform(float* x) const;
+
+  int32_t size() const { return size_; }
+  int32_t binCount() const { return binCount_; }
+
+ private:
+  int32_t size_;
+  int32_t binCount_;
+  std::unique_ptr<float[]> workBuf_;
+};
+
+}  // namespace tonequiver

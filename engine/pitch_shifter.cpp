@@ -1,0 +1,5 @@
+#include "stages.h"
+
+namespace tonequiver {
+void shiftPitch(CorrectionEngine&) {}
+}  // namespace tonequiver

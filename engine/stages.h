@@ -1,0 +1,36 @@
+// The engine's stage operations, in the order the block driver calls them.
+// Each works on the engine record; the per-sample values the driver hands from
+// one stage to the next are passed explicitly. All of them run on the audio
+// thread under the plug-in's instance lock and allocate nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "correction_engine.h"
+
+namespace tonequiver {
+
+// Block start: the block's scale tables and smoothing width (target_pitch.cpp).
+void prepareScale(CorrectionEngine& engine);
+// Block start: 1 - formantAlpha for the analysis (formant_analysis.cpp).
+void prepareFormantAnalysis(CorrectionEngine& engine);
+// Block start: synthLambda from "Formant warp" (formant_synthesis.cpp).
+void prepareFormantSynthesis(CorrectionEngine& engine);
+
+// Per sample, formant correction on: whitens inSample, writes the coefficient
+// history at writeIndex, returns the residual (formant_analysis.cpp).
+float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIndex);
+
+// Per hop: pitch of the last bufSize raw input samples (pitch_detection.cpp).
+void detectPitch(CorrectionEngine& engine);
+// Per hop, right after detectPitch: target pitch and phase increments (target_pitch.cpp).
+void updateTargetPitch(CorrectionEngine& engine);
+
+// Per sample: phase advance, grain capture and emission (pitch_shifter.cpp).
+void shiftPitch(CorrectionEngine& engine);
+
+// Per sample, formant correction on: restores the envelope of shiftedSample
+// with the coefficients stored at delayedIndex (formant_synthesis.cpp).
+float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex);
+
+}  // namespace tonequiver

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tonequiver needs to build and test.
+# As root it installs what is missing with apt-get; otherwise it lists what is missing and fails.
+#   scripts/install-deps.sh            build and test packages
+#   scripts/install-deps.sh --windows  also the Windows cross-build and Wine packages
+set -euo pipefail
+
+packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+          libsndfile1-dev libcairo2-dev dpf-plugins-vst clang libclang-rt-14-dev)
+if [[ "${1:-}" == "--windows" ]]; then
+  packages+=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 binutils-mingw-w64-x86-64)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "Missing Debian packages: ${missing[*]}" >&2
+  echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
