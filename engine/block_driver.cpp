@@ -1,5 +1,80 @@
+// The per-sample driver: the stages in their fixed order, tied together by the
+// circular-buffer indices.
+//
+// Index arithmetic: a sample is written at writeIndex = inWrite, then inWrite
+// advances; the dry signal and the formant coefficients are read at
+// delayedIndex = inWrite + 2 = writeIndex + 3 (mod N), the sample written N - 3
+// samples ago, which lines them up with the shifter's output of this sample.
 #include "block_driver.h"
 
+#include <cmath>
+
+#include "denormal_guard.h"
+#include "stages.h"
+
 namespace tonequiver {
-void processBlock(CorrectionEngine&, const double*, double*, double*, uint32_t) {}
+namespace {
+
+// A sample that is not a number or not finite (a glitch upstream in the host's
+// chain) would otherwise live on in the engine's recursive states forever.
+float sanitise(double hostSample) {
+  const float sample = static_cast<float>(hostSample);
+  return std::isfinite(sample) ? sample : 0.0f;
+}
+
+}  // namespace
+
+// Audio thread, instance lock held.
+void processBlock(CorrectionEngine& e, const double* input, double* output0, double* output1,
+                  uint32_t frameCount) {
+  const DenormalGuard denormalGuard;
+
+  prepareScale(e);
+  prepareFormantAnalysis(e);
+  prepareFormantSynthesis(e);
+  e.refA = e.paramRefA;
+
+  const uint32_t n = e.bufSize;
+  const uint32_t hop = hopSize(e);
+  const bool formantCorrection = e.paramFormantCorrection >= 1;
+  const double wet = e.paramMix;
+  const double dry = 1.0 - static_cast<double>(e.paramMix);
+
+  for (uint32_t i = 0; i < frameCount; ++i) {
+    const float inSample = sanitise(input[i]);
+    const uint32_t writeIndex = e.inWrite;
+    e.inBuf[writeIndex] = inSample;
+    e.whitenedBuf[writeIndex] =
+        formantCorrection ? analyseFormants(e, inSample, writeIndex) : inSample;
+    if (++e.inWrite >= n) e.inWrite = 0;
+
+    if (e.inWrite % hop == 0) {
+      detectPitch(e);
+      updateTargetPitch(e);
+    }
+
+    shiftPitch(e);
+
+    const float shiftedSample = e.outBuf[e.outRead];
+    e.outBuf[e.outRead] = 0.0f;
+    if (++e.outRead >= n) e.outRead = 0;
+
+    const uint32_t delayedIndex = (e.inWrite + 2) % n;
+    float correctedSample = shiftedSample;
+    if (formantCorrection) {
+      correctedSample = synthesiseFormants(e, shiftedSample, delayedIndex);
+    } else {
+      // Switching the correction on later starts its fade from silence.
+      e.formantMute = 0.0f;
+    }
+
+    const double outSample = wet * static_cast<double>(correctedSample) +
+                             dry * static_cast<double>(e.inBuf[delayedIndex]);
+    output1[i] = outSample;
+    output0[i] = output1[i];
+  }
+
+  if (e.latencySink != nullptr) e.latencySink->declareLatency(static_cast<int32_t>(n - 1));
+}
+
 }  // namespace tonequiver

@@ -10,7 +10,7 @@ namespace tonequiver {
 
 // Audio thread, instance lock held. Reads `input`, writes the same samples to
 // `output0` and `output1`; then reports the latency bufSize - 1.
-void processBlock(CorrectionEngine& engine, const double* input, double* output0,
-                  double* output1, uint32_t frameCount);
+void processBlock(CorrectionEngine& engine, const double* input, double* output0, double* output1,
+                  uint32_t frameCount);
 
 }  // namespace tonequiver

@@ -135,6 +135,8 @@ void setupEngine(CorrectionEngine& engine, uint32_t rate);
 // Setup only: frees every array. Safe on an engine that holds nothing.
 void releaseEngine(CorrectionEngine& engine);
 
-inline uint32_t hopSize(const CorrectionEngine& engine) { return engine.bufSize / engine.overlap; }
+inline uint32_t hopSize(const CorrectionEngine& engine) {
+  return engine.bufSize / engine.overlap;
+}
 
 }  // namespace tonequiver

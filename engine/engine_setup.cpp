@@ -1,7 +1,166 @@
+// Engine setup: sizes, tables and cleared state for one sample rate.
+#include <cmath>
+
 #include "correction_engine.h"
 
 namespace tonequiver {
-CorrectionEngine::~CorrectionEngine() { releaseEngine(*this); }
-void setupEngine(CorrectionEngine& engine, uint32_t rate) { engine.engineRate = rate; }
-void releaseEngine(CorrectionEngine&) {}
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kFourPi = 12.566370614359172;
+
+// Setup only: allocates a zero-filled array.
+FloatArray zeros(uint32_t count) {
+  return std::make_unique<float[]>(count);
+}
+
+// single(pow(single(0.001), single(numerator / rate))): the per-sample factor
+// that decays to -60 dB over rate / numerator samples.
+float decayPerSample(double numerator, uint32_t rate) {
+  const float base = 0.001f;
+  const float exponent = static_cast<float>(numerator / static_cast<double>(rate));
+  return static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));
+}
+
+// Lag bound in samples: the single-precision period times the rate, truncated.
+uint32_t lagForPeriod(float period, uint32_t rate) {
+  return static_cast<uint32_t>(static_cast<double>(rate) * static_cast<double>(period));
+}
+
+void buildWindows(CorrectionEngine& e) {
+  const uint32_t n = e.bufSize;
+  for (uint32_t i = 0; i < n; ++i) {
+    e.grainWindow[i] = static_cast<float>(0.5 - 0.5 * std::cos(kTwoPi * i / n));
+  }
+  // Hann-shaped over the middle half; the cosine's period is (n - 1) / 2, a
+  // little shorter than the stretch, so its last sample is small but not 0.
+  for (uint32_t i = 0; i < n / 2; ++i) {
+    e.analysisWindow[n / 4 + i] = static_cast<float>(0.5 - 0.5 * std::cos(kFourPi * i / (n - 1)));
+  }
+}
+
+// The reciprocal of the analysis window's own normalised autocorrelation, by
+// which detection compensates the confidence for the window's decay with lag.
+void buildWindowAcfInverse(CorrectionEngine& e) {
+  e.fft->forward(e.analysisWindow.get(), e.fftRe.get(), e.fftIm.get());
+  for (uint32_t k = 0; k < e.corrSize; ++k) {
+    const double re = e.fftRe[k];
+    const double im = e.fftIm[k];
+    e.fftRe[k] = static_cast<float>(re * re + im * im);
+    e.fftIm[k] = 0.0f;
+  }
+  e.fft->inverse(e.fftRe.get(), e.fftIm.get(), e.fftTime.get());
+  for (uint32_t j = 1; j < e.bufSize; ++j) {
+    const float v =
+        static_cast<float>(static_cast<double>(e.fftTime[j]) / static_cast<double>(e.fftTime[0]));
+    e.windowAcfInv[j] =
+        static_cast<double>(v) > 1e-6 ? static_cast<float>(1.0 / static_cast<double>(v)) : 0.0f;
+  }
+  e.windowAcfInv[0] = 1.0f;
+}
+
+}  // namespace
+
+CorrectionEngine::~CorrectionEngine() {
+  releaseEngine(*this);
+}
+
+// Setup only: allocates.
+void setupEngine(CorrectionEngine& e, uint32_t rate) {
+  const bool firstSetup = e.bufSize == 0;
+  releaseEngine(e);
+
+  e.refA = 440.0f;
+  e.engineRate = rate;
+  e.bufSize = rate >= 88200 ? 4096 : 2048;
+  e.corrSize = e.bufSize / 2 + 1;
+  const uint32_t n = e.bufSize;
+
+  e.periodMax = static_cast<float>(1.0 / 70.0);
+  e.periodMin = static_cast<float>(1.0 / 700.0);
+  e.lagMax = lagForPeriod(e.periodMax, rate);
+  if (e.lagMax > e.corrSize) e.lagMax = e.corrSize;
+  e.lagMin = lagForPeriod(e.periodMin, rate);
+
+  e.inBuf = zeros(n);
+  e.whitenedBuf = zeros(n);
+  e.outBuf = zeros(n);
+  e.inWrite = 0;
+  e.outRead = 0;
+  e.lfoPhase = 0.0f;
+
+  e.formantOrder = 7;
+  e.formantAlpha = decayPerSample(80.0, rate);
+  e.warpLambda = static_cast<float>(-(0.8517 * std::sqrt(std::atan(rate * 0.06583)) - 0.1916));
+  e.fkCross = zeros(e.formantOrder);
+  e.fbState = zeros(e.formantOrder);
+  e.fcState = zeros(e.formantOrder);
+  e.frbState = zeros(e.formantOrder);
+  e.frcState = zeros(e.formantOrder);
+  e.fsigPower = zeros(e.formantOrder);
+  e.fsmoothCoef = zeros(e.formantOrder);
+  e.fhpPrev = 0.0f;
+  e.flpState = 0.0f;
+  e.flpAlpha = decayPerSample(10.0, rate);
+  e.fcoefHistory = std::make_unique<FloatArray[]>(e.formantOrder);
+  for (uint32_t k = 0; k < e.formantOrder; ++k) e.fcoefHistory[k] = zeros(n);
+  e.ftvec = zeros(e.formantOrder);
+  e.formantMute = 1.0f;
+  e.formantMuteAlpha = decayPerSample(1.0, rate);
+
+  e.grainWindow = zeros(n);
+  e.analysisWindow = zeros(n);
+  e.overlap = 4;
+  e.fft = std::make_unique<RealFft>(static_cast<int32_t>(n));
+  e.fftTime = zeros(n);
+  e.fftRe = zeros(e.corrSize);
+  e.fftIm = zeros(e.corrSize);
+  e.windowAcfInv = zeros(n);
+  buildWindows(e);
+  buildWindowAcfInverse(e);
+
+  e.voicedThreshold = 0.7f;
+  // An initial input period of 10 ms until the first analysis hop.
+  e.inPhaseInc = 1.0 / (static_cast<double>(rate) * static_cast<double>(0.01f));
+  e.phaseIncRatio = 1.0;
+  e.inPhase = 0.0;
+  e.outPhase = 0.0;
+  if (firstSetup) {
+    // Later setups keep the pitch fields and outPhaseInc as they are; the first
+    // gives them values that agree with phaseIncRatio = 1.
+    e.inPitch = 0.0f;
+    e.confidence = 0.0f;
+    e.outPitch = 0.0f;
+    e.outPhaseInc = e.inPhaseInc;
+  }
+  e.grainBuf = zeros(n);
+  e.grainSize = 0;
+
+  if (e.latencySink != nullptr) e.latencySink->declareLatency(static_cast<int32_t>(n - 1));
+}
+
+// Setup only: frees.
+void releaseEngine(CorrectionEngine& e) {
+  e.fft.reset();
+  e.inBuf.reset();
+  e.whitenedBuf.reset();
+  e.outBuf.reset();
+  e.analysisWindow.reset();
+  e.grainWindow.reset();
+  e.windowAcfInv.reset();
+  e.grainBuf.reset();
+  e.fftTime.reset();
+  e.fftRe.reset();
+  e.fftIm.reset();
+  e.fkCross.reset();
+  e.fbState.reset();
+  e.fcState.reset();
+  e.frbState.reset();
+  e.frcState.reset();
+  e.fsigPower.reset();
+  e.fsmoothCoef.reset();
+  e.fcoefHistory.reset();
+  e.ftvec.reset();
+}
+
 }  // namespace tonequiver

@@ -1,0 +1,140 @@
+// Engine setup: sizes, lag bounds, tables and cleared state for each rate.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "correction_engine.h"
+
+namespace tonequiver {
+namespace {
+
+struct RecordingSink : LatencySink {
+  void declareLatency(int32_t samples) override { reported.push_back(samples); }
+  std::vector<int32_t> reported;
+};
+
+struct RateCase {
+  uint32_t rate;
+  uint32_t bufSize;
+  uint32_t lagMin;
+  uint32_t lagMax;
+};
+
+class SetupPerRate : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(SetupPerRate, SizesLagBoundsAndLatency) {
+  const RateCase c = GetParam();
+  CorrectionEngine engine;
+  RecordingSink sink;
+  engine.latencySink = &sink;
+  setupEngine(engine, c.rate);
+  EXPECT_EQ(engine.engineRate, c.rate);
+  EXPECT_EQ(engine.bufSize, c.bufSize);
+  EXPECT_EQ(engine.corrSize, c.bufSize / 2 + 1);
+  EXPECT_EQ(hopSize(engine), c.bufSize / 4);
+  EXPECT_EQ(engine.lagMin, c.lagMin);
+  EXPECT_EQ(engine.lagMax, c.lagMax);
+  ASSERT_EQ(sink.reported.size(), 1u);
+  EXPECT_EQ(sink.reported[0], static_cast<int32_t>(c.bufSize - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TypicalRates, SetupPerRate,
+    ::testing::Values(RateCase{22050, 2048, 31, 315}, RateCase{44100, 2048, 62, 630},
+                      RateCase{48000, 2048, 68, 685}, RateCase{88199, 2048, 125, 1025},
+                      RateCase{88200, 4096, 125, 1260}, RateCase{96000, 4096, 137, 1371},
+                      RateCase{176400, 4096, 251, 2049}, RateCase{192000, 4096, 274, 2049}));
+
+TEST(EngineSetup, ConstantsAt44100) {
+  CorrectionEngine engine;
+  setupEngine(engine, 44100);
+  EXPECT_EQ(engine.overlap, 4u);
+  EXPECT_EQ(engine.formantOrder, 7u);
+  EXPECT_EQ(engine.refA, 440.0f);
+  EXPECT_EQ(engine.voicedThreshold, 0.7f);
+  EXPECT_EQ(static_cast<double>(engine.periodMax), 0.014285714365541935);
+  EXPECT_EQ(static_cast<double>(engine.periodMin), 0.0014285714132711291);
+  EXPECT_FLOAT_EQ(engine.formantAlpha, 0.9875471f);
+  EXPECT_FLOAT_EQ(engine.flpAlpha, 0.9984348f);
+  EXPECT_FLOAT_EQ(engine.formantMuteAlpha, 0.99984336f);
+  EXPECT_FLOAT_EQ(engine.warpLambda, -0.8757306f);
+  EXPECT_EQ(engine.formantMute, 1.0f);
+  EXPECT_NEAR(engine.inPhaseInc, 0.0022675737468, 1e-12);
+  EXPECT_EQ(engine.outPhaseInc, engine.inPhaseInc);
+  EXPECT_EQ(engine.phaseIncRatio, 1.0);
+  EXPECT_EQ(engine.inPitch, 0.0f);
+  EXPECT_EQ(engine.outPitch, 0.0f);
+}
+
+TEST(EngineSetup, WarpCoefficientFollowsTheRate) {
+  for (const auto& [rate, lambda] : {std::pair{48000u, -0.8757401f}, {96000u, -0.8757939f}}) {
+    CorrectionEngine engine;
+    setupEngine(engine, rate);
+    EXPECT_FLOAT_EQ(engine.warpLambda, lambda) << rate;
+  }
+}
+
+TEST(EngineSetup, Windows) {
+  CorrectionEngine engine;
+  setupEngine(engine, 44100);
+  const uint32_t n = engine.bufSize;
+  EXPECT_EQ(engine.grainWindow[0], 0.0f);
+  EXPECT_EQ(engine.grainWindow[n / 2], 1.0f);
+  EXPECT_FLOAT_EQ(engine.grainWindow[n / 4], 0.5f);
+  for (uint32_t i = 0; i < n / 4; ++i) ASSERT_EQ(engine.analysisWindow[i], 0.0f) << i;
+  for (uint32_t i = 3 * n / 4; i < n; ++i) ASSERT_EQ(engine.analysisWindow[i], 0.0f) << i;
+  EXPECT_EQ(engine.analysisWindow[n / 4], 0.0f);
+  EXPECT_GT(engine.analysisWindow[3 * n / 4 - 1], 0.0f);
+  EXPECT_NEAR(engine.analysisWindow[3 * n / 4 - 1], 2.4e-6, 0.2e-6);
+}
+
+TEST(EngineSetup, WindowAutocorrelationInverse) {
+  CorrectionEngine engine;
+  setupEngine(engine, 44100);
+  EXPECT_EQ(engine.windowAcfInv[0], 1.0f);
+  EXPECT_GT(engine.windowAcfInv[1], 1.0f);
+  EXPECT_NEAR(engine.windowAcfInv[62], 1.02, 0.005);
+  // Near half a buffer the window barely overlaps itself: no compensation.
+  for (uint32_t lag = 985; lag <= 1064; ++lag) EXPECT_EQ(engine.windowAcfInv[lag], 0.0f) << lag;
+  EXPECT_GT(engine.windowAcfInv[975], 0.0f);
+  EXPECT_GT(engine.windowAcfInv[1075], 0.0f);
+  // The autocorrelation is symmetric in the lag, and so is its inverse.
+  for (uint32_t lag = 1; lag < 900; ++lag) {
+    EXPECT_NEAR(engine.windowAcfInv[lag], engine.windowAcfInv[2048 - lag],
+                1e-3 * static_cast<double>(engine.windowAcfInv[lag]))
+        << lag;
+  }
+}
+
+TEST(EngineSetup, NewRateStartsFromClearedState) {
+  CorrectionEngine engine;
+  setupEngine(engine, 44100);
+  engine.inBuf[5] = 1.0f;
+  engine.outBuf[7] = 1.0f;
+  engine.inWrite = 100;
+  engine.formantMute = 0.0f;
+  engine.inPitch = 3.0f;
+  engine.paramMix = 0.25f;
+  setupEngine(engine, 96000);
+  EXPECT_EQ(engine.inBuf[5], 0.0f);
+  EXPECT_EQ(engine.outBuf[7], 0.0f);
+  EXPECT_EQ(engine.inWrite, 0u);
+  EXPECT_EQ(engine.formantMute, 1.0f);
+  // The pitch fields and the parameter cache are not setup's to touch.
+  EXPECT_EQ(engine.inPitch, 3.0f);
+  EXPECT_EQ(engine.paramMix, 0.25f);
+}
+
+TEST(EngineSetup, ReleaseIsSafeTwiceAndRepeatedSetupsFreeTheirMemory) {
+  CorrectionEngine engine;
+  releaseEngine(engine);
+  // Run under the leak checker: every setup frees what the previous one made.
+  for (int i = 0; i < 50; ++i) setupEngine(engine, i % 2 == 0 ? 44100u : 96000u);
+  releaseEngine(engine);
+  releaseEngine(engine);
+  EXPECT_EQ(engine.inBuf, nullptr);
+  EXPECT_EQ(engine.fft, nullptr);
+}
+
+}  // namespace
+}  // namespace tonequiver
