@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds Tonequiver and runs its whole test suite:
+#   1. the release build with warnings as errors, and every test;
+#   2. an AddressSanitizer + UndefinedBehaviorSanitizer build, and every test
+#      (leak checking on);
+#   3. a ThreadSanitizer build of the tests that drive the plug-in from several threads;
+#   4. the Windows plug-in, cross-built and tested under Wine (when the
+#      cross compilers and Wine are installed, which this script does as root).
+# Options: --quick runs step 1 only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+quick=0
+[[ "${1:-}" == "--quick" ]] && quick=1
+jobs=$(nproc)
+
+if [[ $quick -eq 1 ]]; then
+  scripts/install-deps.sh
+else
+  scripts/install-deps.sh --windows
+fi
+
+build_and_test() {  # folder, extra cmake arguments..., then -- ctest arguments
+  local dir=$1
+  shift
+  local cmake_args=() ctest_args=()
+  while [[ $# -gt 0 && "$1" != "--" ]]; do cmake_args+=("$1"); shift; done
+  [[ "${1:-}" == "--" ]] && shift
+  ctest_args=("$@")
+  echo "== $dir"
+  cmake -S . -B "$dir" -DTONEQUIVER_WERROR=ON "${cmake_args[@]}" >/dev/null
+  cmake --build "$dir" -j"$jobs" 2>&1 | grep -Ev '^\[ *[0-9]+%\]|^-- ' || true
+  [[ ${PIPESTATUS[0]} -eq 0 ]] || { echo "build failed: $dir" >&2; exit 1; }
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" "${ctest_args[@]}")
+}
+
+build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+[[ $quick -eq 1 ]] && exit 0
+
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug "-DTONEQUIVER_SANITIZE=address,undefined" \
+  -DTONEQUIVER_BUILD_BENCH=OFF
+TSAN_OPTIONS=halt_on_error=1 \
+  build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONEQUIVER_SANITIZE=thread \
+  -DTONEQUIVER_BUILD_BENCH=OFF -DTONEQUIVER_BUILD_CLI=OFF -- -R Thread
+
+if [[ -x scripts/windows-check.sh ]]; then
+  scripts/windows-check.sh
+fi
