@@ -29,8 +29,11 @@ build_and_test() {  # folder, extra cmake arguments..., then -- ctest arguments
   ctest_args=("$@")
   echo "== $dir"
   cmake -S . -B "$dir" -DTONEQUIVER_WERROR=ON "${cmake_args[@]}" >/dev/null
-  cmake --build "$dir" -j"$jobs" 2>&1 | grep -Ev '^\[ *[0-9]+%\]|^-- ' || true
-  [[ ${PIPESTATUS[0]} -eq 0 ]] || { echo "build failed: $dir" >&2; exit 1; }
+  if ! cmake --build "$dir" -j"$jobs" >"$dir/build.log" 2>&1; then
+    grep -E 'error|Error' "$dir/build.log" | head -50 >&2
+    echo "build failed: $dir (full log in $dir/build.log)" >&2
+    exit 1
+  fi
   (cd "$dir" && ctest --output-on-failure -j"$jobs" "${ctest_args[@]}")
 }
 
