@@ -4,6 +4,7 @@
 // `tonequiver` command to run them over audio files.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -24,9 +25,9 @@ struct HostIdentity {
 
 // What the plug-in asked of the host, for tests and diagnostics.
 struct HostLog {
-  std::vector<int32_t> requests;  // every host-callback opcode, in order
+  std::vector<int32_t> requests;                     // every host-callback opcode, in order
   std::vector<std::pair<int32_t, float>> automated;  // audioMasterAutomate (index, value)
-  std::vector<std::vector<uint8_t>> events;  // raw bytes of each event sent back
+  std::vector<std::vector<uint8_t>> events;          // raw bytes of each event sent back
 };
 
 class Plugin {
@@ -85,9 +86,11 @@ class Plugin {
   intptr_t setChunk(const std::vector<uint8_t>& data, bool programOnly);
 
   // Audio. Pointers are per channel, numInputs() and numOutputs() of them.
-  void processReplacing(float** inputs, float** outputs, int32_t frames);
-  void processAccumulating(float** inputs, float** outputs, int32_t frames);
-  void processDouble(double** inputs, double** outputs, int32_t frames);
+  // Each answers false, and calls nothing, when the plug-in's record has no
+  // such callback; otherwise the host's sample position advances by `frames`.
+  bool processReplacing(float** inputs, float** outputs, int32_t frames);
+  bool processAccumulating(float** inputs, float** outputs, int32_t frames);
+  bool processDouble(double** inputs, double** outputs, int32_t frames);
 
   // A copy of what the plug-in has asked of the host so far.
   HostLog log() const;
@@ -108,7 +111,7 @@ class Plugin {
   int32_t blockSize_ = 512;
   bool opened_ = false;
   bool running_ = false;
-  int64_t samplePosition_ = 0;
+  std::atomic<int64_t> samplePosition_ = 0;  // advanced by every processing call
   vst2::VstTimeInfo timeInfo_{};
   mutable std::mutex logMutex_;
   HostLog log_;
