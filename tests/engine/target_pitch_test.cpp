@@ -1,0 +1,381 @@
+// Target pitch: scale tables, correction, shift, rotation, LFO, limits and the
+// phase increments handed to the shifter.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
+#include "correction_engine.h"
+#include "stages.h"
+
+namespace tonequiver {
+namespace {
+
+constexpr uint32_t kRate = 44100;
+constexpr int32_t kOut = -1;
+constexpr int32_t kIn = 0;
+constexpr int32_t kSnap = 1;
+
+// Indices of the notes A, B, C, D, E, F, G.
+constexpr int kWhiteNotes[] = {0, 2, 3, 5, 7, 8, 10};
+
+// A few single-precision roundings of values below 32 semitones.
+constexpr float kRoundingTolerance = 4e-6f;
+
+class TargetPitchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setupEngine(engine, kRate);
+    engine.refA = 440.0f;
+    engine.paramStrength = 1.0f;
+    useNotes(kIn);
+  }
+
+  void useNotes(int32_t state) {
+    for (int32_t& note : engine.paramNotes) note = state;
+  }
+
+  // A, B, C, D, E, F, G snap; the other five are out.
+  void useWhiteScale() {
+    useNotes(kOut);
+    for (int k : kWhiteNotes) engine.paramNotes[k] = kSnap;
+  }
+
+  // One block start and one hop for the detected pitch `inPitch`.
+  float target(float inPitch) {
+    prepareScale(engine);
+    engine.inPitch = inPitch;
+    updateTargetPitch(engine);
+    return engine.outPitch;
+  }
+
+  // Target of one hop at the reference pitch with the LFO at `phase`; a rate
+  // of 0 keeps the phase where the test puts it.
+  float targetAtLfoPhase(float phase) {
+    engine.paramLfoRate = 0.0f;
+    engine.lfoPhase = phase;
+    return target(0.0f);
+  }
+
+  // Unquantised, in a scale that corrects nothing, the target is 2 x lfoValue.
+  float lfoValueAt(float phase) { return targetAtLfoPhase(phase) / 2.0f; }
+
+  CorrectionEngine engine;
+};
+
+struct PitchCase {
+  float in;
+  float expected;
+};
+
+TEST_F(TargetPitchTest, ScaleTablesNumberTheNotesInTheScale) {
+  useWhiteScale();
+  engine.paramRotate = -3;
+  engine.paramSmooth = 0.5f;
+  prepareScale(engine);
+  EXPECT_EQ(engine.scaleSize, 7);
+  EXPECT_EQ(engine.rotateSteps, 4);
+  EXPECT_EQ(engine.smoothWidth, 0.4f);
+  const int32_t toDegree[12] = {0, -1, 1, 2, -1, 3, -1, 4, 5, -1, 6, -1};
+  const int32_t toNote[12] = {0, 2, 3, 5, 7, 8, 10, -1, -1, -1, -1, -1};
+  for (int k = 0; k < 12; ++k) {
+    EXPECT_EQ(engine.noteToDegree[k], toDegree[k]) << k;
+    EXPECT_EQ(engine.degreeToNote[k], toNote[k]) << k;
+    EXPECT_EQ(engine.noteState[k], engine.paramNotes[k]) << k;
+  }
+}
+
+TEST_F(TargetPitchTest, EmptyScaleActsAsChromaticSnapForTheBlockOnly) {
+  useNotes(kOut);
+  engine.paramRotate = 3;
+  prepareScale(engine);
+  EXPECT_EQ(engine.scaleSize, 12);
+  EXPECT_EQ(engine.rotateSteps, 3);
+  for (int k = 0; k < 12; ++k) {
+    EXPECT_EQ(engine.noteState[k], kSnap);
+    EXPECT_EQ(engine.noteToDegree[k], k);
+    EXPECT_EQ(engine.degreeToNote[k], k);
+    EXPECT_EQ(engine.paramNotes[k], kOut);
+  }
+}
+
+TEST_F(TargetPitchTest, RotationFoldsIntoTheScaleSize) {
+  struct Case {
+    int32_t notesIn;
+    int32_t rotate;
+    int32_t steps;
+  };
+  for (const Case& c : {Case{1, -3, 0}, Case{1, 3, 0}, Case{2, -3, 1}, Case{2, 3, 1},
+                        Case{3, -1, 2}, Case{5, 2, 2}, Case{12, -2, 10}}) {
+    useNotes(kOut);
+    for (int k = 0; k < c.notesIn; ++k) engine.paramNotes[k] = kIn;
+    engine.paramRotate = c.rotate;
+    prepareScale(engine);
+    EXPECT_EQ(engine.rotateSteps, c.steps) << c.notesIn << " notes, rotate " << c.rotate;
+  }
+}
+
+TEST_F(TargetPitchTest, WhiteScaleSnapsToTheNearerScaleNote) {
+  useWhiteScale();
+  // -1.0 lies exactly midway between G (-2) and A (0) and stays; 6.0 (between D and E) too.
+  for (const PitchCase& c :
+       {PitchCase{0.9f, 0.0f}, PitchCase{1.1f, 2.0f}, PitchCase{2.4f, 2.0f}, PitchCase{2.6f, 3.0f},
+        PitchCase{-0.6f, 0.0f}, PitchCase{-2.9f, -2.0f}, PitchCase{-1.0f, -1.0f},
+        PitchCase{6.0f, 6.0f}, PitchCase{13.1f, 14.0f}, PitchCase{-20.2f, -21.0f},
+        PitchCase{6.1f, 7.0f}, PitchCase{11.4f, 12.0f}}) {
+    EXPECT_EQ(target(c.in), c.expected) << "inPitch " << c.in;
+  }
+}
+
+TEST_F(TargetPitchTest, NotesInTheScaleWithoutSnapLeaveThePitchAlone) {
+  engine.paramRotate = 2;  // no effect on a chromatic scale
+  for (float in : {0.3f, 0.7f, 5.55f, -0.3f, -13.7f, 11.99f, -30.25f}) {
+    EXPECT_NEAR(target(in), in, kRoundingTolerance) << "inPitch " << in;
+  }
+}
+
+TEST_F(TargetPitchTest, AllNotesOutSnapChromatically) {
+  useNotes(kOut);
+  for (const PitchCase& c : {PitchCase{0.3f, 0.0f}, PitchCase{0.7f, 1.0f}, PitchCase{-0.3f, 0.0f},
+                             PitchCase{-5.6f, -6.0f}, PitchCase{17.45f, 17.0f}}) {
+    EXPECT_EQ(target(c.in), c.expected) << "inPitch " << c.in;
+  }
+}
+
+TEST_F(TargetPitchTest, StrengthMovesPartWayToTheScaleNote) {
+  useNotes(kOut);
+  engine.paramStrength = 0.5f;
+  EXPECT_NEAR(target(0.3f), 0.15f, kRoundingTolerance);
+  EXPECT_NEAR(target(4.8f), 4.9f, kRoundingTolerance);
+}
+
+TEST_F(TargetPitchTest, InNoteSideOfTheMidpointIsNotCorrected) {
+  useWhiteScale();
+  engine.paramNotes[7] = kIn;  // E in, F snaps
+  EXPECT_EQ(target(7.7f), 8.0f);
+  EXPECT_NEAR(target(7.2f), 7.2f, kRoundingTolerance);
+}
+
+TEST_F(TargetPitchTest, SmoothnessReplacesTheStepByASineTransition) {
+  useNotes(kOut);
+  engine.paramSmooth = 1.0f;
+  // 0.5 - 0.5 sin(0.3125 pi): a quarter step from the midpoint over a width of 0.8.
+  EXPECT_NEAR(target(0.25f), 0.084265f, 1e-6);
+  EXPECT_NEAR(target(0.5f), 0.5f, 1e-7);
+  EXPECT_NEAR(target(0.75f), 0.915735f, 1e-6);
+  // A whole tone (C to D, Db out): the same curve over twice the semitones.
+  useWhiteScale();
+  EXPECT_NEAR(target(3.5f), 3.0 + 2.0 * (0.5 - 0.5 * std::sin(M_PI * 0.25 / 0.8)), 2e-6);
+  // A minor third (A to C, nothing else in the scale): still twice the width,
+  // the quarter step from the midpoint is 1.5 times as far along the curve.
+  useNotes(kOut);
+  engine.paramNotes[0] = kSnap;
+  engine.paramNotes[3] = kSnap;
+  EXPECT_NEAR(target(0.75f), 3.0 * (0.5 - 0.5 * std::sin(M_PI * 0.25 * 1.5 / 0.8)), 2e-6);
+}
+
+TEST_F(TargetPitchTest, RotationKeepsTheFirstNoteAndShiftsTheIntervalPattern) {
+  useWhiteScale();
+  engine.paramRotate = 2;
+  for (const PitchCase& c :
+       {PitchCase{0.0f, 0.0f}, PitchCase{2.0f, 2.0f}, PitchCase{3.0f, 4.0f}, PitchCase{8.0f, 9.0f},
+        PitchCase{10.0f, 11.0f}, PitchCase{12.0f, 12.0f}}) {
+    EXPECT_EQ(target(c.in), c.expected) << "inPitch " << c.in;
+  }
+}
+
+TEST_F(TargetPitchTest, ShiftCountsScaleSteps) {
+  useWhiteScale();
+  engine.paramShift = 1.0f;
+  for (const PitchCase& c : {PitchCase{0.0f, 2.0f}, PitchCase{7.0f, 8.0f}, PitchCase{8.0f, 10.0f},
+                             PitchCase{10.0f, 12.0f}}) {
+    EXPECT_EQ(target(c.in), c.expected) << "inPitch " << c.in;
+  }
+  engine.paramShift = -7.0f;
+  EXPECT_EQ(target(5.0f), -7.0f);
+}
+
+TEST_F(TargetPitchTest, ShiftInAOneNoteScaleMovesByOctaves) {
+  useNotes(kOut);
+  engine.paramNotes[0] = kIn;
+  engine.paramShift = 1.0f;
+  EXPECT_EQ(target(0.0f), 12.0f);
+  EXPECT_EQ(target(0.4f), 12.0f);  // snapped to A first: every neighbour is out
+  engine.paramShift = -2.0f;
+  EXPECT_EQ(target(0.0f), -24.0f);
+}
+
+TEST_F(TargetPitchTest, TargetIsLimitedTo24AboveAndMinus48Below) {
+  EXPECT_EQ(target(30.0f), 24.0f);
+  EXPECT_NEAR(target(23.5f), 23.5f, kRoundingTolerance);
+
+  engine.paramPull = 1.0f;
+  engine.paramFixedPitch = -35.0f;
+  engine.paramShift = -12.0f;
+  EXPECT_EQ(target(0.0f), -47.0f);
+
+  // A one-note scale: each shift step is an octave.
+  useNotes(kOut);
+  engine.paramNotes[0] = kSnap;
+  engine.paramFixedPitch = -36.0f;
+  EXPECT_EQ(target(0.0f), -48.0f);
+}
+
+TEST_F(TargetPitchTest, PullMovesTowardTheFixedPitch) {
+  engine.paramFixedPitch = -7.0f;
+  engine.paramPull = 1.0f;
+  EXPECT_EQ(target(5.0f), -7.0f);
+  engine.paramPull = 0.25f;
+  EXPECT_EQ(target(5.0f), 2.0f);
+}
+
+// A pitch rounding to just below a multiple of 12 (or of the scale size) is
+// taken as the first note (degree) of the next octave, not as note 12.
+TEST_F(TargetPitchTest, PositionsRoundingUpToAWholeOctaveBelongToTheNextOctave) {
+  const float tiny = -1e-9f;
+  EXPECT_NEAR(target(tiny), 0.0f, kRoundingTolerance);  // x rounds to 12
+  engine.paramShift = tiny;
+  EXPECT_NEAR(target(0.0f), 0.0f, kRoundingTolerance);  // y rounds to 12
+  useWhiteScale();
+  EXPECT_NEAR(target(0.0f), 0.0f, kRoundingTolerance);  // y rounds to 7
+  engine.paramShift = 0.0f;
+  EXPECT_EQ(target(tiny), 0.0f);
+}
+
+TEST_F(TargetPitchTest, PhaseIncrementsFollowDetectedAndTargetPitch) {
+  engine.paramFixedPitch = 12.0f;
+  engine.paramPull = 1.0f;
+  target(0.0f);
+  EXPECT_EQ(engine.inPhaseInc, 440.0 / 44100.0);
+  EXPECT_EQ(engine.outPhaseInc, 880.0 / 44100.0);
+  EXPECT_EQ(engine.phaseIncRatio, 2.0);
+
+  engine.paramPull = 0.0f;
+  engine.refA = 432.0f;
+  target(-9.3f);
+  const double expected = std::pow(2.0, -9.3 / 12.0) * 432.0 / 44100.0;
+  // The power is single precision.
+  EXPECT_NEAR(engine.inPhaseInc / expected, 1.0, 3e-7);
+  EXPECT_NEAR(engine.phaseIncRatio, 1.0, 1e-6);
+  EXPECT_EQ(engine.phaseIncRatio, engine.outPhaseInc / engine.inPhaseInc);
+}
+
+TEST_F(TargetPitchTest, UnusablePitchKeepsThePreviousHop) {
+  engine.paramLfoDepth = 0.5f;
+  target(3.3f);
+  const float pitch = engine.outPitch;
+  const float phase = engine.lfoPhase;
+  const double inInc = engine.inPhaseInc;
+  const double outInc = engine.outPhaseInc;
+  const double ratio = engine.phaseIncRatio;
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity(), 1e30f, -500.0f}) {
+    target(bad);
+    EXPECT_EQ(engine.outPitch, pitch) << bad;
+    EXPECT_EQ(engine.lfoPhase, phase) << bad;
+    EXPECT_EQ(engine.inPhaseInc, inInc) << bad;
+    EXPECT_EQ(engine.outPhaseInc, outInc) << bad;
+    EXPECT_EQ(engine.phaseIncRatio, ratio) << bad;
+  }
+  engine.paramPull = 1.0f;  // a usable pulled pitch does not rescue a broken detection
+  target(1e30f);
+  EXPECT_EQ(engine.outPitch, pitch);
+  engine.paramPull = 0.0f;
+  target(-2.0f);
+  EXPECT_NE(engine.outPitch, pitch);
+  EXPECT_NE(engine.lfoPhase, phase);
+}
+
+TEST_F(TargetPitchTest, LfoAdvancesOncePerHop) {
+  struct Case {
+    float rateHz;
+    float inc;
+    float tolerance;
+  };
+  for (const Case& c : {Case{0.05f, 0.00058050f, 1e-8f}, Case{10.0f, 0.11610f, 1e-5f}}) {
+    engine.paramLfoRate = c.rateHz;
+    engine.lfoPhase = 0.0f;
+    target(0.0f);
+    EXPECT_NEAR(engine.lfoPhase, c.inc, c.tolerance) << c.rateHz;
+  }
+  engine.lfoPhase = 0.95f;
+  target(0.0f);
+  EXPECT_NEAR(engine.lfoPhase, 0.95f + 0.11610f - 1.0f, 1e-5);
+}
+
+struct LfoCase {
+  float shape;
+  float symmetry;
+  float phase;
+  float expected;  // in units of the depth
+};
+
+TEST_F(TargetPitchTest, LfoShapesAndSymmetry) {
+  const float depth = 0.5f;
+  engine.paramLfoDepth = depth;
+  const double triangleAtTenth = -std::cos(2.0 * M_PI * 0.1);
+  const LfoCase cases[] = {
+      // "square", symmetry 0: high between 0.25025 and 0.74975, a sine edge between.
+      {-1.0f, 0.0f, 0.1f, -1.0f},
+      {-1.0f, 0.0f, 0.2497f, -1.0f},
+      {-1.0f, 0.0f, 0.25f, 0.0f},
+      {-1.0f, 0.0f, 0.2503f, 1.0f},
+      {-1.0f, 0.0f, 0.5f, 1.0f},
+      {-1.0f, 0.0f, 0.7497f, 1.0f},
+      {-1.0f, 0.0f, 0.7503f, -1.0f},
+      // "square" with symmetry 0.5 (a = 0.75): still high for half of the cycle.
+      {-1.0f, 0.5f, 0.37f, -1.0f},
+      {-1.0f, 0.5f, 0.38f, 1.0f},
+      {-1.0f, 0.5f, 0.87f, 1.0f},
+      {-1.0f, 0.5f, 0.88f, -1.0f},
+      // "sine" is linear: a triangle at symmetry 0, sawtooths at -1 and 1.
+      {0.0f, 0.0f, 0.0f, -1.0f},
+      {0.0f, 0.0f, 0.25f, 0.0f},
+      {0.0f, 0.0f, 0.5f, 1.0f},
+      {0.0f, 0.0f, 0.75f, 0.0f},
+      {0.0f, -1.0f, 0.25f, 0.5f},
+      {0.0f, -1.0f, 0.75f, -0.5f},
+      {0.0f, 1.0f, 0.25f, -0.5f},
+      {0.0f, 1.0f, 0.75f, 0.5f},
+      {0.0f, 0.5f, 0.75f, 1.0f},
+      // "triangle" is cosine-shaped: -cos(2 pi phase) at symmetry 0.
+      {1.0f, 0.0f, 0.0f, -1.0f},
+      {1.0f, 0.0f, 0.1f, static_cast<float>(triangleAtTenth)},
+      {1.0f, 0.0f, 0.5f, 1.0f},
+      {1.0f, 0.0f, 0.9f, static_cast<float>(triangleAtTenth)},
+  };
+  for (const LfoCase& c : cases) {
+    engine.paramLfoShape = c.shape;
+    engine.paramLfoSymmetry = c.symmetry;
+    EXPECT_NEAR(lfoValueAt(c.phase), c.expected * depth, 1e-6)
+        << "shape " << c.shape << " symmetry " << c.symmetry << " phase " << c.phase;
+  }
+}
+
+TEST_F(TargetPitchTest, QuantisedLfoMovesByWholeScaleSteps) {
+  engine.paramLfoDepth = 1.0f;
+  engine.paramLfoShape = 0.0f;
+  struct Case {
+    bool whiteScale;
+    int32_t quantise;
+    float phase;  // "sine", symmetry 0: lfoValue = 4 phase - 1 on the rising half
+    float expected;
+  };
+  for (const Case& c :
+       {Case{false, 0, 0.5f, 2.0f}, Case{false, 0, 0.0f, -2.0f}, Case{false, 1, 0.5f, 12.0f},
+        Case{false, 1, 0.0f, -12.0f}, Case{false, 1, 0.36f, 5.0f}, Case{true, 1, 0.5f, 12.0f},
+        Case{true, 1, 0.0f, -12.0f}, Case{true, 1, 0.3f, 2.0f}, Case{true, 0, 0.3f, 0.4f}}) {
+    if (c.whiteScale) {
+      useWhiteScale();
+    } else {
+      useNotes(kIn);
+    }
+    engine.paramLfoQuantise = c.quantise;
+    EXPECT_NEAR(targetAtLfoPhase(c.phase), c.expected, kRoundingTolerance)
+        << "white " << c.whiteScale << " quantise " << c.quantise << " phase " << c.phase;
+  }
+}
+
+}  // namespace
+}  // namespace tonequiver
