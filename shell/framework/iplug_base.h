@@ -1,0 +1,106 @@
+// The format-neutral part of a plug-in: identity, parameters, programs, sample
+// rate and block size, latency, channel connections, the instance lock and the
+// hooks a product class overrides. A plug-in format (IPlugVST) sits on top and
+// translates its host's requests into these operations.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "parameter.h"
+#include "plug_identity.h"
+
+namespace iplug {
+
+struct Program {
+  std::string name;
+  std::vector<double> values;
+  bool filled = false;
+};
+
+class IPlugBase {
+ public:
+  static constexpr double kInitialSampleRate = 44100.0;
+  static constexpr int32_t kInitialBlockSize = 1024;
+
+  // Setup only: allocates the parameter objects and the empty program slots.
+  explicit IPlugBase(const PlugIdentity& identity);
+  IPlugBase(const IPlugBase&) = delete;
+  IPlugBase& operator=(const IPlugBase&) = delete;
+
+  // Hooks for the product class, in this order.
+  virtual ~IPlugBase();
+  // Host thread, after a sample-rate or block-size change and on suspend.
+  virtual void handleReset() {}
+  // Any host thread, after a parameter's value changed.
+  virtual void handleParamChange(int32_t /*index*/) {}
+  // Audio thread, instance lock held: one channel pointer per declared input
+  // and output, each holding `frameCount` samples.
+  virtual void processDoubleBlock(double** inputs, double** outputs, int32_t frameCount) = 0;
+  // Host thread: the host resumed (true) or suspended (false) processing.
+  virtual void handleActivate(bool /*active*/) {}
+
+  const PlugIdentity& identity() const { return identity_; }
+  const ChannelLayout& channels() const { return channels_; }
+
+  int32_t paramCount() const { return static_cast<int32_t>(params_.size()); }
+  // Null for an index outside the parameter range.
+  Parameter* paramAt(int32_t index);
+  const Parameter* paramAt(int32_t index) const;
+
+  // Fills the first `count` empty program slots with `name` and the current values.
+  void storeDefaultProgram(const char* name, int32_t count);
+  int32_t programCount() const { return static_cast<int32_t>(programs_.size()); }
+  int32_t currentProgram() const { return currentProgram_; }
+  // Null for a number outside the program range.
+  const Program* programAt(int32_t index) const;
+
+  double hostSampleRate() const { return sampleRate_; }
+  int32_t blockSize() const { return blockSize_; }
+
+  // Any thread (the engine reports after every block): records the latency.
+  void declareLatency(int32_t samples);
+  int32_t latency() const { return latency_; }
+
+  // Held around every block, host request and parameter access of this
+  // instance; hooks may enter it again on the same thread.
+  std::recursive_mutex& instanceLock() { return instanceLock_; }
+
+ protected:
+  // Called by the plug-in format, instance lock held.
+  void setHostSampleRate(double rate) { sampleRate_ = rate; }
+  void setBlockSize(int32_t frames) { blockSize_ = frames; }
+  void notifyAllParamsChanged();
+  // Keeps the current values in the current program.
+  void storeCurrentValues();
+  // Stores the current values, then loads program `index` (values clamped to
+  // their ranges) and announces every parameter. Other numbers change nothing.
+  void selectProgram(int32_t index);
+  // Stores the current values and names the current program when `name` is not empty.
+  void renameCurrentProgram(const std::string& name);
+  // State as a host stores it: "tffp", version 0x10000, then every value as
+  // a 64-bit little-endian double.
+  std::vector<uint8_t> stateChunk() const;
+  // Loads that layout, with or without its 8-byte header, reading only
+  // `size` bytes. True when every parameter had a value.
+  bool loadStateChunk(const uint8_t* data, std::size_t size);
+
+  // For the format: the latency changed.
+  virtual void latencyChanged(int32_t /*samples*/) {}
+
+ private:
+  PlugIdentity identity_;
+  ChannelLayout channels_;
+  std::vector<Parameter> params_;
+  std::vector<Program> programs_;
+  int32_t currentProgram_ = 0;
+  double sampleRate_ = kInitialSampleRate;
+  int32_t blockSize_ = kInitialBlockSize;
+  int32_t latency_ = 0;
+  std::recursive_mutex instanceLock_;
+};
+
+}  // namespace iplug

@@ -1,0 +1,105 @@
+// The three processing callbacks. processDoubleBlock always sees one pointer
+// per declared channel: the host's buffer for a connected channel, a scratch
+// buffer for the others. 32-bit host samples pass through 64-bit scratch
+// buffers; a block longer than the scratch buffers is processed in pieces.
+#include <algorithm>
+
+#include "iplug_vst_state.h"
+
+namespace iplug {
+
+// Setup only: allocates. Scratch content is zero after a change of size.
+void IPlugVST::resizeScratch(int32_t frames) {
+  State& s = *state_;
+  const auto size = static_cast<std::size_t>(std::clamp(frames, 1, kMaxScratchFrames));
+  if (size == s.scratchFrames) return;
+  auto inputs = s.inputScratch;
+  auto outputs = s.outputScratch;
+  for (auto& buffer : inputs) buffer.assign(size, 0.0);
+  for (auto& buffer : outputs) buffer.assign(size, 0.0);
+  // Allocation succeeded for every channel: switch over.
+  s.inputScratch.swap(inputs);
+  s.outputScratch.swap(outputs);
+  s.scratchFrames = size;
+}
+
+void IPlugVST::clearScratch() {
+  for (auto& buffer : state_->inputScratch) std::fill(buffer.begin(), buffer.end(), 0.0);
+  for (auto& buffer : state_->outputScratch) std::fill(buffer.begin(), buffer.end(), 0.0);
+}
+
+// Audio thread: takes the instance lock for the whole block.
+void IPlugVST::processFloat(float** inputs, float** outputs, int32_t frames, bool accumulate) {
+  std::lock_guard lock(instanceLock());
+  State& s = *state_;
+  const std::size_t total = frames > 0 ? static_cast<std::size_t>(frames) : 0;
+  if (total > 0 && ((s.connectedInputs > 0 && inputs == nullptr) ||
+                    (s.connectedOutputs > 0 && outputs == nullptr))) {
+    return;
+  }
+
+  std::size_t done = 0;
+  do {
+    const std::size_t piece = std::min(total - done, s.scratchFrames);
+    for (std::size_t c = 0; c < s.inputScratch.size(); ++c) {
+      double* scratch = s.inputScratch[c].data();
+      if (static_cast<int32_t>(c) < s.connectedInputs) {
+        const float* host = inputs[c] + done;
+        for (std::size_t i = 0; i < piece; ++i) scratch[i] = static_cast<double>(host[i]);
+      }
+      s.inputPointers[c] = scratch;
+    }
+    for (std::size_t c = 0; c < s.outputScratch.size(); ++c) {
+      s.outputPointers[c] = s.outputScratch[c].data();
+    }
+
+    processDoubleBlock(s.inputPointers.data(), s.outputPointers.data(),
+                       static_cast<int32_t>(piece));
+
+    for (std::size_t c = 0; c < static_cast<std::size_t>(s.connectedOutputs); ++c) {
+      const double* scratch = s.outputScratch[c].data();
+      float* host = outputs[c] + done;
+      if (accumulate) {
+        for (std::size_t i = 0; i < piece; ++i) host[i] += static_cast<float>(scratch[i]);
+      } else {
+        for (std::size_t i = 0; i < piece; ++i) host[i] = static_cast<float>(scratch[i]);
+      }
+    }
+    done += piece;
+  } while (done < total);
+}
+
+// Audio thread: takes the instance lock for the whole block.
+void IPlugVST::processDouble(double** inputs, double** outputs, int32_t frames) {
+  std::lock_guard lock(instanceLock());
+  State& s = *state_;
+  const std::size_t total = frames > 0 ? static_cast<std::size_t>(frames) : 0;
+  if (total > 0 && ((s.connectedInputs > 0 && inputs == nullptr) ||
+                    (s.connectedOutputs > 0 && outputs == nullptr))) {
+    return;
+  }
+
+  // Host buffers hold the whole block; only scratch buffers limit the piece.
+  const bool allConnected = s.connectedInputs == static_cast<int32_t>(s.inputScratch.size()) &&
+                            s.connectedOutputs == static_cast<int32_t>(s.outputScratch.size());
+  const std::size_t pieceLimit = allConnected ? std::max<std::size_t>(total, 1) : s.scratchFrames;
+
+  std::size_t done = 0;
+  do {
+    const std::size_t piece = std::min(total - done, pieceLimit);
+    for (std::size_t c = 0; c < s.inputScratch.size(); ++c) {
+      s.inputPointers[c] =
+          static_cast<int32_t>(c) < s.connectedInputs ? inputs[c] + done : s.inputScratch[c].data();
+    }
+    for (std::size_t c = 0; c < s.outputScratch.size(); ++c) {
+      s.outputPointers[c] = static_cast<int32_t>(c) < s.connectedOutputs
+                                ? outputs[c] + done
+                                : s.outputScratch[c].data();
+    }
+    processDoubleBlock(s.inputPointers.data(), s.outputPointers.data(),
+                       static_cast<int32_t>(piece));
+    done += piece;
+  } while (done < total);
+}
+
+}  // namespace iplug

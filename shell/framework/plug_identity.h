@@ -1,0 +1,48 @@
+// What a plug-in tells the framework about itself at construction.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace iplug {
+
+// Four characters packed big-endian: the first in the most significant byte.
+constexpr int32_t fourCharId(const char (&id)[5]) {
+  return static_cast<int32_t>((static_cast<uint32_t>(static_cast<unsigned char>(id[0])) << 24) |
+                              (static_cast<uint32_t>(static_cast<unsigned char>(id[1])) << 16) |
+                              (static_cast<uint32_t>(static_cast<unsigned char>(id[2])) << 8) |
+                              static_cast<uint32_t>(static_cast<unsigned char>(id[3])));
+}
+
+struct PlugIdentity {
+  int32_t paramCount = 0;
+  std::string channelIOs;  // "in-out" pairs separated by spaces, e.g. "1-1 2-2"
+  int32_t programCount = 1;
+  std::string effectName;
+  std::string productName;
+  std::string vendor;
+  int32_t version = 0;  // major in the upper 16 bits, then minor and patch bytes
+  int32_t uniqueId = 0;
+  int32_t manufacturerId = 0;
+  int32_t latency = 0;
+  bool receivesMidi = false;
+  bool programChunks = false;
+  bool isInstrument = false;
+};
+
+// The channel counts a plug-in declares: the largest of its configurations,
+// and whether one of them takes a single input.
+struct ChannelLayout {
+  int32_t inputs = 0;
+  int32_t outputs = 0;
+  bool acceptsMono = false;
+};
+
+ChannelLayout parseChannelIOs(const std::string& channelIOs);
+
+// major.minor.patch as the decimal number hosts show: major*10000 + minor*100 + patch.
+constexpr int32_t decimalVersion(int32_t version) {
+  return ((version >> 16) & 0xffff) * 10000 + ((version >> 8) & 0xff) * 100 + (version & 0xff);
+}
+
+}  // namespace iplug
