@@ -42,8 +42,11 @@ TONEQUIVER_EXPORT vst2::Effect* VST2_CALL VSTPluginMain(vst2::HostCallback host)
 }
 
 // Older hosts look for `main`. A C++ function cannot carry that name, so this
-// one takes it through its assembler name.
+// one takes it through its assembler name. On Windows the module-definition
+// file exports `main` as an alias of VSTPluginMain instead.
+#if !defined(_WIN32)
 TONEQUIVER_EXPORT vst2::Effect* VST2_CALL legacyMain(vst2::HostCallback host) __asm__("main");
 TONEQUIVER_EXPORT vst2::Effect* VST2_CALL legacyMain(vst2::HostCallback host) {
   return createEffect(host);
 }
+#endif
