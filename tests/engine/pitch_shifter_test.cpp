@@ -1,0 +1,297 @@
+// Pitch shifter: grain capture, emission, overlap-add and the resulting delay
+// and level at equal input and output pitch.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "correction_engine.h"
+#include "stages.h"
+
+namespace tonequiver {
+namespace {
+
+constexpr uint32_t kRate = 44100;
+
+class PitchShifterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setupEngine(engine, kRate);
+    n = engine.bufSize;
+  }
+
+  // One sample as the driver runs it: write the input, advance inWrite, shift,
+  // then read and clear the output slot.
+  float step(float input) {
+    engine.whitenedBuf[engine.inWrite] = input;
+    if (++engine.inWrite >= n) engine.inWrite = 0;
+    shiftPitch(engine);
+    const float out = engine.outBuf[engine.outRead];
+    engine.outBuf[engine.outRead] = 0.0f;
+    if (++engine.outRead >= n) engine.outRead = 0;
+    return out;
+  }
+
+  void useEqualPeriods(double period) {
+    engine.inPhaseInc = 1.0 / period;
+    engine.outPhaseInc = 1.0 / period;
+    engine.phaseIncRatio = 1.0;
+  }
+
+  // Makes the next shiftPitch emit one grain, and capture none, with the
+  // doubled `grainSize` read at speed `ratio`.
+  void armEmission(uint32_t grainSize, double ratio) {
+    engine.inPhaseInc = 0.0;
+    engine.outPhaseInc = 0.5;
+    engine.outPhase = 0.75;
+    engine.phaseIncRatio = ratio;
+    engine.grainSize = grainSize;
+  }
+
+  CorrectionEngine engine;
+  uint32_t n = 0;
+};
+
+// Offset of `slot` from `base` in outBuf, in [-n/2, n/2).
+int32_t offsetFrom(uint32_t base, uint32_t slot, uint32_t n) {
+  const int32_t offset = static_cast<int32_t>((slot + 2 * n - base % n) % n);
+  return offset >= static_cast<int32_t>(n / 2) ? offset - static_cast<int32_t>(n) : offset;
+}
+
+// Harmonic-rich, peak about 1, not periodic in the shifter's period.
+float testSignal(uint32_t i) {
+  const double t = static_cast<double>(i);
+  return static_cast<float>(0.5 * std::sin(0.0313 * t) + 0.3 * std::sin(0.1171 * t + 1.0) +
+                            0.2 * std::sin(0.4403 * t + 2.0));
+}
+
+TEST_F(PitchShifterTest, EqualPeriodsGiveTheInputDelayedByBufferLessOne) {
+  for (double period : {64.0, 100.0, 255.0, 500.0}) {
+    SetUp();
+    useEqualPeriods(period);
+    const uint32_t length = 4 * n;
+    std::vector<float> input(length);
+    std::vector<float> output(length);
+    for (uint32_t i = 0; i < length; ++i) {
+      input[i] = testSignal(i);
+      output[i] = step(input[i]);
+    }
+    // Once the first grains of zeros have been played out, only the ripple of
+    // the integer window index remains: below 0.2 % of the peak.
+    const uint32_t delay = n - 1;
+    double worst = 0.0;
+    for (uint32_t i = 2 * n; i < length; ++i) {
+      worst = std::max(worst, std::fabs(static_cast<double>(output[i] - input[i - delay])));
+    }
+    EXPECT_LT(worst, 0.002) << "period " << period;
+  }
+}
+
+TEST_F(PitchShifterTest, GrainsCutToHalfTheBufferDipBetweenCentres) {
+  const double period = 600.0;
+  useEqualPeriods(period);
+  float low = 2.0f;
+  float high = 0.0f;
+  for (uint32_t i = 0; i < 6 * n; ++i) {
+    const float out = step(1.0f);
+    if (i >= 3 * n) {
+      low = std::min(low, out);
+      high = std::max(high, out);
+    }
+  }
+  // Grains of 1023 samples, 600 apart: midway, two windows at 300 from their
+  // centres add up to 1 + cos(2 pi 300 / 1023).
+  const double dip = 1.0 + std::cos(2.0 * M_PI * 300.0 / 1023.0);
+  EXPECT_NEAR(low, dip, 0.005);
+  EXPECT_NEAR(dip, 0.73, 0.005);
+  EXPECT_NEAR(high, 1.0, 0.002);
+}
+
+// Every slot a grain writes becomes NaN when the grain holds NaN, even where
+// the window is 0: the written offsets are exactly the NaN slots.
+TEST_F(PitchShifterTest, OutputGrainLengthSetsTheOffsetsWritten) {
+  struct Case {
+    uint32_t grainSize;  // before doubling
+    double ratio;
+    uint32_t outRead;
+    int32_t first;  // offsets first ... last written, none when first > last
+    int32_t last;
+  };
+  const Case cases[] = {
+      {3, 1.1, 0, -2, 1},            // L = 5
+      {3, 1.0, 0, -3, 2},            // L = 6
+      {1, 1.5, 0, 0, -1},            // L = 1: nothing
+      {1, 3.0, 0, 0, -1},            // L = 0: nothing
+      {600, 1.0, 0, -511, 510},      // L = 1200, cut to 1023
+      {2000, 1.0, 0, -511, 510},     // grainSize 4000 used as 2048
+      {2000, 3.0, 0, -341, 340},     // 2048 / 3 = 682
+      {2000, 3.0, 1300, -341, 340},  // wraps past the end of outBuf
+      {2000, 3.0, 2047, -341, 340},  // base past the end of outBuf
+      {300, 0.5, 1023, -511, 510},   // slowed down: L = 1200, cut
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::fill_n(engine.grainBuf.get(), n, std::numeric_limits<float>::quiet_NaN());
+    engine.outRead = c.outRead;
+    engine.inWrite = (c.outRead + 1) % n;
+    armEmission(c.grainSize, c.ratio);
+    shiftPitch(engine);
+    const uint32_t base = n / 2 + c.outRead;
+    for (uint32_t slot = 0; slot < n; ++slot) {
+      const int32_t offset = offsetFrom(base, slot, n);
+      const bool written = offset >= c.first && offset <= c.last;
+      ASSERT_EQ(std::isnan(engine.outBuf[slot]), written)
+          << "grainSize " << c.grainSize << " ratio " << c.ratio << " outRead " << c.outRead
+          << " slot " << slot << " offset " << offset;
+    }
+    EXPECT_EQ(engine.grainSize, 1u);
+  }
+}
+
+TEST_F(PitchShifterTest, NegativeReadPositionTruncatesTowardZero) {
+  // Offset -5 at speed 0.5 reads position -2.5: i0 = -2, d = -0.5, nodes -3 ... 0.
+  // Distinct powers of two tell the nodes apart; the weights are
+  // 0.3125, 0.9375, -0.3125 and 0.0625.
+  const float atNode[] = {16.0f, 8.0f, 4.0f, 2.0f, 1.0f};  // nodes -4 ... 0
+  for (int k = 0; k < 5; ++k) engine.grainBuf[(n + static_cast<uint32_t>(k) - 4) % n] = atNode[k];
+  armEmission(10, 0.5);  // L = 20 / 0.5 = 40
+  shiftPitch(engine);
+  const double window = engine.grainWindow[n / 2 + (-5 * static_cast<int32_t>(n)) / 40];
+  const double expected = (0.3125 * 8.0 + 0.9375 * 4.0 - 0.3125 * 2.0 + 0.0625 * 1.0) * window;
+  EXPECT_NEAR(engine.outBuf[n / 2 - 5], expected, 1e-6);
+  // Offset -4 reads -2.0 exactly: node -2 alone.
+  const double windowAtMinus4 = engine.grainWindow[n / 2 + (-4 * static_cast<int32_t>(n)) / 40];
+  EXPECT_EQ(engine.outBuf[n / 2 - 4], static_cast<float>(4.0 * windowAtMinus4));
+}
+
+TEST_F(PitchShifterTest, CaptureCopiesTheHistoryRotatedAroundItsCentre) {
+  for (uint32_t i = 0; i < n; ++i) engine.whitenedBuf[i] = static_cast<float>(i);
+  for (uint32_t inWrite : {0u, 1u, 5u, n / 2 - 1, n / 2, n / 2 + 1, n - 1}) {
+    engine.inWrite = inWrite;
+    engine.inPhaseInc = 0.5;
+    engine.inPhase = 0.75;
+    engine.outPhaseInc = 0.0;
+    shiftPitch(engine);
+    EXPECT_DOUBLE_EQ(engine.inPhase, 0.25);
+    for (uint32_t j = 0; j < n; ++j) {
+      ASSERT_EQ(engine.grainBuf[j], static_cast<float>((inWrite + n / 2 + j) % n))
+          << "inWrite " << inWrite << " j " << j;
+    }
+  }
+}
+
+TEST_F(PitchShifterTest, GrainCapturedInTheSameSampleIsTheOneEmitted) {
+  for (uint32_t i = 0; i < n; ++i) engine.whitenedBuf[i] = static_cast<float>(i % 97) - 48.0f;
+  engine.inWrite = 300;
+  engine.outRead = 299;
+  armEmission(3, 1.0);  // L = 6
+  engine.inPhaseInc = 0.5;
+  engine.inPhase = 0.75;
+  shiftPitch(engine);
+  // At speed 1 every read is a node: the output is the windowed capture.
+  const uint32_t base = n / 2 + engine.outRead;
+  for (int32_t b = -3; b < 3; ++b) {
+    const float captured = engine.whitenedBuf[(engine.inWrite + n / 2 + n + b) % n];
+    const float window = engine.grainWindow[n / 2 + (b * static_cast<int32_t>(n)) / 6];
+    EXPECT_EQ(engine.outBuf[(base + n + b) % n], static_cast<float>(captured * window)) << b;
+  }
+}
+
+TEST_F(PitchShifterTest, EachSlotIsHeardOnceAndUnreachedSlotsAreSilent) {
+  for (uint32_t i = 0; i < n; ++i) engine.grainBuf[i] = 1.0f;
+  engine.outRead = 700;
+  engine.inWrite = 701;
+  armEmission(200, 1.0);  // one grain of 400 samples
+  shiftPitch(engine);
+  double placed = 0.0;
+  for (uint32_t i = 0; i < n; ++i) placed += static_cast<double>(engine.outBuf[i]);
+  EXPECT_GT(placed, 100.0);
+
+  engine.outPhaseInc = 0.0;
+  double heard = 0.0;
+  std::vector<uint32_t> nonZero;
+  for (uint32_t i = 0; i < 2 * n; ++i) {
+    const float out = step(0.0f);
+    heard += static_cast<double>(out);
+    if (out != 0.0f) nonZero.push_back(i);
+  }
+  EXPECT_EQ(heard, placed);
+  ASSERT_FALSE(nonZero.empty());
+  // Centre half a buffer ahead of the read position; nothing after one pass.
+  EXPECT_EQ(nonZero.front(), n / 2 - 199);
+  EXPECT_EQ(nonZero.back(), n / 2 + 199);
+}
+
+TEST_F(PitchShifterTest, GrainSizeCountsSamplesBetweenEmissions) {
+  useEqualPeriods(100.0);
+  std::vector<uint32_t> sizesAtEmission;
+  for (uint32_t i = 0; i < 450; ++i) {
+    const double before = engine.outPhase + engine.outPhaseInc;
+    const uint32_t counted = engine.grainSize;
+    step(0.0f);
+    if (before >= 1.0) sizesAtEmission.push_back(counted);
+  }
+  // The first emission counts the samples since setup, later ones one period.
+  EXPECT_EQ(sizesAtEmission, (std::vector<uint32_t>{99, 100, 100, 100}));
+  EXPECT_EQ(engine.grainSize, 51u);
+}
+
+// The straightforward formulation of one emission, with a modulo on every
+// index; the shifter's split loops must match it bit for bit.
+void referenceEmission(const CorrectionEngine& e, uint32_t grainSize, std::vector<float>& out) {
+  const int32_t n = static_cast<int32_t>(e.bufSize);
+  int32_t length = static_cast<int32_t>(static_cast<double>(grainSize) / e.phaseIncRatio);
+  if (length >= n / 2) length = n / 2 - 1;
+  const int32_t base = n / 2 + static_cast<int32_t>(e.outRead);
+  const double c = static_cast<double>(1.0f / 6.0f);
+  for (int32_t b = (-length) / 2; b < length / 2; ++b) {
+    const float w = e.grainWindow[n / 2 + (b * n) / length];
+    const float pos = static_cast<float>(b * e.phaseIncRatio);
+    const int32_t i0 = static_cast<int32_t>(pos);
+    const double x0 = e.grainBuf[(i0 - 1 + n) % n];
+    const double x1 = e.grainBuf[(i0 + n) % n];
+    const double x2 = e.grainBuf[(i0 + 1 + n) % n];
+    const double x3 = e.grainBuf[(i0 + 2 + n) % n];
+    const double p = pos;
+    float a = static_cast<float>(0.0 - x0 * c * (p - i0) * (p - (i0 + 1)) * (p - (i0 + 2)));
+    a = static_cast<float>(x1 * 0.5 * (p - (i0 - 1)) * (p - (i0 + 1)) * (p - (i0 + 2)) +
+                           static_cast<double>(a));
+    a = static_cast<float>(static_cast<double>(a) -
+                           x2 * 0.5 * (p - (i0 - 1)) * (p - i0) * (p - (i0 + 2)));
+    a = static_cast<float>(x3 * c * (p - (i0 - 1)) * (p - i0) * (p - (i0 + 1)) +
+                           static_cast<double>(a));
+    float& slot = out[static_cast<size_t>((b + base + n) % n)];
+    slot = static_cast<float>(static_cast<double>(slot) +
+                              static_cast<double>(a) * static_cast<double>(w));
+  }
+}
+
+TEST_F(PitchShifterTest, EmissionMatchesTheStraightforwardFormulation) {
+  std::mt19937 random(20261222);
+  std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+  std::uniform_real_distribution<double> ratio(0.25, 4.0);
+  std::uniform_int_distribution<uint32_t> index(0, n - 1);
+  std::uniform_int_distribution<uint32_t> size(1, 1100);
+  for (int trial = 0; trial < 200; ++trial) {
+    for (uint32_t i = 0; i < n; ++i) {
+      engine.grainBuf[i] = sample(random);
+      engine.outBuf[i] = sample(random);
+    }
+    engine.outRead = index(random);
+    engine.inWrite = (engine.outRead + 1) % n;
+    armEmission(size(random), ratio(random));
+    std::vector<float> expected(engine.outBuf.get(), engine.outBuf.get() + n);
+    referenceEmission(engine, std::min(2 * engine.grainSize, n), expected);
+    shiftPitch(engine);
+    for (uint32_t i = 0; i < n; ++i) {
+      ASSERT_EQ(engine.outBuf[i], expected[i]) << "trial " << trial << " slot " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tonequiver
