@@ -220,8 +220,9 @@ TEST_F(HostCallbackTest, EventsAreLoggedAsTheirWholeRecords) {
   EXPECT_EQ(plugin_->log().events, records);
 }
 
-// setParameter from a control thread while the audio thread processes: every
-// automation request is logged, in the control thread's order.
+// setParameter from a control thread while the audio thread processes and
+// reads the log: every automation request is logged, in the control thread's
+// order.
 TEST_F(HostCallbackTest, LogIsSafeAcrossThreads) {
   constexpr int changes = 400;
   std::thread control([this] {
@@ -230,8 +231,13 @@ TEST_F(HostCallbackTest, LogIsSafeAcrossThreads) {
     }
   });
   Buffers b;
+  size_t seen = 0;
   for (int block = 0; block < 100; ++block) {
     plugin_->processReplacing(b.inPointers.data(), b.outPointers.data(), kFrames);
+    // Reading the log meanwhile is safe too, and it only ever grows.
+    const size_t now = plugin_->log().automated.size();
+    EXPECT_GE(now, seen);
+    seen = now;
   }
   control.join();
 
