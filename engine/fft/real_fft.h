@@ -31,9 +31,16 @@ class RealFft {
   int32_t binCount() const { return binCount_; }
 
  private:
+  // Everything of the Hartley transform after the bit-reversal permutation.
+  void butterflies(float* x) const;
+
   int32_t size_;
   int32_t binCount_;
   std::unique_ptr<float[]> workBuf_;
+  std::unique_ptr<uint32_t[]> bitReversed_;  // index with its log2(n) bits reversed
+  // Per radix-4 stage with k1/2 - 1 general butterflies, four runs of that
+  // length: cos and sin of their angles, then of the double angles.
+  std::unique_ptr<float[]> twiddles_;
 };
 
 }  // namespace tonequiver
