@@ -58,7 +58,11 @@ std::string systemMessage(DWORD code) {
 
 // setup only: allocates
 std::unique_ptr<PluginModule> PluginModule::open(const std::string& path, std::string& error) {
-  const std::wstring widePath = widen(path);
+  // The loader's search rules expect backslashes; paths often come with slashes.
+  std::wstring widePath = widen(path);
+  for (wchar_t& c : widePath) {
+    if (c == L'/') c = L'\\';
+  }
   HMODULE handle = widePath.empty() ? nullptr : LoadLibraryW(widePath.c_str());
   if (handle == nullptr) {
     error = path + ": " + systemMessage(GetLastError());
