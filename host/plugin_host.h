@@ -27,7 +27,9 @@ struct HostIdentity {
 struct HostLog {
   std::vector<int32_t> requests;                     // every host-callback opcode, in order
   std::vector<std::pair<int32_t, float>> automated;  // audioMasterAutomate (index, value)
-  std::vector<std::vector<uint8_t>> events;          // raw bytes of each event sent back
+  // Raw bytes of each event record sent back: a MIDI event's fixed 32-byte
+  // record, any other event's byteSize + 8 bytes (header and data).
+  std::vector<std::vector<uint8_t>> events;
 };
 
 class Plugin {
