@@ -1,6 +1,125 @@
+// Formant analysis: whitens the input before the pitch shift.
+//
+// Each sample is pre-emphasised by a first difference and run through an
+// adaptive lattice of formantOrder stages whose unit delays are first-order
+// all-pass sections with the coefficient warpLambda, so the lattice works on a
+// frequency-warped scale. Every stage re-estimates its reflection coefficient
+// from smoothed power and cross terms at every sample; the coefficients are
+// kept per input slot in fcoefHistory, where the synthesis finds them again at
+// the matching delay.
+//
+// Every formula is evaluated in double and rounded to single where it is
+// stored, and the results are bit-exact. The stages form one serial chain per
+// sample, so the code keeps off that chain what need not be on it. Two exact
+// identities are used: a product of two floats is exact in double, hence
+// e·c·ᾱ = (e·ᾱ)·c and e·e·ᾱ = (e·ᾱ)·e with a single rounding either way, and
+// the difference of two floats rounded to double and then to single equals the
+// single-precision difference (53 ≥ 2·24 + 2 bits make the double rounding
+// innocuous).
+//
+// Overflow and non-finite values: a loud enough input (a first difference
+// beyond about 1.6e20) overflows the power and cross terms, and a non-finite
+// term would otherwise stay in the smoothed state for good. A non-finite term
+// anywhere in the lattice either reaches the residual as NaN or Inf or is a
+// power term (a finite cross term divided by an infinite power gives 0), so one
+// test per sample on the sum of the powers and the residual finds it; the
+// state is then cleared back to its setup value and the sample whitens to 0.
+
+#include <cmath>
+
 #include "stages.h"
 
 namespace tonequiver {
-void prepareFormantAnalysis(CorrectionEngine&) {}
-float analyseFormants(CorrectionEngine&, float inSample, uint32_t) { return inSample; }
+namespace {
+
+// Added to the power before the division; keeps the denominator away from 0.
+constexpr double kPowerRegulariser = 0.000001;
+
+// Rare path: puts the lattice back to its setup state and replaces the
+// coefficients just stored for this slot, so the synthesis never reads them.
+void clearAnalysisState(CorrectionEngine& engine, uint32_t writeIndex) {
+  for (uint32_t k = 0; k < engine.formantOrder; ++k) {
+    engine.fsigPower[k] = 0.0f;
+    engine.fkCross[k] = 0.0f;
+    engine.fsmoothCoef[k] = 0.0f;
+    engine.fbState[k] = 0.0f;
+    engine.fcState[k] = 0.0f;
+    engine.fcoefHistory[k][writeIndex] = 0.0f;
+  }
+  // The driver never passes a non-finite sample; a direct caller might.
+  if (!std::isfinite(engine.fhpPrev)) engine.fhpPrev = 0.0f;
+}
+
+}  // namespace
+
+// Audio thread, instance lock held: block start.
+void prepareFormantAnalysis(CorrectionEngine& engine) {
+  engine.formantAlphaComplement =
+      static_cast<float>(1.0 - static_cast<double>(engine.formantAlpha));
+}
+
+// Audio thread, instance lock held: once per sample while formant correction is on.
+float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIndex) {
+  const double alpha = static_cast<double>(engine.formantAlpha);
+  const double alphaComplement = static_cast<double>(engine.formantAlphaComplement);
+  const double lambda = static_cast<double>(engine.warpLambda);
+  float* const power = engine.fsigPower.get();
+  float* const cross = engine.fkCross.get();
+  float* const smoothCoef = engine.fsmoothCoef.get();
+  float* const allPassIn = engine.fbState.get();
+  float* const allPassOut = engine.fcState.get();
+  const FloatArray* const history = engine.fcoefHistory.get();
+  const uint32_t order = engine.formantOrder;
+
+  // First difference; equal to the double difference rounded to single.
+  const float difference = inSample - engine.fhpPrev;
+  engine.fhpPrev = inSample;
+
+  // e and b hold single-precision values; they are kept widened because every
+  // use of them is in double.
+  double e = static_cast<double>(difference);
+  double b = e;
+  double powerSum = 0.0;
+  for (uint32_t k = 0; k < order; ++k) {
+    // Everything that depends only on the stage's old state or on e is
+    // computed beside the chain through c and r.
+    const double oldPower = static_cast<double>(power[k]) * alpha;
+    const double oldCross = static_cast<double>(cross[k]) * alpha;
+    const double oldCoef = static_cast<double>(smoothCoef[k]) * alpha;
+    const double eScaled = e * alphaComplement;
+
+    const float p = static_cast<float>(eScaled * e + oldPower);
+    const double denominator = static_cast<double>(p) + kPowerRegulariser;
+
+    const float c = static_cast<float>((b - static_cast<double>(allPassOut[k])) * lambda +
+                                       static_cast<double>(allPassIn[k]));
+    allPassOut[k] = c;
+    allPassIn[k] = static_cast<float>(b);
+    const double cw = static_cast<double>(c);
+
+    const float kc = static_cast<float>(eScaled * cw + oldCross);
+    const float raw = static_cast<float>(static_cast<double>(kc) / denominator);
+    const float r = static_cast<float>(static_cast<double>(raw) * alphaComplement + oldCoef);
+
+    power[k] = p;
+    cross[k] = kc;
+    smoothCoef[k] = r;
+    history[k][writeIndex] = r;
+    powerSum += static_cast<double>(p);
+
+    const double rw = static_cast<double>(r);
+    const float nextB = static_cast<float>(cw - rw * e);
+    const float nextE = static_cast<float>(e - rw * cw);
+    b = static_cast<double>(nextB);
+    e = static_cast<double>(nextE);
+  }
+
+  // Finite floats cannot overflow a double sum of this length.
+  if (!std::isfinite(powerSum + e)) {
+    clearAnalysisState(engine, writeIndex);
+    return 0.0f;
+  }
+  return static_cast<float>(e);
+}
+
 }  // namespace tonequiver

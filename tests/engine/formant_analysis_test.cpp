@@ -1,0 +1,346 @@
+// Formant analysis: bit-exact agreement with the straightforward formulation,
+// the plain lattice at zero warp, the edge cases of the first difference, and
+// recovery from non-finite and overflowing input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "block_driver.h"
+#include "correction_engine.h"
+#include "denormal_guard.h"
+#include "stages.h"
+
+namespace tonequiver {
+namespace {
+
+constexpr uint32_t kRate = 44100;
+
+// The analysis exactly as written down: every formula in double, every stored
+// value rounded to single, no reordering.
+float straightforwardAnalysis(CorrectionEngine& en, float inSample, uint32_t writeIndex) {
+  const double alpha = static_cast<double>(en.formantAlpha);
+  const double alphaComplement = static_cast<double>(en.formantAlphaComplement);
+  const double lambda = static_cast<double>(en.warpLambda);
+  float e = static_cast<float>(static_cast<double>(inSample) - static_cast<double>(en.fhpPrev));
+  en.fhpPrev = inSample;
+  float b = e;
+  for (uint32_t k = 0; k < en.formantOrder; ++k) {
+    const double ew = static_cast<double>(e);
+    en.fsigPower[k] = static_cast<float>(ew * ew * alphaComplement +
+                                         static_cast<double>(en.fsigPower[k]) * alpha);
+    const float c =
+        static_cast<float>((static_cast<double>(b) - static_cast<double>(en.fcState[k])) * lambda +
+                           static_cast<double>(en.fbState[k]));
+    en.fcState[k] = c;
+    en.fbState[k] = b;
+    const double cw = static_cast<double>(c);
+    en.fkCross[k] =
+        static_cast<float>(ew * cw * alphaComplement + static_cast<double>(en.fkCross[k]) * alpha);
+    float r = static_cast<float>(static_cast<double>(en.fkCross[k]) /
+                                 (static_cast<double>(en.fsigPower[k]) + 0.000001));
+    r = static_cast<float>(static_cast<double>(r) * alphaComplement +
+                           static_cast<double>(en.fsmoothCoef[k]) * alpha);
+    en.fsmoothCoef[k] = r;
+    en.fcoefHistory[k][writeIndex] = r;
+    const double rw = static_cast<double>(r);
+    const float nextB = static_cast<float>(cw - rw * ew);
+    e = static_cast<float>(ew - rw * cw);
+    b = nextB;
+  }
+  return e;
+}
+
+uint32_t bits(float x) {
+  return std::bit_cast<uint32_t>(x);
+}
+
+// Bit for bit: the lattice state and the whole coefficient history.
+void expectSameAnalysisState(const CorrectionEngine& a, const CorrectionEngine& b) {
+  EXPECT_EQ(bits(a.fhpPrev), bits(b.fhpPrev));
+  for (uint32_t k = 0; k < a.formantOrder; ++k) {
+    EXPECT_EQ(bits(a.fsigPower[k]), bits(b.fsigPower[k])) << k;
+    EXPECT_EQ(bits(a.fkCross[k]), bits(b.fkCross[k])) << k;
+    EXPECT_EQ(bits(a.fsmoothCoef[k]), bits(b.fsmoothCoef[k])) << k;
+    EXPECT_EQ(bits(a.fbState[k]), bits(b.fbState[k])) << k;
+    EXPECT_EQ(bits(a.fcState[k]), bits(b.fcState[k])) << k;
+    for (uint32_t i = 0; i < a.bufSize; ++i) {
+      ASSERT_EQ(bits(a.fcoefHistory[k][i]), bits(b.fcoefHistory[k][i])) << k << " " << i;
+    }
+  }
+}
+
+std::vector<float> voiceLike(size_t length, double level = 0.3) {
+  std::vector<float> signal(length);
+  double phase = 0.0;
+  for (size_t i = 0; i < length; ++i) {
+    const double f0 = 160.0 + 50.0 * std::sin(2.0 * M_PI * 0.9 * static_cast<double>(i) / kRate);
+    phase += f0 / kRate;
+    double sample = 0.0;
+    for (int h = 1; h <= 10; ++h) sample += std::sin(2.0 * M_PI * h * phase) / h;
+    signal[i] = static_cast<float>(level * sample);
+  }
+  return signal;
+}
+
+// White noise whose level jumps every 700 samples across 10^-6 … 10^3.
+std::vector<float> noiseWithLevelJumps(size_t length, double scale) {
+  std::mt19937 random(1234);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::uniform_real_distribution<double> decade(-6.0, 3.0);
+  std::vector<float> signal(length);
+  double level = 1.0;
+  for (size_t i = 0; i < length; ++i) {
+    if (i % 700 == 0) level = std::pow(10.0, decade(random));
+    signal[i] = static_cast<float>(scale * level * unit(random));
+  }
+  return signal;
+}
+
+std::vector<float> clicksAndSilence(size_t length) {
+  std::vector<float> signal(length, 0.0f);
+  for (size_t i = 0; i < length; i += 997) signal[i] = (i / 997) % 2 == 0 ? 0.8f : -1.0f;
+  for (size_t i = length / 2; i < length / 2 + 300; ++i) signal[i] = 0.5f;  // a step
+  return signal;
+}
+
+class FormantAnalysisTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fresh(engine); }
+  static void fresh(CorrectionEngine& en) {
+    setupEngine(en, kRate);
+    prepareFormantAnalysis(en);
+  }
+  // Feeds the signal through the analysis with the write index running round
+  // the buffer as the driver runs it.
+  static std::vector<float> analyse(CorrectionEngine& en, const std::vector<float>& input,
+                                    uint32_t firstIndex = 0) {
+    std::vector<float> out(input.size());
+    for (size_t i = 0; i < input.size(); ++i) {
+      out[i] = analyseFormants(en, input[i], static_cast<uint32_t>((firstIndex + i) % en.bufSize));
+    }
+    return out;
+  }
+  CorrectionEngine engine;
+};
+
+TEST_F(FormantAnalysisTest, MatchesTheStraightforwardFormulationBitForBit) {
+  const std::vector<std::pair<const char*, std::vector<float>>> signals = {
+      {"voice", voiceLike(12000)},
+      {"noise with level jumps", noiseWithLevelJumps(12000, 1.0)},
+      {"very quiet noise", noiseWithLevelJumps(6000, 1e-17)},
+      {"very loud noise", noiseWithLevelJumps(6000, 1e14)},
+      {"clicks, a step and silence", clicksAndSilence(8000)},
+  };
+  for (const bool flushDenormals : {false, true}) {
+    for (const auto& [name, input] : signals) {
+      SCOPED_TRACE(std::string(name) + (flushDenormals ? ", subnormals flushed" : ""));
+      CorrectionEngine reference;
+      fresh(reference);
+      fresh(engine);
+      std::optional<DenormalGuard> guard;
+      if (flushDenormals) guard.emplace();
+      for (size_t i = 0; i < input.size(); ++i) {
+        const auto index = static_cast<uint32_t>(i % engine.bufSize);
+        const float expected = straightforwardAnalysis(reference, input[i], index);
+        ASSERT_TRUE(std::isfinite(expected)) << i;
+        ASSERT_EQ(bits(analyseFormants(engine, input[i], index)), bits(expected)) << i;
+      }
+      guard.reset();
+      expectSameAnalysisState(engine, reference);
+    }
+  }
+}
+
+TEST_F(FormantAnalysisTest, BlockPreparationTakesTheComplementOfAlphaInSingle) {
+  EXPECT_EQ(engine.formantAlphaComplement,
+            static_cast<float>(1.0 - static_cast<double>(engine.formantAlpha)));
+  EXPECT_NEAR(engine.formantAlphaComplement, 0.0124529, 1e-6);
+}
+
+// With no warp every all-pass section is a one-sample delay: the stage is the
+// ordinary adaptive lattice on the first difference, written here in that form.
+TEST_F(FormantAnalysisTest, ZeroWarpIsThePlainAdaptiveLattice) {
+  engine.warpLambda = 0.0f;
+  const double alpha = static_cast<double>(engine.formantAlpha);
+  const double alphaComplement = static_cast<double>(engine.formantAlphaComplement);
+  const uint32_t order = engine.formantOrder;
+  std::vector<float> power(order), cross(order), coef(order), delayedB(order);
+  float previous = 0.0f;
+  const auto input = voiceLike(5000);
+  for (size_t i = 0; i < input.size(); ++i) {
+    float e = input[i] - previous;
+    previous = input[i];
+    float b = e;
+    for (uint32_t k = 0; k < order; ++k) {
+      const double ew = static_cast<double>(e);
+      const float c = delayedB[k];
+      delayedB[k] = b;
+      power[k] =
+          static_cast<float>(ew * ew * alphaComplement + static_cast<double>(power[k]) * alpha);
+      cross[k] = static_cast<float>(ew * static_cast<double>(c) * alphaComplement +
+                                    static_cast<double>(cross[k]) * alpha);
+      const float raw = static_cast<float>(static_cast<double>(cross[k]) /
+                                           (static_cast<double>(power[k]) + 1e-6));
+      coef[k] = static_cast<float>(static_cast<double>(raw) * alphaComplement +
+                                   static_cast<double>(coef[k]) * alpha);
+      const double rw = static_cast<double>(coef[k]);
+      b = static_cast<float>(static_cast<double>(c) - rw * ew);
+      e = static_cast<float>(ew - rw * static_cast<double>(c));
+    }
+    const auto index = static_cast<uint32_t>(i % engine.bufSize);
+    // Values, not bits: the warped form may give +0 where a delay gives -0.
+    ASSERT_EQ(analyseFormants(engine, input[i], index), e) << i;
+    for (uint32_t k = 0; k < order; ++k) ASSERT_EQ(engine.fcoefHistory[k][index], coef[k]) << i;
+  }
+}
+
+TEST_F(FormantAnalysisTest, FirstSampleIsItsOwnDifference) {
+  analyseFormants(engine, 0.3f, 0);
+  EXPECT_EQ(engine.fbState[0], 0.3f);  // the backward signal entering stage 0 is e
+  const double e = static_cast<double>(0.3f);
+  EXPECT_EQ(engine.fsigPower[0],
+            static_cast<float>(e * e * static_cast<double>(engine.formantAlphaComplement)));
+  EXPECT_EQ(engine.fhpPrev, 0.3f);
+}
+
+TEST_F(FormantAnalysisTest, ConstantInputLeavesOnlyRingingThatDies) {
+  const std::vector<float> input(3000, 0.5f);
+  const auto out = analyse(engine, input);
+  EXPECT_NE(out[0], 0.0f);
+  EXPECT_NE(out[1], 0.0f);  // the all-pass sections still ring
+  float earlyPeak = 0.0f;
+  for (size_t i = 1; i < 100; ++i) earlyPeak = std::max(earlyPeak, std::fabs(out[i]));
+  float laterPeak = 0.0f;
+  for (size_t i = 400; i < 500; ++i) laterPeak = std::max(laterPeak, std::fabs(out[i]));
+  EXPECT_LT(laterPeak, 1e-12f * earlyPeak);
+  for (size_t i = 1500; i < input.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
+}
+
+TEST_F(FormantAnalysisTest, SilenceLeavesEverythingAtZero) {
+  const auto out = analyse(engine, std::vector<float>(3000, 0.0f));
+  for (float x : out) ASSERT_EQ(bits(x), 0u);
+  CorrectionEngine untouched;
+  fresh(untouched);
+  expectSameAnalysisState(engine, untouched);
+}
+
+// Through the driver: switching off freezes the analysis; switching on resumes
+// the first difference from the last sample seen while it was on.
+TEST_F(FormantAnalysisTest, SwitchedOffFreezesAndResumesFromTheLastSampleSeen) {
+  engine.paramMix = 0.0f;
+  const auto voice = voiceLike(3 * 1024 + 1);
+  std::vector<double> input(voice.begin(), voice.end());
+  std::vector<double> out0(input.size()), out1(input.size());
+  processBlock(engine, input.data(), out0.data(), out1.data(), 1024);
+  const float lastSeen = voice[1023];
+  ASSERT_EQ(engine.fhpPrev, lastSeen);
+
+  CorrectionEngine frozen;
+  fresh(frozen);
+  for (uint32_t k = 0; k < engine.formantOrder; ++k) {
+    frozen.fsigPower[k] = engine.fsigPower[k];
+    frozen.fkCross[k] = engine.fkCross[k];
+    frozen.fsmoothCoef[k] = engine.fsmoothCoef[k];
+    frozen.fbState[k] = engine.fbState[k];
+    frozen.fcState[k] = engine.fcState[k];
+    std::copy_n(engine.fcoefHistory[k].get(), engine.bufSize, frozen.fcoefHistory[k].get());
+  }
+  frozen.fhpPrev = engine.fhpPrev;
+
+  engine.paramFormantCorrection = 0;
+  processBlock(engine, input.data() + 1024, out0.data(), out1.data(), 2048);
+  expectSameAnalysisState(engine, frozen);
+
+  engine.paramFormantCorrection = 1;
+  processBlock(engine, input.data() + 3072, out0.data(), out1.data(), 1);
+  EXPECT_EQ(engine.fbState[0], voice[3072] - lastSeen);
+}
+
+// Input that overflows the power and cross terms, or that is not finite at all
+// (the driver replaces such samples, a direct caller might not), must neither
+// leave a non-finite value in the state nor produce one; after the bad stretch
+// the residual comes back to what it would have been after silence.
+TEST_F(FormantAnalysisTest, RecoversFromOverflowingAndNonFiniteInput) {
+  constexpr float kMax = FLT_MAX;
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    size_t length;
+    std::function<float(size_t)> sample;
+    // Loud input that does not overflow is analysed as it comes: its smoothed
+    // terms fade at 60 dB per 12.5 ms like any others, which from 1e20 takes
+    // longer than a buffer. Only finiteness is asked of it.
+    bool forgottenWithinABuffer = true;
+  };
+  const std::vector<Case> cases = {
+      {"one 1e30", 1, [](size_t) { return 1e30f; }},
+      {"a run of 1e30", 300, [](size_t) { return 1e30f; }},
+      {"alternating FLT_MAX", 300, [=](size_t i) { return i % 2 == 0 ? kMax : -kMax; }},
+      {"a step to -FLT_MAX", 300, [=](size_t) { return -kMax; }},
+      {"1e20 noise", 300, [](size_t i) { return (i * 7919 % 13 < 6 ? 1e20f : -1.3e20f); }, false},
+      {"one NaN", 1, [=](size_t) { return kNan; }},
+      {"a run of NaN", 300, [=](size_t) { return kNan; }},
+      {"+Inf and -Inf", 2, [=](size_t i) { return i == 0 ? kInf : -kInf; }},
+      {"subnormals", 300, [](size_t i) { return (i % 2 == 0 ? 1 : -1) * 1e-40f; }},
+      {"1e-22 sine", 2000,
+       [](size_t i) { return 1e-22f * std::sin(0.05f * static_cast<float>(i)); }},
+  };
+  const auto voice = voiceLike(9000);
+  const size_t start = 3000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> bad = voice, quiet = voice;
+    for (size_t i = 0; i < c.length; ++i) {
+      bad[start + i] = c.sample(i);
+      quiet[start + i] = 0.0f;
+    }
+    fresh(engine);
+    const auto out = analyse(engine, bad);
+    CorrectionEngine reference;
+    fresh(reference);
+    const auto expected = analyse(reference, quiet);
+
+    for (size_t i = 0; i < out.size(); ++i) ASSERT_TRUE(std::isfinite(out[i])) << i;
+    for (uint32_t k = 0; k < engine.formantOrder; ++k) {
+      EXPECT_TRUE(std::isfinite(engine.fsigPower[k]) && std::isfinite(engine.fkCross[k]) &&
+                  std::isfinite(engine.fsmoothCoef[k]) && std::isfinite(engine.fbState[k]) &&
+                  std::isfinite(engine.fcState[k]));
+      for (uint32_t i = 0; i < engine.bufSize; ++i) {
+        ASSERT_TRUE(std::isfinite(engine.fcoefHistory[k][i])) << k << " " << i;
+      }
+    }
+    if (!c.forgottenWithinABuffer) continue;
+    // Within one buffer length the stretch is forgotten: the smoothed terms
+    // forget to -60 dB every 12.5 ms.
+    double peak = 0.0, deviation = 0.0;
+    for (size_t i = start + c.length + engine.bufSize; i < out.size(); ++i) {
+      peak = std::max(peak, std::fabs(static_cast<double>(expected[i])));
+      deviation = std::max(deviation, std::fabs(static_cast<double>(out[i] - expected[i])));
+    }
+    EXPECT_LT(deviation, 1e-4 * peak);
+  }
+}
+
+TEST_F(FormantAnalysisTest, AnOverflowingSampleStoresNoCoefficients) {
+  analyse(engine, voiceLike(500));
+  EXPECT_EQ(analyseFormants(engine, 1e30f, 500), 0.0f);
+  for (uint32_t k = 0; k < engine.formantOrder; ++k) {
+    EXPECT_EQ(engine.fcoefHistory[k][500], 0.0f) << k;
+    EXPECT_EQ(engine.fsigPower[k], 0.0f) << k;
+  }
+  EXPECT_EQ(engine.fhpPrev, 1e30f);  // the first difference still starts from it
+}
+
+}  // namespace
+}  // namespace tonequiver
