@@ -68,10 +68,12 @@ TEST_F(DriverTest, OutputIsTheSameForAnyBlockSize) {
   const auto input = voiceLike(3 * kRate / 2);
   std::vector<Output> outputs;
   for (size_t blockSize : {1, 100, 4096}) {
-    setupEngine(engine, kRate);
-    engine.paramNotes[3] = 1;  // C snaps
-    engine.paramStrength = 1.0f;
-    outputs.push_back(run(engine, input, blockSize));
+    // A fresh engine each time: a new setup keeps the pitch fields it found.
+    CorrectionEngine fresh;
+    setupEngine(fresh, kRate);
+    fresh.paramNotes[3] = 1;  // C snaps
+    fresh.paramStrength = 1.0f;
+    outputs.push_back(run(fresh, input, blockSize));
   }
   double energy = 0.0;
   for (size_t i = 0; i < input.size(); ++i) {
