@@ -71,10 +71,9 @@ void pluginPerSample(benchmark::State& state, double rate, Signal which, Setting
     position += kBlock;
     samples += kBlock;
   }
-  // Seconds per (1e-9 of a) sample, that is nanoseconds per sample.
-  state.counters["ns_per_sample"] =
-      benchmark::Counter(static_cast<double>(samples) * 1e-9,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // Printed as time per sample, e.g. "72.7ns".
+  state.counters["per_sample"] = benchmark::Counter(
+      static_cast<double>(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void registerAll() {
