@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows plug-in and proves it under Wine:
+#   1. Tonequiver.dll for 64-bit (build-win64) and 32-bit (build-win32) Windows
+#      with mingw-w64, and the cross-platform runner for 64-bit Windows;
+#   2. both DLLs export exactly VSTPluginMain and main (one function) and
+#      import only Windows system DLLs;
+#   3. the runner checks the 64-bit DLL under Wine (identity, parameters,
+#      chunk, latency) and renders the test signal with the compared settings;
+#   4. the same runner, built for Linux against Tonequiver.so, renders the
+#      same signal, and the two outputs must agree within the tolerance below.
+# The Linux build folder is `build` (the tree's normal build), or
+# $TONEQUIVER_LINUX_BUILD. Ends with "windows: N passed, M failed"; exits
+# non-zero when anything failed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+
+# Largest allowed difference between the Windows and the Linux output,
+# relative to the Linux output's peak. The input is bit-identical (made without
+# the C runtime) and the arithmetic is the same IEEE code on both, but
+# sin, cos, atan, pow and log10 come from two different C runtimes (glibc and
+# msvcrt under Wine) that may differ in the last bit. Such a difference alone
+# stays near single-precision rounding (about 1e-7 of full scale); the engine's
+# pitch decisions are thresholds, though, and a last-bit difference can tip
+# one, which moves a grain boundary and leaves a local difference of a few
+# hundredths of the peak at most until the next hop agrees again.
+# TODO(measured): set from the largest difference seen.
+tolerance=1e-4
+
+linux_build=${TONEQUIVER_LINUX_BUILD:-build}
+win64=build-win64
+win32=build-win32
+cross_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONEQUIVER_WERROR=ON
+  -DTONEQUIVER_BUILD_CLI=OFF -DTONEQUIVER_BUILD_TESTS=OFF -DTONEQUIVER_BUILD_BENCH=OFF)
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); }
+fail() { failed=$((failed + 1)); echo "FAILED: $*" >&2; }
+finish() {
+  echo "windows: $passed passed, $failed failed"
+  exit $((failed == 0 ? 0 : 1))
+}
+
+for tool in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix \
+  x86_64-w64-mingw32-objdump i686-w64-mingw32-objdump wine wineserver; do
+  if ! command -v "$tool" >/dev/null; then
+    fail "$tool is not installed (scripts/install-deps.sh --windows installs it)"
+    finish
+  fi
+done
+
+build() {  # folder, targets..., then -- cmake arguments
+  local dir=$1
+  shift
+  local targets=()
+  while [[ $# -gt 0 && "$1" != "--" ]]; do targets+=(--target "$1"); shift; done
+  [[ "${1:-}" == "--" ]] && shift
+  echo "== $dir"
+  mkdir -p "$dir"
+  if ! cmake -S . -B "$dir" "$@" >"$dir/configure.log" 2>&1 ||
+    ! cmake --build "$dir" -j"$jobs" "${targets[@]}" >"$dir/build.log" 2>&1; then
+    cat "$dir/configure.log" >&2
+    grep -E 'error|Error' "$dir/build.log" | head -50 >&2 || true
+    fail "build in $dir (logs in $dir/configure.log and $dir/build.log)"
+    return 1
+  fi
+  pass
+}
+
+linux_args=()
+[[ -f "$linux_build/CMakeCache.txt" ]] || linux_args=(-DTONEQUIVER_WERROR=ON)
+build "$linux_build" Tonequiver windows_compat_runner -- "${linux_args[@]}" \
+  -DTONEQUIVER_BUILD_COMPAT_RUNNER=ON || finish
+build "$win64" Tonequiver windows_compat_runner -- \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${cross_options[@]}" || finish
+build "$win32" Tonequiver -- \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake "${cross_options[@]}" || finish
+
+# Windows' own libraries; anything else would have to ship beside the DLL.
+system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|comctl32|shlwapi|winmm|ws2_32|bcrypt|ntdll|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$'
+
+check_binary() {  # objdump, file
+  local objdump=$1 file=$2 table
+  table=$("$objdump" -p "$file")
+
+  local exports
+  exports=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$table" |
+    sed -n 's/^\s*\[ *[0-9]*\] \(.*\)$/\1/p' | sort | tr '\n' ' ')
+  if [[ "$exports" == "VSTPluginMain main " ]]; then pass; else
+    fail "$file exports '$exports', not exactly VSTPluginMain and main"
+  fi
+  local addresses
+  addresses=$(sed -n '/^Export Address Table/,/^$/p' <<<"$table" |
+    sed -n 's/.*+base\[ *[0-9]*\] *\([0-9a-f]*\) Export RVA/\1/p' | sort -u | wc -l)
+  if [[ $addresses -eq 1 ]]; then pass; else
+    fail "$file: VSTPluginMain and main are not the same function"
+  fi
+
+  local imports others
+  imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$table")
+  others=$(tr 'A-Z' 'a-z' <<<"$imports" | grep -Ev "$system_dlls" || true)
+  if [[ -n "$imports" && -z "$others" ]]; then pass; else
+    fail "$file imports non-system DLLs: ${others:-(no import table)}"
+  fi
+  echo "$file: exports $exports; imports $(tr '\n' ' ' <<<"$imports")"
+}
+
+check_binary x86_64-w64-mingw32-objdump "$win64/Tonequiver.dll"
+check_binary i686-w64-mingw32-objdump "$win32/Tonequiver.dll"
+
+# Adds a runner's own tally ("checks: N passed, M failed") to ours.
+count_runner() {  # output of the runner, its exit status, what it was
+  local line
+  line=$(grep -E '^checks: [0-9]+ passed, [0-9]+ failed' <<<"$1" | tail -1 || true)
+  if [[ -z "$line" ]]; then
+    fail "$3 ended without its tally (exit status $2)"
+    return
+  fi
+  passed=$((passed + $(sed -E 's/^checks: ([0-9]+) passed.*/\1/' <<<"$line")))
+  failed=$((failed + $(sed -E 's/.*, ([0-9]+) failed.*/\1/' <<<"$line")))
+  [[ $2 -eq 0 ]] || echo "FAILED: $3 (exit status $2)" >&2
+}
+
+compare_dir=$win64/compare
+rm -rf "$compare_dir"
+mkdir -p "$compare_dir/linux" "$compare_dir/wine"
+
+echo "== Linux run"
+status=0
+output=$("$linux_build/tests/windows/windows_compat_runner" run "$linux_build/Tonequiver.so" \
+  "$compare_dir/linux" 2>&1) || status=$?
+echo "$output"
+count_runner "$output" $status "the Linux runner"
+
+# Wine, in a prefix of its own that starts fresh each run, without a display,
+# menus or desktop files, and with HOME in a throw-away folder.
+echo "== Wine run"
+export WINEPREFIX=$root/$win64/wine-prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+rm -rf "$WINEPREFIX"
+wine_home=$(mktemp -d)
+cleanup() {
+  HOME=$wine_home wineserver -k 2>/dev/null || true
+  rm -rf "$wine_home"
+}
+trap cleanup EXIT
+
+# The prefix is made once, here, so its first-run messages go to a log of their
+# own rather than into the runner's output.
+if HOME=$wine_home timeout 600 wine wineboot --init >"$win64/wineboot.log" 2>&1; then pass; else
+  fail "wineboot could not make a Wine prefix (log in $win64/wineboot.log)"
+fi
+
+windows_path() { echo "Z:${1//\//\\}"; }  # Wine maps drive Z: to the root folder
+
+status=0
+output=$(HOME=$wine_home timeout 900 wine "$win64/tests/windows/windows_compat_runner.exe" run \
+  "$(windows_path "$root/$win64/Tonequiver.dll")" "$(windows_path "$root/$compare_dir/wine")" \
+  2>&1 | tr -d '\r') || status=$?
+echo "$output"
+count_runner "$output" $status "the Windows runner under Wine"
+
+echo "== Wine against Linux"
+status=0
+output=$("$linux_build/tests/windows/windows_compat_runner" compare "$compare_dir/linux" \
+  "$compare_dir/wine" "$tolerance" 2>&1) || status=$?
+echo "$output"
+count_runner "$output" $status "the comparison"
+
+finish
