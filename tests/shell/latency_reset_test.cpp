@@ -1,0 +1,85 @@
+// The latency hosts read from the effect record, and which host requests
+// rebuild the engine: only a change of the integer sample rate does.
+#include "loaded_plugin.h"
+
+namespace shelltest {
+namespace {
+
+TEST(Latency, DeclaredAtConstructionAndAfterEachRebuild) {
+  auto plugin = loadTonequiver();
+  ASSERT_NE(plugin, nullptr);
+  EXPECT_EQ(plugin->initialDelay(), 2047);
+  plugin->open();
+  const struct {
+    double rate;
+    int32_t latency;
+  } cases[] = {{96000.0, 4095},  {88199.0, 2047}, {88200.0, 4095}, {44100.0, 2047},
+               {192000.0, 4095}, {22050.0, 2047}, {48000.0, 2047}};
+  for (const auto& c : cases) {
+    plugin->setSampleRate(c.rate);
+    EXPECT_EQ(plugin->initialDelay(), c.latency) << c.rate;
+    float in[32] = {}, out0[32], out1[32];
+    float* inputs[2] = {in, in};
+    float* outputs[2] = {out0, out1};
+    plugin->processReplacing(inputs, outputs, 32);
+    EXPECT_EQ(plugin->initialDelay(), c.latency) << c.rate << " after a block";
+  }
+}
+
+// Processes `input` in blocks of 256; `interruption` runs after `splitAt` frames.
+template <typename Interruption>
+std::vector<float> run(const std::vector<float>& input, std::size_t splitAt,
+                       Interruption interruption) {
+  auto plugin = loadTonequiver();
+  plugin->open();
+  plugin->setSampleRate(44100.0);
+  plugin->setBlockSize(256);
+  plugin->resume();
+  std::vector<float> in = input, out0(input.size()), out1(input.size());
+  for (std::size_t done = 0; done < input.size(); done += 256) {
+    if (done == splitAt) interruption(*plugin);
+    float* inputs[2] = {in.data() + done, in.data() + done};
+    float* outputs[2] = {out0.data() + done, out1.data() + done};
+    plugin->processReplacing(inputs, outputs, 256);
+  }
+  return out0;
+}
+
+TEST(Reset, OnlyAChangedIntegerRateRebuildsTheEngine) {
+  const std::vector<float> input = voice(256 * 24);
+  const std::size_t splitAt = 256 * 10;
+  const std::vector<float> uninterrupted = run(input, splitAt, [](vsthost::Plugin&) {});
+
+  const struct {
+    const char* what;
+    void (*interrupt)(vsthost::Plugin&);
+    bool keepsState;
+  } cases[] = {
+      {"fractional rate", [](vsthost::Plugin& p) { p.setSampleRate(44100.7); }, true},
+      {"same rate", [](vsthost::Plugin& p) { p.setSampleRate(44100.0); }, true},
+      {"suspend and resume",
+       [](vsthost::Plugin& p) {
+         p.suspend();
+         p.resume();
+       },
+       true},
+      {"block size", [](vsthost::Plugin& p) { p.setBlockSize(512); }, true},
+      {"another rate and back",
+       [](vsthost::Plugin& p) {
+         p.setSampleRate(48000.0);
+         p.setSampleRate(44100.0);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    const std::vector<float> output = run(input, splitAt, c.interrupt);
+    if (c.keepsState) {
+      EXPECT_EQ(output, uninterrupted) << c.what;
+    } else {
+      EXPECT_NE(output, uninterrupted) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace shelltest
