@@ -24,6 +24,7 @@
 namespace {
 
 void run(const std::string& pluginPath, const std::string& folder) {
+  compat::checkEntryPoints(pluginPath);
   std::string error;
   std::unique_ptr<vsthost::Plugin> plugin = vsthost::Plugin::load(pluginPath, error);
   if (!COMPAT_CHECK(plugin != nullptr)) {

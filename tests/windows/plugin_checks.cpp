@@ -2,12 +2,22 @@
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "check.h"
 
 namespace compat {
+
+void checkEntryPoints(const std::string& pluginPath) {
+  std::string error;
+  const std::unique_ptr<vsthost::PluginModule> module =
+      vsthost::PluginModule::open(pluginPath, error);
+  if (!COMPAT_CHECK(module != nullptr)) return;
+  COMPAT_CHECK(module->symbol("VSTPluginMain") != nullptr);
+  COMPAT_CHECK(module->symbol("main") != nullptr);
+}
 
 void checkIdentity(vsthost::Plugin& plugin) {
   COMPAT_CHECK_EQ(plugin.effectName(), std::string("Tonequiver"));
