@@ -1,0 +1,396 @@
+// Formant synthesis and output mix: bit-exact agreement with the
+// straightforward formulation, the warp coefficient, the exact inverse of the
+// analysis, the warp moving a resonance, the fade, and recovery from
+// non-finite values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "block_driver.h"
+#include "correction_engine.h"
+#include "denormal_guard.h"
+#include "fft/real_fft.h"
+#include "stages.h"
+
+namespace tonequiver {
+namespace {
+
+constexpr uint32_t kRate = 44100;
+
+// The synthesis exactly as written down: every formula in double, every
+// stored value rounded to single, the two evaluation passes one after the other.
+float straightforwardSynthesis(CorrectionEngine& en, float shiftedSample, uint32_t j) {
+  const double lambda = static_cast<double>(en.synthLambda);
+  const auto evaluate = [&](float input) {
+    float e = input;
+    float b = input;
+    for (uint32_t k = 0; k < en.formantOrder; ++k) {
+      const float c = static_cast<float>(
+          (static_cast<double>(b) - static_cast<double>(en.frcState[k])) * lambda +
+          static_cast<double>(en.frbState[k]));
+      const float r = en.fcoefHistory[k][j];
+      const float nextB = static_cast<float>(static_cast<double>(c) -
+                                             static_cast<double>(r) * static_cast<double>(e));
+      en.ftvec[k] = static_cast<float>(static_cast<double>(r) * static_cast<double>(c));
+      e = static_cast<float>(static_cast<double>(e) - static_cast<double>(en.ftvec[k]));
+      b = nextB;
+    }
+    float g = static_cast<float>(-static_cast<double>(e));
+    for (uint32_t k = en.formantOrder; k-- > 0;) {
+      g = static_cast<float>(static_cast<double>(g) + static_cast<double>(en.ftvec[k]));
+    }
+    return g;
+  };
+  const float g0 = evaluate(0.0f);
+  const float g1 = evaluate(1.0f);
+  const float s2 = static_cast<float>(2.0 * static_cast<double>(shiftedSample));
+  const float den = static_cast<float>((1.0 - static_cast<double>(g1)) + static_cast<double>(g0));
+  const float v = den == 0.0f
+                      ? 0.0f
+                      : static_cast<float>((static_cast<double>(s2) + static_cast<double>(g0)) /
+                                           static_cast<double>(den));
+  float e = v;
+  float b = v;
+  for (uint32_t k = 0; k < en.formantOrder; ++k) {
+    const float c =
+        static_cast<float>((static_cast<double>(b) - static_cast<double>(en.frcState[k])) * lambda +
+                           static_cast<double>(en.frbState[k]));
+    en.frcState[k] = c;
+    en.frbState[k] = b;
+    const double r = static_cast<double>(en.fcoefHistory[k][j]);
+    const float nextB = static_cast<float>(static_cast<double>(c) - r * static_cast<double>(e));
+    e = static_cast<float>(static_cast<double>(e) - r * static_cast<double>(c));
+    b = nextB;
+  }
+  float y = static_cast<float>(static_cast<double>(v) +
+                               static_cast<double>(en.flpAlpha) * static_cast<double>(en.flpState));
+  en.flpState = y;
+  if (en.formantMute > 0.5f) {
+    y = static_cast<float>(static_cast<double>(y) * (static_cast<double>(en.formantMute) - 0.5) *
+                           2.0);
+  } else {
+    y = 0.0f;
+  }
+  const double mu = static_cast<double>(en.formantMuteAlpha);
+  en.formantMute = static_cast<float>((1.0 - mu) + mu * static_cast<double>(en.formantMute));
+  return y;
+}
+
+uint32_t bits(float x) {
+  return std::bit_cast<uint32_t>(x);
+}
+
+void expectSameSynthesisState(const CorrectionEngine& a, const CorrectionEngine& b) {
+  for (uint32_t k = 0; k < a.formantOrder; ++k) {
+    EXPECT_EQ(bits(a.frbState[k]), bits(b.frbState[k])) << k;
+    EXPECT_EQ(bits(a.frcState[k]), bits(b.frcState[k])) << k;
+    EXPECT_EQ(bits(a.ftvec[k]), bits(b.ftvec[k])) << k;
+  }
+  EXPECT_EQ(bits(a.flpState), bits(b.flpState));
+  EXPECT_EQ(bits(a.formantMute), bits(b.formantMute));
+}
+
+std::vector<float> voiceLike(size_t length, double level = 0.3) {
+  std::vector<float> signal(length);
+  double phase = 0.0;
+  for (size_t i = 0; i < length; ++i) {
+    const double f0 = 160.0 + 50.0 * std::sin(2.0 * M_PI * 0.9 * static_cast<double>(i) / kRate);
+    phase += f0 / kRate;
+    double sample = 0.0;
+    for (int h = 1; h <= 10; ++h) sample += std::sin(2.0 * M_PI * h * phase) / h;
+    signal[i] = static_cast<float>(level * sample);
+  }
+  return signal;
+}
+
+// White noise through a two-pole resonator: a stationary signal with one
+// formant at `centre` Hz.
+std::vector<float> resonance(size_t length, double centre, double bandwidth) {
+  std::mt19937 random(99);
+  std::normal_distribution<double> noise(0.0, 0.05);
+  const double radius = std::exp(-M_PI * bandwidth / kRate);
+  const double a1 = 2.0 * radius * std::cos(2.0 * M_PI * centre / kRate);
+  const double a2 = -radius * radius;
+  std::vector<float> signal(length);
+  double y1 = 0.0, y2 = 0.0;
+  for (size_t i = 0; i < length; ++i) {
+    const double y = noise(random) + a1 * y1 + a2 * y2;
+    y2 = y1;
+    y1 = y;
+    signal[i] = static_cast<float>(y);
+  }
+  return signal;
+}
+
+class FormantSynthesisTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fresh(engine); }
+  static void fresh(CorrectionEngine& en, float warp = 0.0f) {
+    setupEngine(en, kRate);
+    en.paramFormantWarp = warp;
+    prepareFormantAnalysis(en);
+    prepareFormantSynthesis(en);
+  }
+  // Analysis, then synthesis on the coefficients of `delay` samples earlier,
+  // fed with the residual of that sample: with no pitch change in between.
+  static std::vector<float> analyseThenSynthesise(CorrectionEngine& en,
+                                                  const std::vector<float>& input, uint32_t delay) {
+    std::vector<float> residual(input.size()), out(input.size());
+    for (size_t i = 0; i < input.size(); ++i) {
+      const auto writeIndex = static_cast<uint32_t>(i % en.bufSize);
+      residual[i] = analyseFormants(en, input[i], writeIndex);
+      const float shifted = i >= delay ? residual[i - delay] : 0.0f;
+      out[i] = synthesiseFormants(en, shifted, (writeIndex + en.bufSize - delay) % en.bufSize);
+    }
+    return out;
+  }
+  CorrectionEngine engine;
+};
+
+TEST_F(FormantSynthesisTest, MatchesTheStraightforwardFormulationBitForBit) {
+  const auto voice = voiceLike(10000);
+  const auto formant = resonance(10000, 700.0, 120.0);
+  for (const bool flushDenormals : {false, true}) {
+    for (const float warp : {0.0f, 1.0f, -1.0f, 0.37f, -0.81f}) {
+      for (const auto* input : {&voice, &formant}) {
+        SCOPED_TRACE("warp " + std::to_string(warp) + (flushDenormals ? ", flushed" : ""));
+        CorrectionEngine reference;
+        fresh(reference, warp);
+        fresh(engine, warp);
+        // A fade from the start, and excitation levels from 1e-30 to 1e4.
+        engine.formantMute = reference.formantMute = 0.0f;
+        std::optional<DenormalGuard> guard;
+        if (flushDenormals) guard.emplace();
+        std::vector<float> residual(input->size());
+        for (size_t i = 0; i < input->size(); ++i) {
+          const auto writeIndex = static_cast<uint32_t>(i % engine.bufSize);
+          residual[i] = analyseFormants(engine, (*input)[i], writeIndex);
+          ASSERT_EQ(bits(analyseFormants(reference, (*input)[i], writeIndex)), bits(residual[i]));
+          const double level = std::pow(10.0, static_cast<double>((i / 800) % 9) * 4.0 - 30.0);
+          const float shifted =
+              i >= 1000 ? static_cast<float>(level * static_cast<double>(residual[i - 1000]))
+                        : 0.0f;
+          const uint32_t j = (writeIndex + 3) % engine.bufSize;
+          const float expected = straightforwardSynthesis(reference, shifted, j);
+          ASSERT_TRUE(std::isfinite(expected)) << i;
+          ASSERT_EQ(bits(synthesiseFormants(engine, shifted, j)), bits(expected)) << i;
+        }
+        guard.reset();
+        expectSameSynthesisState(engine, reference);
+      }
+    }
+  }
+}
+
+TEST_F(FormantSynthesisTest, WarpCoefficient) {
+  for (const uint32_t rate : {22050u, 44100u, 48000u, 96000u, 192000u}) {
+    setupEngine(engine, rate);
+    engine.paramFormantWarp = 0.0f;
+    prepareFormantSynthesis(engine);
+    EXPECT_EQ(bits(engine.synthLambda), bits(engine.warpLambda)) << rate;
+  }
+  setupEngine(engine, kRate);
+  engine.paramFormantWarp = 1.0f;
+  prepareFormantSynthesis(engine);
+  EXPECT_NEAR(engine.synthLambda, -0.82867, 5e-6);
+  engine.paramFormantWarp = -1.0f;
+  prepareFormantSynthesis(engine);
+  EXPECT_NEAR(engine.synthLambda, -0.91050, 5e-6);
+  // The low-frequency slope of the warping moves by 2^(warp/2).
+  const double l = static_cast<double>(engine.warpLambda);
+  for (const float warp : {-1.0f, -0.3f, 0.5f, 1.0f}) {
+    engine.paramFormantWarp = warp;
+    prepareFormantSynthesis(engine);
+    const double ls = static_cast<double>(engine.synthLambda);
+    EXPECT_NEAR((1 + ls) / (1 - ls) / ((1 + l) / (1 - l)),
+                std::exp2(static_cast<double>(warp) / 2.0), 2e-5)
+        << warp;
+  }
+}
+
+// With a zero column G(v) = -v: den = 2 and v = s exactly, so the output is
+// the shifted sample through the de-emphasis integrator alone.
+TEST_F(FormantSynthesisTest, ZeroCoefficientsPassTheSampleToTheIntegrator) {
+  engine.paramFormantWarp = 0.6f;
+  prepareFormantSynthesis(engine);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  float integrated = 0.0f;
+  for (uint32_t i = 0; i < 3000; ++i) {
+    const float s = unit(random);
+    integrated = static_cast<float>(static_cast<double>(s) + static_cast<double>(engine.flpAlpha) *
+                                                                 static_cast<double>(integrated));
+    ASSERT_EQ(bits(synthesiseFormants(engine, s, i % engine.bufSize)), bits(integrated)) << i;
+    ASSERT_EQ(bits(engine.frbState[0]), bits(s)) << i;  // v enters the first stage
+  }
+}
+
+TEST_F(FormantSynthesisTest, ZeroDenominatorGivesZeroAndStillUpdates) {
+  // One stage with r·λ = 1 on a zero state: G(0) = 0 and G(1) = 1, so den = 0.
+  engine.synthLambda = -0.5f;
+  engine.fcoefHistory[0][5] = -2.0f;
+  engine.flpState = 0.25f;
+  const float out = synthesiseFormants(engine, 0.75f, 5);
+  EXPECT_EQ(out, static_cast<float>(static_cast<double>(engine.flpAlpha) * 0.25));
+  EXPECT_EQ(bits(engine.frbState[0]), 0u);  // the update pass ran with v = 0
+  EXPECT_EQ(engine.ftvec[0], 1.0f);
+}
+
+// Switching on after an off sample (which sets the fade state to 0): silent
+// while the state is at most 0.5, then the gain 1 - 2·0.001^(n/rate).
+TEST_F(FormantSynthesisTest, FadeAfterSwitchingOn) {
+  engine.formantMute = 0.0f;
+  float integrated = 0.0f;
+  size_t silent = 0;
+  for (uint32_t n = 0; n < kRate; ++n) {
+    const float s = n % 2 == 0 ? 0.01f : 0.02f;
+    integrated = static_cast<float>(static_cast<double>(s) + static_cast<double>(engine.flpAlpha) *
+                                                                 static_cast<double>(integrated));
+    const float out = synthesiseFormants(engine, s, n % engine.bufSize);
+    if (out == 0.0f) {
+      ASSERT_EQ(silent, n);
+      ++silent;
+      continue;
+    }
+    // μ is rounded to single (within 3e-8) and every update rounds; the state
+    // contracts by μ per sample, so both errors stay below 3e-4 of the gain.
+    const double gain = static_cast<double>(out) / static_cast<double>(integrated);
+    ASSERT_NEAR(gain, 1.0 - 2.0 * std::pow(0.001, n / static_cast<double>(kRate)), 6e-4) << n;
+  }
+  EXPECT_EQ(silent, 4425u);
+}
+
+// Analysis and synthesis on the same coefficients with no pitch change give
+// back the input, up to the integrator's leak: the first difference and the
+// leaky integrator together make a gentle high-pass.
+TEST_F(FormantSynthesisTest, AtZeroWarpAnalysisThenSynthesisRestoresTheInput) {
+  const auto input = voiceLike(8000);
+  for (const uint32_t delay : {0u, 3u}) {
+    fresh(engine);
+    const auto out = analyseThenSynthesise(engine, input, delay);
+    double expected = 0.0, worst = 0.0, peak = 0.0;
+    for (size_t i = delay; i < input.size(); ++i) {
+      const double previous = i > delay ? static_cast<double>(input[i - delay - 1]) : 0.0;
+      expected = static_cast<double>(input[i - delay]) - previous +
+                 static_cast<double>(engine.flpAlpha) * expected;
+      worst = std::max(worst, std::fabs(static_cast<double>(out[i]) - expected));
+      peak = std::max(peak, std::fabs(expected));
+    }
+    EXPECT_LT(worst, 1e-4 * peak) << delay;
+  }
+}
+
+// Peak of the smoothed power spectrum of the signal's second half, in Hz.
+double formantPeak(const std::vector<float>& signal) {
+  constexpr int32_t kSize = 4096;
+  RealFft fft(kSize);
+  std::vector<float> frame(kSize), re(kSize / 2 + 1), im(kSize / 2 + 1);
+  std::vector<double> power(kSize / 2 + 1, 0.0);
+  for (size_t start = signal.size() / 2; start + kSize <= signal.size(); start += kSize / 2) {
+    for (int32_t i = 0; i < kSize; ++i) {
+      const double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / kSize);
+      frame[i] = static_cast<float>(window * static_cast<double>(signal[start + i]));
+    }
+    fft.forward(frame.data(), re.data(), im.data());
+    for (int32_t k = 0; k <= kSize / 2; ++k) {
+      const double x = static_cast<double>(re[k]), y = static_cast<double>(im[k]);
+      power[k] += x * x + y * y;
+    }
+  }
+  const double binHz = static_cast<double>(kRate) / kSize;
+  const int32_t half = static_cast<int32_t>(60.0 / binHz);  // smooth over ±60 Hz
+  double best = 0.0, bestHz = 0.0;
+  for (int32_t k = static_cast<int32_t>(300.0 / binHz); k < static_cast<int32_t>(3000.0 / binHz);
+       ++k) {
+    double sum = 0.0;
+    for (int32_t m = k - half; m <= k + half; ++m) sum += power[m];
+    if (sum > best) {
+      best = sum;
+      bestHz = k * binHz;
+    }
+  }
+  return bestHz;
+}
+
+TEST_F(FormantSynthesisTest, WarpMovesAResonance) {
+  const auto input = resonance(44100, 1000.0, 80.0);
+  ASSERT_NEAR(formantPeak(input), 1000.0, 20.0);
+  const struct {
+    float warp;
+    double low, high;
+  } cases[] = {{0.0f, 980.0, 1020.0}, {1.0f, 1330.0, 1500.0}, {-1.0f, 660.0, 750.0}};
+  for (const auto& c : cases) {
+    fresh(engine, c.warp);
+    const double peak = formantPeak(analyseThenSynthesise(engine, input, 3));
+    EXPECT_GE(peak, c.low) << c.warp;
+    EXPECT_LE(peak, c.high) << c.warp;
+  }
+}
+
+// A non-finite shifted sample, or one whose double overflows the lattice or the
+// integrator, must not stay in the state: once the bad stretch is over the
+// synthesis runs on exactly as from its setup state.
+TEST_F(FormantSynthesisTest, RecoversFromNonFiniteAndOverflowingSamples) {
+  constexpr float kMax = FLT_MAX;
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* name;
+    size_t length;
+    std::function<float(size_t)> sample;
+  } cases[] = {
+      {"one NaN", 1, [=](size_t) { return kNan; }},
+      {"a run of NaN", 300, [=](size_t) { return kNan; }},
+      {"+Inf and -Inf", 2, [=](size_t i) { return i == 0 ? kInf : -kInf; }},
+      {"alternating FLT_MAX", 300, [=](size_t i) { return i % 2 == 0 ? kMax : -kMax; }},
+      {"FLT_MAX", 300, [=](size_t) { return kMax; }},
+  };
+  const auto input = voiceLike(8000);
+  const size_t start = 4000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh(engine);
+    CorrectionEngine reference;
+    fresh(reference);
+    for (size_t i = 0; i < input.size(); ++i) {
+      const auto writeIndex = static_cast<uint32_t>(i % engine.bufSize);
+      const float residual = analyseFormants(engine, input[i], writeIndex);
+      analyseFormants(reference, input[i], writeIndex);
+      const bool bad = i >= start && i < start + c.length;
+      const uint32_t j = (writeIndex + 3) % engine.bufSize;
+      const float out = synthesiseFormants(engine, bad ? c.sample(i - start) : residual, j);
+      ASSERT_TRUE(std::isfinite(out)) << i;
+      const float expected = synthesiseFormants(reference, residual, j);
+      if (i >= start + c.length) {
+        ASSERT_EQ(bits(out), bits(expected)) << i;
+      }
+      if (i + 1 == start + c.length) {
+        for (uint32_t k = 0; k < engine.formantOrder; ++k) {
+          reference.frbState[k] = reference.frcState[k] = reference.ftvec[k] = 0.0f;
+        }
+        reference.flpState = 0.0f;
+        expectSameSynthesisState(engine, reference);
+      }
+    }
+  }
+}
+
+TEST_F(FormantSynthesisTest, LoudSamplesThatOverflowTheIntegratorStayFinite) {
+  for (uint32_t i = 0; i < 3000; ++i) {
+    ASSERT_TRUE(std::isfinite(synthesiseFormants(engine, 1e36f, i % engine.bufSize))) << i;
+    ASSERT_TRUE(std::isfinite(engine.flpState));
+  }
+}
+
+}  // namespace
+}  // namespace tonequiver
