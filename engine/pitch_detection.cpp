@@ -1,5 +1,131 @@
+// Pitch detection, once per analysis hop: the period of the last bufSize raw
+// input samples from the highest peak of the normalised autocorrelation of a
+// windowed frame, refined by a three-point centre of mass, and its pitch in
+// semitones relative to refA.
+//
+// The peak is searched on the autocorrelation as it is; the window's own decay
+// pulls peaks slightly toward shorter lags, and its compensation
+// (windowAcfInv) enters only the confidence.
+#include "pitch_detection.h"
+
+#include <algorithm>
+#include <cmath>
+
 #include "stages.h"
 
 namespace tonequiver {
-void detectPitch(CorrectionEngine&) {}
+
+namespace {
+
+// 1/log10(2) as the float nearest 3.321928.
+constexpr double kOneOverLog10Of2 = 3.3219280242919921875;
+
+float pitchOfPeriod(float refA, float period) {
+  const float periodInRefCycles =
+      static_cast<float>(static_cast<double>(refA) * static_cast<double>(period));
+  const float log10OfRatio = std::log10(periodInRefCycles);
+  return static_cast<float>(-12.0 * kOneOverLog10Of2 * static_cast<double>(log10OfRatio));
+}
+
+// Centre of mass of the three autocorrelation values around `lag`; the
+// numerator is rounded to single precision after each term.
+float centreOfMass(const float* r, uint32_t lag) {
+  const double before = static_cast<double>(r[lag - 1]);
+  const double at = static_cast<double>(r[lag]);
+  const double after = static_cast<double>(r[lag + 1]);
+  const double l = static_cast<double>(lag);
+  float numerator = static_cast<float>((l - 1.0) * before);
+  numerator = static_cast<float>(static_cast<double>(numerator) + l * at);
+  numerator = static_cast<float>(static_cast<double>(numerator) + (l + 1.0) * after);
+  return static_cast<float>(static_cast<double>(numerator) / (before + at + after));
+}
+
+}  // namespace
+
+// audio thread, instance lock held
+void choosePitch(CorrectionEngine& engine) {
+  const float* r = engine.fftTime.get();
+
+  // Highest local maximum above 0; equal heights go to the smaller lag and a
+  // flat top is taken at its left end.
+  float best = 0.0f;
+  uint32_t bestLag = 0;
+  for (uint32_t lag = engine.lagMin; lag < engine.lagMax; ++lag) {
+    const uint32_t prev = lag == 0 ? 0 : lag - 1;
+    const uint32_t next = std::min(lag + 1, engine.corrSize);
+    if (r[lag] > r[prev] && r[lag] >= r[next] && r[lag] > best) {
+      best = r[lag];
+      bestLag = lag;
+    }
+  }
+
+  // Without a peak the previous confidence stands and the period falls back
+  // to the shortest one searched.
+  float period = engine.periodMin;
+  float conf = engine.confidence;
+  if (best > 0.0f) {
+    conf = best * engine.windowAcfInv[bestLag];
+    const double rate = static_cast<double>(engine.engineRate);
+    double lag = static_cast<double>(bestLag);
+    if (bestLag > 0 && bestLag < engine.corrSize) {
+      // Neighbours far below zero (energy near the Nyquist frequency) can put the
+      // centre of mass outside its three points, even at an infinite or negative
+      // lag; such a centre refines nothing and the peak's own lag is kept.
+      const float centre = centreOfMass(r, bestLag);
+      if (static_cast<double>(centre) >= lag - 1.0 && static_cast<double>(centre) <= lag + 1.0) {
+        lag = static_cast<double>(centre);
+      }
+    }
+    period = static_cast<float>(lag / rate);
+  }
+
+  const float pitch = pitchOfPeriod(engine.refA, period);
+  if (conf >= engine.voicedThreshold) engine.inPitch = pitch;
+  engine.confidence = conf;
+}
+
+// audio thread, instance lock held
+void detectPitch(CorrectionEngine& engine) {
+  const uint32_t n = engine.bufSize;
+  const uint32_t w = engine.inWrite;
+  const float* in = engine.inBuf.get();
+  const float* window = engine.analysisWindow.get();
+  float* r = engine.fftTime.get();
+  float* re = engine.fftRe.get();
+  float* im = engine.fftIm.get();
+
+  // Time-reversed frame: element 1 is the sample just stored, element 0 the
+  // oldest one in the buffer (the slot written next).
+  for (uint32_t i = 0; i <= w; ++i) r[i] = in[w - i] * window[i];
+  for (uint32_t i = w + 1; i < n; ++i) r[i] = in[w + n - i] * window[i];
+
+  engine.fft->forward(r, re, im);
+  // Clearing the DC bin removes the frame's mean from the autocorrelation.
+  re[0] = 0.0f;
+  im[0] = 0.0f;
+  for (uint32_t k = 1; k < engine.corrSize; ++k) {
+    const double a = static_cast<double>(re[k]);
+    const double b = static_cast<double>(im[k]);
+    re[k] = static_cast<float>(a * a + b * b);
+    im[k] = 0.0f;
+  }
+  engine.fft->inverse(re, im, r);
+
+  // A frame whose energy is zero, too small for its reciprocal to be a float,
+  // or not finite carries no pitch: it is searched as silence, where no lag
+  // qualifies.
+  const float energy = r[0];
+  const bool usable = energy > 0.0f && std::isfinite(energy) &&
+                      std::isfinite(static_cast<float>(1.0 / static_cast<double>(energy)));
+  if (usable) {
+    const float scale = static_cast<float>(1.0 / static_cast<double>(energy));
+    for (uint32_t i = 1; i < n; ++i) r[i] *= scale;
+  } else {
+    std::fill(r + 1, r + n, 0.0f);
+  }
+  r[0] = 1.0f;
+
+  choosePitch(engine);
+}
+
 }  // namespace tonequiver
