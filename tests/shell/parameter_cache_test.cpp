@@ -83,7 +83,7 @@ TEST_F(ParameterCache, EachRowConvertsTheValue) {
   } cases[] = {
       {0, 1.0f, 450.0, &e.paramRefA, false},
       {1, 0.25f, -18.0, &e.paramFixedPitch, false},
-      {2, 0.3f, static_cast<float>(static_cast<double>(0.3f)), &e.paramPull, false},
+      {2, 0.3f, static_cast<double>(0.3f), &e.paramPull, false},
       {3, 0.25f, 0, &e.paramNotes[0], true},
       {3, std::nextafter(0.25f, 0.0f), -1, &e.paramNotes[0], true},
       {14, 1.0f, 1, &e.paramNotes[11], true},
@@ -101,7 +101,7 @@ TEST_F(ParameterCache, EachRowConvertsTheValue) {
       {23, 1.0f, 1, &e.paramLfoQuantise, true},
       {24, 0.0f, 0, &e.paramFormantCorrection, true},
       {25, 1.0f, 1.0, &e.paramFormantWarp, false},
-      {26, 0.123456f, static_cast<float>(static_cast<double>(0.123456f)), &e.paramMix, false},
+      {26, 0.123456f, static_cast<double>(0.123456f), &e.paramMix, false},
   };
   for (const auto& c : cases) {
     plug.setParameterFromHost(c.param, c.position);
