@@ -1,0 +1,151 @@
+// tonequiver analyze: the correction engine's view of a file, hop by hop.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "audio_file.h"
+#include "automation.h"
+#include "cli_error.h"
+#include "commands.h"
+#include "note_names.h"
+#include "output_file.h"
+#include "parameter_table.h"
+#include "pitch_plot.h"
+#include "pitch_tracker.h"
+#include "plugin_session.h"
+
+namespace tonequiver::cli {
+namespace {
+
+struct PitchReading {
+  double hz;
+  double semitonesFromA4;
+  std::string note;  // "C4 +12"
+};
+
+PitchReading readingOf(float semitones, float refA) {
+  const double s = static_cast<double>(semitones);
+  const double hz = static_cast<double>(refA) * std::pow(2.0, s / 12.0);
+  return {hz, s, noteWithCents(s)};
+}
+
+// The report as a table on standard output and as CSV, one row a hop.
+class HopTable {
+ public:
+  HopTable(bool print, const std::string& csvPath) : print_(print) {
+    if (!csvPath.empty()) {
+      csv_ = std::make_unique<OutputFile>(csvPath);
+      pending_ =
+          "time_s,input_hz,input_note,input_cents,confidence,voiced,target_hz,target_note,"
+          "target_cents\n";
+    }
+    if (print_) {
+      std::printf("%9s  %9s  %-9s  %10s  %-6s  %9s  %-9s\n", "time (s)", "input Hz", "note",
+                  "confidence", "voiced", "target Hz", "note");
+    }
+  }
+
+  void add(const HopReport& hop) {
+    const PitchReading in = readingOf(hop.inPitch, hop.refA);
+    const PitchReading out = readingOf(hop.outPitch, hop.refA);
+    if (print_) {
+      if (hop.voiced) {
+        std::printf("%9.3f  %9.2f  %-9s  %10.3f  %-6s  %9.2f  %-9s\n", hop.seconds, in.hz,
+                    in.note.c_str(), static_cast<double>(hop.confidence), "yes", out.hz,
+                    out.note.c_str());
+      } else {
+        std::printf("%9.3f  %9s  %-9s  %10.3f  %-6s  %9.2f  %-9s\n", hop.seconds, "-", "-",
+                    static_cast<double>(hop.confidence), "no", out.hz, out.note.c_str());
+      }
+    }
+    if (csv_) {
+      char row[256];
+      const NearestNote inNote = nearestNote(in.semitonesFromA4);
+      const NearestNote outNote = nearestNote(out.semitonesFromA4);
+      if (hop.voiced) {
+        std::snprintf(row, sizeof row, "%.6f,%.4f,%s,%ld,%.6f,1,%.4f,%s,%ld\n", hop.seconds, in.hz,
+                      inNote.name.c_str(), inNote.cents, static_cast<double>(hop.confidence),
+                      out.hz, outNote.name.c_str(), outNote.cents);
+      } else {
+        std::snprintf(row, sizeof row, "%.6f,,,,%.6f,0,%.4f,%s,%ld\n", hop.seconds,
+                      static_cast<double>(hop.confidence), out.hz, outNote.name.c_str(),
+                      outNote.cents);
+      }
+      pending_ += row;
+      if (pending_.size() > 65536) flush();
+    }
+  }
+
+  void finish() {
+    if (!csv_) return;
+    flush();
+    csv_->commit();
+  }
+
+ private:
+  void flush() {
+    csv_->write(pending_.data(), pending_.size());
+    pending_.clear();
+  }
+
+  bool print_;
+  std::unique_ptr<OutputFile> csv_;
+  std::string pending_;
+};
+
+}  // namespace
+
+int runAnalyze(const Options& options) {
+  const std::string& inPath = options.files[0];
+  AudioReader reader(inPath);
+  const double rate = reader.sampleRate();
+  const int block = options.blockSize;
+  // The plug-in gives the parameters their names and values; the engine
+  // linked into this command does the analysis.
+  PluginSession session = openSession(options, rate, block);
+  PluginParameters& parameters = *session.parameters;
+  if (!parameters.isTonequiver()) {
+    throw UsageError("analyze runs Tonequiver's engine; " + session.path + " is another plug-in");
+  }
+  AutomationCursor automation(options.automation.empty()
+                                  ? std::vector<AutomationEvent>{}
+                                  : readAutomation(options.automation, parameters),
+                              rate);
+
+  HopTable table(!options.quiet, options.csv);
+  PlotInput plot;
+  const bool plotting = !options.plot.empty();
+  PitchTracker tracker(rate, static_cast<uint32_t>(block), [&](const HopReport& hop) {
+    table.add(hop);
+    if (plotting) plot.hops.push_back(hop);
+  });
+  for (int i = 0; i < kTonequiverParamCount; ++i) tracker.setValue(i, parameters.value(i));
+  plot.noteStates = tracker.noteStates();
+
+  const size_t blockFrames = static_cast<size_t>(block);
+  const size_t channels = static_cast<size_t>(reader.channels());
+  std::vector<double> interleaved(blockFrames * channels);
+  std::vector<double> mono(blockFrames);
+  int64_t position = 0;
+  while (const size_t frames = reader.read(interleaved.data(), blockFrames)) {
+    automation.dueBefore(position, static_cast<int64_t>(frames), [&](const AutomationEvent& e) {
+      parameters.set(e.index, e.position);
+      tracker.setValue(e.index, parameters.value(e.index));
+    });
+    // The plug-in analyses its first input channel only.
+    for (size_t i = 0; i < frames; ++i) mono[i] = interleaved[i * channels];
+    tracker.process(mono.data(), static_cast<uint32_t>(frames));
+    position += static_cast<int64_t>(frames);
+  }
+  std::fflush(stdout);
+  table.finish();
+  if (plotting) {
+    plot.title = inPath;
+    plot.durationSeconds = static_cast<double>(position) / rate;
+    writePitchPlot(options.plot, plot);
+  }
+  return 0;
+}
+
+}  // namespace tonequiver::cli

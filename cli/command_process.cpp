@@ -1,0 +1,190 @@
+// tonequiver process: an audio file through the plug-in, block by block, as a
+// host plays it, with the host's latency compensation.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "audio_file.h"
+#include "automation.h"
+#include "cli_error.h"
+#include "commands.h"
+#include "parameter_table.h"
+#include "pitch_plot.h"
+#include "pitch_tracker.h"
+#include "plugin_session.h"
+#include "progress.h"
+
+namespace tonequiver::cli {
+namespace {
+
+// The plug-in's channel buffers for one block, in both sample widths: the
+// 64-bit callback when the plug-in has it, else the 32-bit one.
+class ChannelBuffers {
+ public:
+  ChannelBuffers(int channels, int frames)
+      : samples_(static_cast<size_t>(channels), std::vector<double>(static_cast<size_t>(frames))),
+        singles_(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames))) {
+    for (auto& channel : samples_) pointers_.push_back(channel.data());
+    for (auto& channel : singles_) singlePointers_.push_back(channel.data());
+  }
+  double* channel(size_t index) { return samples_[index].data(); }
+  double** pointers() { return pointers_.data(); }
+  float** singlePointers() { return singlePointers_.data(); }
+  size_t count() const { return samples_.size(); }
+
+  void toSingles(size_t frames) {
+    for (size_t c = 0; c < samples_.size(); ++c) {
+      for (size_t i = 0; i < frames; ++i) singles_[c][i] = static_cast<float>(samples_[c][i]);
+    }
+  }
+  void fromSingles(size_t frames) {
+    for (size_t c = 0; c < samples_.size(); ++c) {
+      for (size_t i = 0; i < frames; ++i) samples_[c][i] = static_cast<double>(singles_[c][i]);
+    }
+  }
+
+ private:
+  std::vector<std::vector<double>> samples_;
+  std::vector<std::vector<float>> singles_;
+  std::vector<double*> pointers_;
+  std::vector<float*> singlePointers_;
+};
+
+void printSummary(const std::string& path, int64_t frames, double rate, double peak, double speed,
+                  bool clips, bool quiet) {
+  const double seconds = static_cast<double>(frames) / rate;
+  if (!quiet) {
+    std::fprintf(stderr, "%s: %.2f s, peak %.1f dBFS, %.1fx real time\n", path.c_str(), seconds,
+                 decibels(peak), speed);
+  }
+  if (peak > 1.0) {
+    std::fprintf(stderr,
+                 "tonequiver: warning: the output peaks at %+.1f dBFS, above full scale (%s)\n",
+                 decibels(peak), clips ? "clipped in the file" : "kept in the float file");
+  }
+}
+
+}  // namespace
+
+int runProcess(const Options& options) {
+  const std::string& inPath = options.files[0];
+  const std::string& outPath = options.files[1];
+  const SampleFormat format = options.floatOutput ? SampleFormat::float32 : SampleFormat::pcm24;
+  checkWritableType(outPath, format);
+
+  AudioReader reader(inPath);
+  const double rate = reader.sampleRate();
+  const int block = options.blockSize;
+  PluginSession session = openSession(options, rate, block);
+  vsthost::Plugin& plugin = *session.plugin;
+  PluginParameters& parameters = *session.parameters;
+
+  AutomationCursor automation(options.automation.empty()
+                                  ? std::vector<AutomationEvent>{}
+                                  : readAutomation(options.automation, parameters),
+                              rate);
+
+  PlotInput plot;
+  std::unique_ptr<PitchTracker> tracker;
+  if (!options.plot.empty()) {
+    if (!parameters.isTonequiver()) {
+      throw UsageError("--plot shows Tonequiver's pitch analysis; " + session.path +
+                       " is another plug-in");
+    }
+    tracker =
+        std::make_unique<PitchTracker>(rate, static_cast<uint32_t>(block),
+                                       [&plot](const HopReport& hop) { plot.hops.push_back(hop); });
+    for (int i = 0; i < kTonequiverParamCount; ++i) tracker->setValue(i, parameters.value(i));
+    plot.noteStates = tracker->noteStates();
+  }
+
+  plugin.resume();
+  const int64_t latency =
+      options.latencyCompensation ? std::max<int64_t>(0, plugin.initialDelay()) : 0;
+
+  const int fileChannels = reader.channels();
+  const int outChannels = std::min(fileChannels, plugin.numOutputs());
+  AudioWriter writer(outPath, outChannels, reader.sampleRate(), format);
+
+  const size_t blockFrames = static_cast<size_t>(block);
+  std::vector<double> interleavedIn(blockFrames * static_cast<size_t>(fileChannels));
+  std::vector<double> interleavedOut(blockFrames * static_cast<size_t>(outChannels));
+  ChannelBuffers inputs(plugin.numInputs(), block);
+  ChannelBuffers outputs(plugin.numOutputs(), block);
+  const bool useDouble = plugin.canDoubleReplacing();
+
+  Progress progress(reader.frames(), rate, options.quiet);
+  int64_t position = 0;  // frames fed to the plug-in
+  int64_t flushed = 0;   // zeros fed after the end of the file
+  int64_t toDrop = latency;
+  int64_t written = 0;
+  double peak = 0.0;
+  while (true) {
+    size_t frames = reader.read(interleavedIn.data(), blockFrames);
+    const bool tail = frames == 0;
+    if (tail) {
+      // After the file, zeros push the plug-in's delayed tail out.
+      frames = static_cast<size_t>(
+          std::min<int64_t>(static_cast<int64_t>(blockFrames), latency - flushed));
+      if (frames == 0) break;
+      std::fill(interleavedIn.begin(), interleavedIn.end(), 0.0);
+      flushed += static_cast<int64_t>(frames);
+    }
+
+    automation.dueBefore(position, static_cast<int64_t>(frames), [&](const AutomationEvent& e) {
+      parameters.set(e.index, e.position);
+      if (tracker) tracker->setValue(e.index, parameters.value(e.index));
+    });
+
+    // Plug-in input k takes file channel k; a mono file feeds the first two.
+    for (size_t k = 0; k < inputs.count(); ++k) {
+      double* channel = inputs.channel(k);
+      const size_t source = std::min(k, static_cast<size_t>(fileChannels - 1));
+      for (size_t i = 0; i < frames; ++i) {
+        channel[i] = k < 2 ? interleavedIn[i * static_cast<size_t>(fileChannels) + source] : 0.0;
+      }
+    }
+    if (tracker && !tail) tracker->process(inputs.channel(0), static_cast<uint32_t>(frames));
+    if (useDouble) {
+      plugin.processDouble(inputs.pointers(), outputs.pointers(), static_cast<int32_t>(frames));
+    } else {
+      inputs.toSingles(frames);
+      plugin.processReplacing(inputs.singlePointers(), outputs.singlePointers(),
+                              static_cast<int32_t>(frames));
+      outputs.fromSingles(frames);
+    }
+    position += static_cast<int64_t>(frames);
+
+    const size_t skip =
+        static_cast<size_t>(std::min<int64_t>(toDrop, static_cast<int64_t>(frames)));
+    toDrop -= static_cast<int64_t>(skip);
+    const size_t keep = frames - skip;
+    for (size_t i = 0; i < keep; ++i) {
+      for (size_t c = 0; c < static_cast<size_t>(outChannels); ++c) {
+        const double sample = outputs.channel(c)[skip + i];
+        interleavedOut[i * static_cast<size_t>(outChannels) + c] = sample;
+        peak = std::max(peak, std::fabs(sample));
+      }
+    }
+    if (keep > 0) writer.write(interleavedOut.data(), keep);
+    written += static_cast<int64_t>(keep);
+    progress.update(position);
+  }
+  plugin.suspend();
+  progress.finish();
+  writer.commit();
+
+  if (tracker) {
+    plot.title = inPath;
+    plot.durationSeconds = static_cast<double>(position - flushed) / rate;
+    writePitchPlot(options.plot, plot);
+  }
+  printSummary(outPath, written, rate, peak, progress.speed(written), writer.clips(),
+               options.quiet);
+  return 0;
+}
+
+}  // namespace tonequiver::cli

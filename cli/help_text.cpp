@@ -1,0 +1,119 @@
+// The --help texts of the command and its subcommands.
+#include "options.h"
+
+namespace tonequiver::cli {
+namespace {
+
+constexpr const char* kGeneral = R"(Usage: tonequiver COMMAND [OPTION]... [FILE]...
+Automatic pitch correction of a monophonic voice, through the Tonequiver
+VST 2.4 plug-in.
+
+Commands:
+  process IN OUT   correct the pitch of an audio file (any VST 2.4 effect with
+                   --plugin)
+  analyze IN       report the detected and target pitch per analysis hop
+  params           list the plug-in's parameters
+  demo [DIR]       synthesise a sung phrase, correct it to C major and plot it
+
+Options for every command:
+  -h, --help       show help (tonequiver COMMAND --help for a command)
+  -V, --version    show the version
+  -q, --quiet      no progress bar or summary
+
+Exit status: 0 on success, 1 when something fails while running, 2 for a
+usage error.
+)";
+
+constexpr const char* kSettings = R"(
+Settings (applied in this order: preset, key and scale, then each --set):
+  -P, --preset FILE.fxp   load a VST 2 program file
+  -k, --key NOTE          the key for --scale: C, C#, Db, ... B
+      --scale NAME        set the twelve note parameters: the scale's notes to
+                          "snap", the others to "out" (default major); scales:
+                          major, minor (natural-minor), harmonic-minor,
+                          melodic-minor, major-pentatonic, minor-pentatonic,
+                          blues, chromatic, ionian, dorian, phrygian, lydian,
+                          mixolydian, aeolian, locrian
+  -s, --set NAME=VALUE    set a parameter by the name the plug-in reports
+                          (case-insensitive); VALUE is a real value in the
+                          parameter's range ("Mix=0.5", "Pitch shift=-12") or
+                          one of its display texts ("A=snap", "LFO
+                          shape=triangle"); for other plug-ins than Tonequiver,
+                          a position from 0 to 1 or a display text; repeatable
+  -p, --plugin PATH       the plug-in to load (default: Tonequiver.so beside
+                          this command, then in the install location)
+)";
+
+constexpr const char* kProcess = R"(Usage: tonequiver process IN OUT [OPTION]...
+Stream the audio file IN through the plug-in and write OUT. The plug-in runs
+at the file's sample rate; a mono file feeds both plug-in inputs. The type of
+OUT follows its extension (.wav .flac .aiff .ogg .au .caf .w64 .rf64 ...);
+WAV, AIFF and the like get 24-bit PCM, clipped at full scale.
+
+Options:
+  -b, --block N           frames per processing block (default 512)
+  -f, --float             write 32-bit float samples (not clipped)
+      --no-latency-compensation
+                          keep the plug-in's delay: by default the first
+                          samples the plug-in reports as latency are dropped
+                          and the tail is flushed, so OUT lines up with IN
+  -a, --automate FILE.csv change parameters over time; lines of
+                          "seconds,parameter name,value", each applied at the
+                          block boundary at or before its time
+      --plot FILE.png     draw the detected and target pitch (Tonequiver only)
+      --save-preset FILE.fxp
+                          save the settings as a VST 2 program file
+)";
+
+constexpr const char* kAnalyze = R"(Usage: tonequiver analyze IN [OPTION]...
+Run the correction engine over IN with the given settings and report, for
+every analysis hop: the time, the detected pitch in Hz and as a note with
+cents, the confidence, whether the hop is voiced, and the target pitch.
+The plug-in is loaded for its parameter names and values; no audio is
+written.
+
+Options:
+  -b, --block N           frames per block for automation (default 512)
+  -a, --automate FILE.csv parameter changes over time (see process --help)
+      --plot FILE.png     draw the detected and target pitch on a piano roll
+      --csv FILE.csv      write the report as CSV
+  -q, --quiet             print no table on standard output
+)";
+
+constexpr const char* kParams = R"(Usage: tonequiver params [OPTION]...
+Print index, name, current value, display text and label of every parameter
+of the plug-in, after the given settings.
+
+Options:
+      --save-preset FILE.fxp
+                          save the settings as a VST 2 program file
+)";
+
+constexpr const char* kDemo = R"(Usage: tonequiver demo [DIR] [OPTION]...
+Synthesise a short, deliberately off-key sung phrase, correct it with a hard
+C-major setting through the plug-in, and write into DIR (default
+./tonequiver-demo): demo-input.wav, demo-corrected.wav and demo-pitch.png.
+
+Options:
+  -p, --plugin PATH       the plug-in to load (default as for process)
+)";
+
+}  // namespace
+
+std::string helpText(Command command) {
+  switch (command) {
+    case Command::process:
+      return std::string(kProcess) + kSettings;
+    case Command::analyze:
+      return std::string(kAnalyze) + kSettings;
+    case Command::params:
+      return std::string(kParams) + kSettings;
+    case Command::demo:
+      return kDemo;
+    case Command::none:
+      break;
+  }
+  return kGeneral;
+}
+
+}  // namespace tonequiver::cli

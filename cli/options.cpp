@@ -1,0 +1,244 @@
+#include "options.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "cli_error.h"
+
+namespace tonequiver::cli {
+namespace {
+
+enum LongOnly {
+  kScale = 1000,
+  kSavePreset,
+  kNoLatencyCompensation,
+  kPlot,
+  kCsv,
+};
+
+// Which subcommands accept an option.
+enum Accepts : unsigned {
+  kProcess = 1u << 0,
+  kAnalyze = 1u << 1,
+  kParams = 1u << 2,
+  kDemo = 1u << 3,
+  kAll = kProcess | kAnalyze | kParams | kDemo,
+  kSettings = kProcess | kAnalyze | kParams,
+};
+
+struct OptionSpec {
+  const char* name;
+  int hasArgument;
+  int value;
+  unsigned accepts;
+};
+
+constexpr OptionSpec kOptionSpecs[] = {
+    {"plugin", required_argument, 'p', kAll},
+    {"block", required_argument, 'b', kProcess | kAnalyze},
+    {"set", required_argument, 's', kSettings},
+    {"key", required_argument, 'k', kSettings},
+    {"scale", required_argument, kScale, kSettings},
+    {"preset", required_argument, 'P', kSettings},
+    {"save-preset", required_argument, kSavePreset, kProcess | kParams},
+    {"automate", required_argument, 'a', kProcess | kAnalyze},
+    {"float", no_argument, 'f', kProcess},
+    {"no-latency-compensation", no_argument, kNoLatencyCompensation, kProcess},
+    {"plot", required_argument, kPlot, kProcess | kAnalyze},
+    {"csv", required_argument, kCsv, kAnalyze},
+    {"quiet", no_argument, 'q', kAll},
+    {"help", no_argument, 'h', kAll},
+    {"version", no_argument, 'V', kAll},
+};
+
+unsigned acceptMask(Command command) {
+  switch (command) {
+    case Command::process:
+      return kProcess;
+    case Command::analyze:
+      return kAnalyze;
+    case Command::params:
+      return kParams;
+    case Command::demo:
+      return kDemo;
+    case Command::none:
+      break;
+  }
+  return 0;
+}
+
+const char* commandName(Command command) {
+  switch (command) {
+    case Command::process:
+      return "process";
+    case Command::analyze:
+      return "analyze";
+    case Command::params:
+      return "params";
+    case Command::demo:
+      return "demo";
+    case Command::none:
+      break;
+  }
+  return "";
+}
+
+Command commandNamed(const std::string& name) {
+  for (const Command command :
+       {Command::process, Command::analyze, Command::params, Command::demo}) {
+    if (name == commandName(command)) return command;
+  }
+  return Command::none;
+}
+
+int parseBlockSize(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (*text == '\0' || *end != '\0' || errno != 0 || value < 1 || value > 65536) {
+    throw UsageError(std::string("invalid block size '") + text + "'; give 1 to 65536 frames");
+  }
+  return static_cast<int>(value);
+}
+
+void parseOptions(int argc, char** argv, Options& options) {
+  const unsigned mask = acceptMask(options.command);
+  std::vector<option> longOptions;
+  std::string shortOptions = ":";  // report a missing argument as ':'
+  for (const OptionSpec& spec : kOptionSpecs) {
+    const bool general = spec.value == 'h' || spec.value == 'V' || spec.value == 'q';
+    if ((spec.accepts & mask) == 0 && !(options.command == Command::none && general)) continue;
+    longOptions.push_back({spec.name, spec.hasArgument, nullptr, spec.value});
+    if (spec.value < 256) {
+      shortOptions += static_cast<char>(spec.value);
+      if (spec.hasArgument == required_argument) shortOptions += ':';
+    }
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
+  opterr = 0;
+  optind = 1;
+  while (true) {
+    const int previous = optind;
+    const int c = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), nullptr);
+    if (c == -1) break;
+    switch (c) {
+      case 'p':
+        options.plugin = optarg;
+        break;
+      case 'b':
+        options.blockSize = parseBlockSize(optarg);
+        break;
+      case 's':
+        options.sets.emplace_back(optarg);
+        break;
+      case 'k':
+        options.key = optarg;
+        break;
+      case kScale:
+        options.scale = optarg;
+        break;
+      case 'P':
+        options.preset = optarg;
+        break;
+      case kSavePreset:
+        options.savePreset = optarg;
+        break;
+      case 'a':
+        options.automation = optarg;
+        break;
+      case 'f':
+        options.floatOutput = true;
+        break;
+      case kNoLatencyCompensation:
+        options.latencyCompensation = false;
+        break;
+      case kPlot:
+        options.plot = optarg;
+        break;
+      case kCsv:
+        options.csv = optarg;
+        break;
+      case 'q':
+        options.quiet = true;
+        break;
+      case 'h':
+        options.help = true;
+        break;
+      case 'V':
+        options.version = true;
+        break;
+      case ':':
+        throw UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
+      default: {
+        const std::string given = optopt != 0 && optopt < 256
+                                      ? std::string("-") + static_cast<char>(optopt)
+                                      : std::string(argv[previous < argc ? previous : argc - 1]);
+        throw UsageError("unknown option '" + given + "'" +
+                         (options.command == Command::none
+                              ? std::string()
+                              : std::string(" for ") + commandName(options.command)));
+      }
+    }
+  }
+  for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
+}
+
+void checkArguments(const Options& options) {
+  const size_t count = options.files.size();
+  switch (options.command) {
+    case Command::process:
+      if (count != 2) throw UsageError("process needs an input and an output file");
+      break;
+    case Command::analyze:
+      if (count != 1) throw UsageError("analyze needs one input file");
+      break;
+    case Command::params:
+      if (count != 0) throw UsageError("params takes no file");
+      break;
+    case Command::demo:
+      if (count > 1) throw UsageError("demo takes at most one folder");
+      break;
+    case Command::none:
+      break;
+  }
+  if (!options.scale.empty() && options.key.empty()) {
+    throw UsageError("--scale needs --key as well");
+  }
+}
+
+}  // namespace
+
+Options parseCommandLine(int argc, char** argv, Command& command) {
+  Options options;
+  command = Command::none;
+  if (argc >= 2 && argv[1][0] != '-') {
+    const std::string name = argv[1];
+    if (name == "help") {
+      options.help = true;
+      if (argc >= 3) options.command = commandNamed(argv[2]);
+      command = options.command;
+      return options;
+    }
+    options.command = commandNamed(name);
+    if (options.command == Command::none) throw UsageError("unknown command '" + name + "'");
+    command = options.command;
+    parseOptions(argc - 1, argv + 1, options);
+  } else {
+    parseOptions(argc, argv, options);
+    if (!options.files.empty()) throw UsageError("unknown command '" + options.files[0] + "'");
+    if (!options.help && !options.version) throw UsageError("no command given");
+    return options;
+  }
+  if (!options.help && !options.version) checkArguments(options);
+  return options;
+}
+
+std::string versionText() {
+  return std::string("tonequiver ") + TONEQUIVER_VERSION + "\n";
+}
+
+}  // namespace tonequiver::cli

@@ -1,0 +1,38 @@
+// The command line: a subcommand and its options, GNU style (getopt_long:
+// long options, short forms for the common ones, options anywhere).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tonequiver::cli {
+
+enum class Command { none, process, analyze, params, demo };
+
+struct Options {
+  Command command = Command::none;
+  std::vector<std::string> files;  // the positional arguments
+  std::string plugin;
+  std::string preset;
+  std::string savePreset;
+  std::string key;
+  std::string scale;
+  std::string automation;
+  std::string plot;
+  std::string csv;
+  std::vector<std::string> sets;
+  int blockSize = 512;
+  bool floatOutput = false;
+  bool latencyCompensation = true;
+  bool quiet = false;
+  bool help = false;
+  bool version = false;
+};
+
+// Throws UsageError (with `command` set as far as it was recognised).
+Options parseCommandLine(int argc, char** argv, Command& command);
+
+std::string helpText(Command command);
+std::string versionText();
+
+}  // namespace tonequiver::cli
