@@ -1,0 +1,116 @@
+// The whole engine with hard-tune settings: a voice-like tone a little off a
+// scale note comes out on the note.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "block_driver.h"
+#include "correction_engine.h"
+
+namespace tonequiver {
+namespace {
+
+constexpr uint32_t kRate = 44100;
+constexpr uint32_t kBlock = 512;
+
+// Sum of eight harmonics with 1/k amplitudes, as the spectrum of a voice falls.
+std::vector<double> harmonicTone(double frequency, size_t length) {
+  std::vector<double> tone(length);
+  for (size_t i = 0; i < length; ++i) {
+    const double phase = 2.0 * M_PI * frequency * static_cast<double>(i) / kRate;
+    double sample = 0.0;
+    for (int k = 1; k <= 8; ++k) sample += std::sin(k * phase) / k;
+    tone[i] = 0.3 * sample;
+  }
+  return tone;
+}
+
+// Magnitude of the Hann-windowed spectrum of `signal` at `frequency` (Hz).
+double spectrumMagnitude(const std::vector<double>& signal, double frequency) {
+  const size_t length = signal.size();
+  const std::complex<double> turn = std::polar(1.0, -2.0 * M_PI * frequency / kRate);
+  std::complex<double> rotation = 1.0;
+  std::complex<double> sum = 0.0;
+  for (size_t i = 0; i < length; ++i) {
+    const double window =
+        0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(length));
+    sum += window * signal[i] * rotation;
+    rotation *= turn;
+  }
+  return std::abs(sum);
+}
+
+// Frequency of the strongest spectral peak within 5 % of `near`: a coarse grid,
+// then a golden-section search on the peak.
+double fundamentalNear(const std::vector<double>& signal, double near) {
+  double best = near;
+  double bestMagnitude = 0.0;
+  for (double f = 0.95 * near; f <= 1.05 * near; f += 0.25) {
+    const double magnitude = spectrumMagnitude(signal, f);
+    if (magnitude > bestMagnitude) {
+      bestMagnitude = magnitude;
+      best = f;
+    }
+  }
+  const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
+  double low = best - 0.25;
+  double high = best + 0.25;
+  while (high - low > 0.002) {
+    const double a = high - golden * (high - low);
+    const double b = low + golden * (high - low);
+    if (spectrumMagnitude(signal, a) > spectrumMagnitude(signal, b)) {
+      high = b;
+    } else {
+      low = a;
+    }
+  }
+  return (low + high) / 2.0;
+}
+
+double rms(const std::vector<double>& signal) {
+  double sum = 0.0;
+  for (double sample : signal) sum += sample * sample;
+  return std::sqrt(sum / static_cast<double>(signal.size()));
+}
+
+TEST(EndToEndTest, HardTuneBringsAnOffPitchToneOntoTheScaleNote) {
+  struct Case {
+    double note;   // Hz, refA 440
+    double cents;  // how far the sung tone is off
+  };
+  for (const Case& c : {Case{220.0, 30.0}, Case{440.0 * std::pow(2.0, -5.0 / 12.0), -30.0}}) {
+    CorrectionEngine engine;
+    setupEngine(engine, kRate);
+    for (int32_t& note : engine.paramNotes) note = 1;  // every note snaps
+    engine.paramRefA = 440.0f;
+    engine.paramStrength = 1.0f;
+    engine.paramSmooth = 0.0f;
+    engine.paramFormantCorrection = 0;
+    engine.paramMix = 1.0f;
+
+    const size_t length = 88 * kBlock;  // about 1 s
+    const std::vector<double> input =
+        harmonicTone(c.note * std::pow(2.0, c.cents / 1200.0), length);
+    std::vector<double> left(length), right(length);
+    for (size_t start = 0; start < length; start += kBlock) {
+      processBlock(engine, input.data() + start, left.data() + start, right.data() + start, kBlock);
+    }
+
+    // Past the latency and the first analyses: from half a second on.
+    const auto settledStart = static_cast<std::ptrdiff_t>(kRate / 2);
+    const std::vector<double> settled(right.begin() + settledStart, right.end());
+    EXPECT_GT(rms(settled), 0.5 * rms(input)) << c.note;
+    const double measured = fundamentalNear(settled, c.note);
+    const double errorCents = 1200.0 * std::log2(measured / c.note);
+    EXPECT_LT(std::fabs(errorCents), 10.0) << "note " << c.note << " measured " << measured;
+    // Without correction the tone would be measured off by the full offset.
+    const double uncorrected =
+        fundamentalNear(std::vector<double>(input.begin() + settledStart, input.end()), c.note);
+    EXPECT_NEAR(1200.0 * std::log2(uncorrected / c.note), c.cents, 2.0) << c.note;
+  }
+}
+
+}  // namespace
+}  // namespace tonequiver
