@@ -264,7 +264,8 @@ intptr_t IPlugVST::programNameIndexed(int32_t index, void* ptr) {
 intptr_t IPlugVST::getChunk(void* ptr) {
   if (ptr == nullptr) return 0;
   State& s = *state_;
-  s.chunk = stateChunk();  // kept until the next request: the host reads it afterwards
+  // Host thread: allocates. Kept until the next request, as the host reads it afterwards.
+  s.chunk = stateChunk();
   *static_cast<void**>(ptr) = s.chunk.data();
   return static_cast<intptr_t>(s.chunk.size());
 }

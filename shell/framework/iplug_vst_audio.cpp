@@ -33,8 +33,9 @@ void IPlugVST::processFloat(float** inputs, float** outputs, int32_t frames, boo
   std::lock_guard lock(instanceLock());
   State& s = *state_;
   const std::size_t total = frames > 0 ? static_cast<std::size_t>(frames) : 0;
-  if (total > 0 && ((s.connectedInputs > 0 && inputs == nullptr) ||
-                    (s.connectedOutputs > 0 && outputs == nullptr))) {
+  // Without the host's channel arrays there is no block to process.
+  if ((s.connectedInputs > 0 && inputs == nullptr) ||
+      (s.connectedOutputs > 0 && outputs == nullptr)) {
     return;
   }
 
@@ -74,8 +75,9 @@ void IPlugVST::processDouble(double** inputs, double** outputs, int32_t frames) 
   std::lock_guard lock(instanceLock());
   State& s = *state_;
   const std::size_t total = frames > 0 ? static_cast<std::size_t>(frames) : 0;
-  if (total > 0 && ((s.connectedInputs > 0 && inputs == nullptr) ||
-                    (s.connectedOutputs > 0 && outputs == nullptr))) {
+  // Without the host's channel arrays there is no block to process.
+  if ((s.connectedInputs > 0 && inputs == nullptr) ||
+      (s.connectedOutputs > 0 && outputs == nullptr)) {
     return;
   }
 

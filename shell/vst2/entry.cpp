@@ -42,11 +42,13 @@ TONEQUIVER_EXPORT vst2::Effect* VST2_CALL VSTPluginMain(vst2::HostCallback host)
 }
 
 // Older hosts look for `main`. A C++ function cannot carry that name, so this
-// one takes it through its assembler name. On Windows the module-definition
-// file exports `main` as an alias of VSTPluginMain instead.
-#if !defined(_WIN32)
+// one takes it through its assembler name; on Windows the module definition
+// file exports it as `main` instead.
+#if defined(_WIN32)
+extern "C" vst2::Effect* VST2_CALL legacyMain(vst2::HostCallback host);
+#else
 TONEQUIVER_EXPORT vst2::Effect* VST2_CALL legacyMain(vst2::HostCallback host) __asm__("main");
-TONEQUIVER_EXPORT vst2::Effect* VST2_CALL legacyMain(vst2::HostCallback host) {
+#endif
+extern "C" vst2::Effect* VST2_CALL legacyMain(vst2::HostCallback host) {
   return createEffect(host);
 }
-#endif

@@ -154,6 +154,19 @@ TEST_F(AudioPaths, ArrangementCountsAreClippedToTheDeclaredChannels) {
   EXPECT_EQ(out1, asFloat(expected));
 }
 
+TEST_F(AudioPaths, MissingChannelArraysAreNotABlock) {
+  auto plugin = runningPlugin();
+  float in[64] = {}, out[64];
+  std::fill(std::begin(out), std::end(out), 3.0f);
+  float* inputs[2] = {in, in};
+  float* outputs[2] = {out, out};
+  plugin->processReplacing(nullptr, outputs, 64);
+  plugin->processReplacing(inputs, nullptr, 64);
+  plugin->processAccumulating(inputs, nullptr, 0);
+  plugin->processDouble(nullptr, nullptr, 0);
+  for (float s : out) EXPECT_EQ(s, 3.0f);
+}
+
 TEST_F(AudioPaths, ZeroAndNegativeFrameCountsWriteNothing) {
   auto plugin = runningPlugin();
   float in[4] = {1, 2, 3, 4}, out0[4] = {7, 7, 7, 7}, out1[4] = {7, 7, 7, 7};
