@@ -160,11 +160,13 @@ TEST_F(PitchShifterTest, NegativeReadPositionTruncatesTowardZero) {
   for (int k = 0; k < 5; ++k) engine.grainBuf[(n + static_cast<uint32_t>(k) - 4) % n] = atNode[k];
   armEmission(10, 0.5);  // L = 20 / 0.5 = 40
   shiftPitch(engine);
-  const double window = engine.grainWindow[n / 2 + (-5 * static_cast<int32_t>(n)) / 40];
+  const auto window =
+      static_cast<double>(engine.grainWindow[n / 2 + (-5 * static_cast<int32_t>(n)) / 40]);
   const double expected = (0.3125 * 8.0 + 0.9375 * 4.0 - 0.3125 * 2.0 + 0.0625 * 1.0) * window;
   EXPECT_NEAR(engine.outBuf[n / 2 - 5], expected, 1e-6);
   // Offset -4 reads -2.0 exactly: node -2 alone.
-  const double windowAtMinus4 = engine.grainWindow[n / 2 + (-4 * static_cast<int32_t>(n)) / 40];
+  const auto windowAtMinus4 =
+      static_cast<double>(engine.grainWindow[n / 2 + (-4 * static_cast<int32_t>(n)) / 40]);
   EXPECT_EQ(engine.outBuf[n / 2 - 4], static_cast<float>(4.0 * windowAtMinus4));
 }
 
@@ -252,11 +254,11 @@ void referenceEmission(const CorrectionEngine& e, uint32_t grainSize, std::vecto
     const float w = e.grainWindow[n / 2 + (b * n) / length];
     const float pos = static_cast<float>(b * e.phaseIncRatio);
     const int32_t i0 = static_cast<int32_t>(pos);
-    const double x0 = e.grainBuf[(i0 - 1 + n) % n];
-    const double x1 = e.grainBuf[(i0 + n) % n];
-    const double x2 = e.grainBuf[(i0 + 1 + n) % n];
-    const double x3 = e.grainBuf[(i0 + 2 + n) % n];
-    const double p = pos;
+    const auto x0 = static_cast<double>(e.grainBuf[(i0 - 1 + n) % n]);
+    const auto x1 = static_cast<double>(e.grainBuf[(i0 + n) % n]);
+    const auto x2 = static_cast<double>(e.grainBuf[(i0 + 1 + n) % n]);
+    const auto x3 = static_cast<double>(e.grainBuf[(i0 + 2 + n) % n]);
+    const auto p = static_cast<double>(pos);
     float a = static_cast<float>(0.0 - x0 * c * (p - i0) * (p - (i0 + 1)) * (p - (i0 + 2)));
     a = static_cast<float>(x1 * 0.5 * (p - (i0 - 1)) * (p - (i0 + 1)) * (p - (i0 + 2)) +
                            static_cast<double>(a));
