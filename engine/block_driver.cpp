@@ -37,7 +37,7 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
   const uint32_t n = e.bufSize;
   const uint32_t hop = hopSize(e);
   const bool formantCorrection = e.paramFormantCorrection >= 1;
-  const double wet = e.paramMix;
+  const double wet = static_cast<double>(e.paramMix);
   const double dry = 1.0 - static_cast<double>(e.paramMix);
 
   for (uint32_t i = 0; i < frameCount; ++i) {

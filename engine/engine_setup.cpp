@@ -44,8 +44,8 @@ void buildWindows(CorrectionEngine& e) {
 void buildWindowAcfInverse(CorrectionEngine& e) {
   e.fft->forward(e.analysisWindow.get(), e.fftRe.get(), e.fftIm.get());
   for (uint32_t k = 0; k < e.corrSize; ++k) {
-    const double re = e.fftRe[k];
-    const double im = e.fftIm[k];
+    const double re = static_cast<double>(e.fftRe[k]);
+    const double im = static_cast<double>(e.fftIm[k]);
     e.fftRe[k] = static_cast<float>(re * re + im * im);
     e.fftIm[k] = 0.0f;
   }
