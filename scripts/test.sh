@@ -3,7 +3,8 @@
 #   1. the release build with warnings as errors, and every test;
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build, and every test
 #      (leak checking on);
-#   3. a ThreadSanitizer build of the tests that drive the plug-in from several threads;
+#   3. a ThreadSanitizer build of the plug-in, host and engine tests (among them the
+#      ones that drive the plug-in from several threads at once);
 #   4. the Windows plug-in, cross-built and tested under Wine (when the
 #      cross compilers and Wine are installed, which this script does as root).
 # Options: --quick runs step 1 only.
@@ -45,7 +46,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   -DTONEQUIVER_BUILD_BENCH=OFF
 TSAN_OPTIONS=halt_on_error=1 \
   build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONEQUIVER_SANITIZE=thread \
-  -DTONEQUIVER_BUILD_BENCH=OFF -DTONEQUIVER_BUILD_CLI=OFF -- -R Thread
+  -DTONEQUIVER_BUILD_BENCH=OFF -DTONEQUIVER_BUILD_CLI=OFF
 
 if [[ -x scripts/windows-check.sh ]]; then
   scripts/windows-check.sh
