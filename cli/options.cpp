@@ -122,7 +122,6 @@ void parseOptions(int argc, char** argv, Options& options) {
   opterr = 0;
   optind = 1;
   while (true) {
-    const int previous = optind;
     const int c = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), nullptr);
     if (c == -1) break;
     switch (c) {
@@ -174,9 +173,10 @@ void parseOptions(int argc, char** argv, Options& options) {
       case ':':
         throw UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
       default: {
+        // A short option is in optopt; a long one is the argument just read.
         const std::string given = optopt != 0 && optopt < 256
                                       ? std::string("-") + static_cast<char>(optopt)
-                                      : std::string(argv[previous < argc ? previous : argc - 1]);
+                                      : std::string(argv[optind - 1]);
         throw UsageError("unknown option '" + given + "'" +
                          (options.command == Command::none
                               ? std::string()

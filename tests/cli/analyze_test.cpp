@@ -1,0 +1,96 @@
+// tonequiver analyze and the pitch picture, and the demo.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "command_fixture.h"
+
+namespace cli_test {
+namespace {
+
+class AnalyzeTest : public CommandTest {};
+
+std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    std::string cell;
+    while (std::getline(cells, cell, ',')) fields.push_back(cell);
+    if (!line.empty() && line.back() == ',') fields.emplace_back();
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+// Width and height from the IHDR chunk that follows the PNG signature.
+void expectPng(const std::vector<uint8_t>& bytes, uint32_t width, uint32_t height) {
+  const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  ASSERT_GE(bytes.size(), 33u);
+  EXPECT_TRUE(std::equal(signature, signature + 8, bytes.begin()));
+  EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");
+  const auto word = [&](size_t at) {
+    return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
+           (uint32_t{bytes[at + 2]} << 8) | uint32_t{bytes[at + 3]};
+  };
+  EXPECT_EQ(word(16), width);
+  EXPECT_EQ(word(20), height);
+  EXPECT_EQ(std::string(bytes.end() - 8, bytes.end() - 4), "IEND");
+}
+
+TEST_F(AnalyzeTest, SteadySineIsReportedAsItsNoteAtEveryHop) {
+  struct Case {
+    double hz;
+    const char* note;
+    const char* target;  // with C major hard tune
+  };
+  for (const Case c :
+       {Case{261.63, "C4", "C4"}, Case{349.0, "F4", "F4"}, Case{376.0, "Gb4", "G4"}}) {
+    SCOPED_TRACE(c.note);
+    writeAudio(path("sine.wav"), sine(44100, 1, 22050, c.hz, 0.5));
+    const RunResult run =
+        runCommand({"analyze", path("sine.wav"), "--csv", path("pitch.csv"), "--plot",
+                    path("pitch.png"), "--key", "C", "-s", "Correction strength=1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint8_t> csv = readBytes(path("pitch.csv"));
+    const auto rows = csvRows(std::string(csv.begin(), csv.end()));
+    ASSERT_EQ(rows.size(), 1u + 22050 / 512);
+    EXPECT_EQ(rows[0][0], "time_s");
+    int voiced = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+      ASSERT_EQ(rows[i].size(), 9u);
+      EXPECT_NEAR(std::stod(rows[i][0]), static_cast<double>(i * 512) / 44100.0, 1e-6);
+      if (rows[i][5] != "1") continue;
+      ++voiced;
+      EXPECT_EQ(rows[i][2], c.note) << "hop " << i;
+      EXPECT_EQ(rows[i][7], c.target) << "hop " << i;
+      EXPECT_EQ(rows[i][8], "0") << "hop " << i;
+    }
+    EXPECT_GE(voiced, 35);
+    // The table on standard output has a row per hop as well.
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), static_cast<long>(rows.size()));
+    expectPng(readBytes(path("pitch.png")), 1200, 600);
+  }
+}
+
+TEST_F(AnalyzeTest, DemoWritesItsInputCorrectedOutputAndPicture) {
+  const RunResult run = runCommand({"demo", path("demo")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* name : {"demo-input.wav", "demo-corrected.wav", "demo-pitch.png"}) {
+    EXPECT_NE(run.out.find(path("demo/") + name), std::string::npos) << run.out;
+  }
+  const Audio input = readAudio(path("demo/demo-input.wav"));
+  const Audio corrected = readAudio(path("demo/demo-corrected.wav"));
+  EXPECT_EQ(input.rate, 44100);
+  EXPECT_GT(input.frames(), 44100 * 3);
+  EXPECT_EQ(corrected.frames(), input.frames());
+  expectPng(readBytes(path("demo/demo-pitch.png")), 1200, 600);
+  // Deterministic: a second run sings the same phrase.
+  ASSERT_EQ(runCommand({"demo", path("again")}).status, 0);
+  EXPECT_EQ(readBytes(path("again/demo-input.wav")), readBytes(path("demo/demo-input.wav")));
+}
+
+}  // namespace
+}  // namespace cli_test

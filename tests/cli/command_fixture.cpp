@@ -1,0 +1,149 @@
+#include "command_fixture.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+namespace cli_test {
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::string bytes;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    char chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+RunResult runCommand(const std::vector<std::string>& arguments, long fileSizeLimit) {
+  char outPattern[] = "/tmp/cli_test_out_XXXXXX";
+  char errPattern[] = "/tmp/cli_test_err_XXXXXX";
+  const int outFd = mkstemp(outPattern);
+  const int errFd = mkstemp(errPattern);
+  std::vector<std::string> argvStrings = {TONEQUIVER_COMMAND};
+  argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : argvStrings) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(outFd, STDOUT_FILENO);
+    dup2(errFd, STDERR_FILENO);
+    if (fileSizeLimit > 0) {
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_IGN);  // a failed write then reports EFBIG
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(outFd);
+  close(errFd);
+  RunResult result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = slurp(outPattern);
+  result.err = slurp(errPattern);
+  unlink(outPattern);
+  unlink(errPattern);
+  return result;
+}
+
+void writeAudio(const std::string& path, const Audio& audio) {
+  SF_INFO info{};
+  info.samplerate = audio.rate;
+  info.channels = audio.channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  EXPECT_EQ(sf_writef_float(file, audio.samples.data(), audio.frames()), audio.frames());
+  sf_close(file);
+}
+
+Audio readAudio(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  Audio audio;
+  if (file == nullptr) {
+    ADD_FAILURE() << path << ": " << sf_strerror(nullptr);
+    return audio;
+  }
+  audio.rate = info.samplerate;
+  audio.channels = info.channels;
+  audio.samples.resize(static_cast<size_t>(info.frames * info.channels));
+  EXPECT_EQ(sf_readf_float(file, audio.samples.data(), info.frames), info.frames);
+  sf_close(file);
+  return audio;
+}
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+  const std::string bytes = slurp(path);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+void CommandTest::SetUp() {
+  char pattern[] = "/tmp/cli_test_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  folder_ = pattern;
+}
+
+void CommandTest::TearDown() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+std::vector<std::string> CommandTest::folderContents() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Audio impulse(int rate, int64_t frames, int64_t where, float value) {
+  Audio audio;
+  audio.rate = rate;
+  audio.samples.assign(static_cast<size_t>(frames), 0.0f);
+  audio.samples[static_cast<size_t>(where)] = value;
+  return audio;
+}
+
+Audio sine(int rate, int channels, int64_t frames, double hz, double amplitude) {
+  Audio audio;
+  audio.rate = rate;
+  audio.channels = channels;
+  for (int64_t i = 0; i < frames; ++i) {
+    const double s =
+        amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate);
+    for (int c = 0; c < channels; ++c) audio.samples.push_back(static_cast<float>(s));
+  }
+  return audio;
+}
+
+}  // namespace cli_test

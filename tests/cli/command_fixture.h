@@ -1,0 +1,53 @@
+// Running the built tonequiver command from a test, in a fresh folder of its
+// own, with small audio files written and read through libsndfile.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cli_test {
+
+struct RunResult {
+  int status = -1;  // exit status; -1 when the command did not exit normally
+  std::string out;
+  std::string err;
+};
+
+struct Audio {
+  int rate = 44100;
+  int channels = 1;
+  std::vector<float> samples;  // interleaved
+  int64_t frames() const { return static_cast<int64_t>(samples.size()) / channels; }
+};
+
+// Runs the command with `arguments` (no shell involved); `fileSizeLimit`
+// bytes, when non-zero, limits the size of files it may write, the way a full
+// disk stops a write.
+RunResult runCommand(const std::vector<std::string>& arguments, long fileSizeLimit = 0);
+
+void writeAudio(const std::string& path, const Audio& audio);  // 32-bit float WAV
+Audio readAudio(const std::string& path);
+
+std::vector<uint8_t> readBytes(const std::string& path);
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+class CommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string path(const std::string& name) const { return folder_ + "/" + name; }
+  // The names in the folder, for checking that nothing half-written is left.
+  std::vector<std::string> folderContents() const;
+
+ private:
+  std::string folder_;
+};
+
+// A mono file of `frames` samples, zero but for `value` at `where`.
+Audio impulse(int rate, int64_t frames, int64_t where, float value = 0.5f);
+Audio sine(int rate, int channels, int64_t frames, double hz, double amplitude);
+
+}  // namespace cli_test
