@@ -175,6 +175,30 @@ TEST_F(ParametersTest, PresetRoundTripsAndForeignPresetsAreRefused) {
   }
 }
 
+TEST_F(ParametersTest, ShippedPresetsLoadWithTheirSettings) {
+  struct Case {
+    const char* file;
+    std::map<std::string, std::string> expected;
+  };
+  const Case cases[] = {
+      {"hard-tune-c-major.fxp",
+       {{"C", "snap"},
+        {"Db", "out"},
+        {"B", "snap"},
+        {"Correction strength", "1.00"},
+        {"Correction smoothness", "0"}}},
+      {"gentle-natural.fxp",
+       {{"Db", "snap"}, {"Correction strength", "0.50"}, {"Correction smoothness", "0.60"}}},
+      {"formant-shift-down.fxp", {{"Formant warp", "-0.50"}, {"Formant correction", "on"}}},
+      {"octave-down-double.fxp", {{"Pitch shift", "-12.00"}, {"Mix", "0.50"}, {"A", "in"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto shown = paramsAfter({"--preset", std::string(SHIPPED_PRESETS_DIR) + "/" + c.file});
+    for (const auto& [name, display] : c.expected) EXPECT_EQ(shown.at(name), display) << name;
+  }
+}
+
 TEST_F(ParametersTest, EverySubcommandHasHelpAndTheVersionIsShown) {
   for (const char* command : {"process", "analyze", "params", "demo"}) {
     const RunResult run = runCommand({command, "--help"});
