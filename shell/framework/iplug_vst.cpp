@@ -137,7 +137,8 @@ intptr_t IPlugVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void*
       notifyAllParamsChanged();
       return 0;
     case vst2::effSetProgram:
-      selectProgram(static_cast<int32_t>(value));
+      // A number beyond 32 bits must not wrap onto a real program.
+      selectProgram(value >= 0 && value < programCount() ? static_cast<int32_t>(value) : -1);
       return 0;
     case vst2::effGetProgram:
       return currentProgram();

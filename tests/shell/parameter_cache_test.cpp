@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "tonequiver.h"
 #include "vst2/abi.h"
@@ -135,6 +136,13 @@ TEST_F(ParameterCache, SelectingTheProgramAnnouncesEveryValue) {
   // selects the program: the current values are stored and loaded back.
   plug.paramAt(17)->value = 5.0;
   plug.paramAt(24)->value = 0.0;
+  // Numbers of no program load nothing, also when their low 32 bits are 0.
+  std::vector<intptr_t> numbers = {1, -1};
+  if constexpr (sizeof(intptr_t) > 4) numbers.push_back(static_cast<intptr_t>(int64_t{1} << 32));
+  for (intptr_t number : numbers) {
+    plug.dispatch(vst2::effSetProgram, 0, number, nullptr, 0.0f);
+    EXPECT_EQ(engine().paramShift, 0.0f) << number;
+  }
   plug.dispatch(vst2::effSetProgram, 0, 0, nullptr, 0.0f);
   EXPECT_EQ(engine().paramShift, 5.0f);
   EXPECT_EQ(engine().paramFormantCorrection, 0);
