@@ -125,6 +125,7 @@ std::vector<double> synthesiseDemoPhrase() {
   double phase = 0.0;  // radians of the fundamental
   uint32_t noiseState = 0x2545f491u;
   const double cutoff = 0.45 * kDemoSampleRate;
+  constexpr double kFadeHz = 2000.0;
   for (size_t i = 0; i < frames; ++i) {
     const double t = static_cast<double>(i) / kDemoSampleRate;
     const Control control = controlAt(t);
@@ -140,8 +141,9 @@ std::vector<double> synthesiseDemoPhrase() {
     double current = std::sin(phase);
     double source = 0.0;
     for (int k = 1; k * f0 < cutoff; ++k) {
-      const double fade = std::clamp((cutoff - k * f0) / 2000.0, 0.0, 1.0);
-      source += fade * current / k;
+      const double above = k * f0 - (cutoff - kFadeHz);
+      const double weight = above > 0.0 ? (1.0 - above / kFadeHz) / k : 1.0 / k;
+      source += weight * current;
       const double next = twoCos * current - previous;
       previous = current;
       current = next;

@@ -1,6 +1,7 @@
 #include "pitch_plot.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -238,6 +239,11 @@ void writePitchPlot(const std::string& path, const PlotInput& input) {
   }
 
   cairo_destroy(cr);
+  // The picture is drawn once per run: let cairo and fontconfig release the
+  // font caches the text filled, so that leak checkers see a clean exit.
+  cairo_debug_reset_static_data();
+  FcFini();
+
   OutputFile file(path);
   PngSink sink{&file, {}};
   const cairo_status_t status = cairo_surface_write_to_png_stream(surface, writePng, &sink);

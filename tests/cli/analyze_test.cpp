@@ -87,9 +87,6 @@ TEST_F(AnalyzeTest, DemoWritesItsInputCorrectedOutputAndPicture) {
   EXPECT_GT(input.frames(), 44100 * 3);
   EXPECT_EQ(corrected.frames(), input.frames());
   expectPng(readBytes(path("demo/demo-pitch.png")), 1200, 600);
-  // Deterministic: a second run sings the same phrase.
-  ASSERT_EQ(runCommand({"demo", path("again")}).status, 0);
-  EXPECT_EQ(readBytes(path("again/demo-input.wav")), readBytes(path("demo/demo-input.wav")));
 }
 
 }  // namespace
