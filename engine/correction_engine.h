@@ -98,6 +98,13 @@ struct CorrectionEngine {
   FloatArray ftvec;
   float formantMute = 1.0f;
   float formantMuteAlpha = 0.0f;
+  // The synthesis' evaluation passes for the current sample, run early by the
+  // analysis beside its own chain: valid for history column preparedIndex and
+  // synthLambda preparedLambda, used and dropped by the synthesis.
+  float preparedG0 = 0.0f;
+  float preparedG1 = 0.0f;
+  float preparedLambda = 0.0f;
+  uint32_t preparedIndex = UINT32_MAX;  // UINT32_MAX: nothing prepared
 
   // Per-block values: built at block start by the driver, read by the stages.
   int32_t noteState[12] = {};

@@ -27,6 +27,7 @@
 
 #include <cmath>
 
+#include "formant_evaluation.h"
 #include "stages.h"
 
 namespace tonequiver {
@@ -71,6 +72,18 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
   const FloatArray* const history = engine.fcoefHistory.get();
   const uint32_t order = engine.formantOrder;
 
+  // The synthesis of this sample reads the column written N - 3 samples ago;
+  // its two evaluation passes depend only on that column and the synthesis
+  // state, so they run here beside the analysis chain instead of on the
+  // synthesis' own.
+  const bool prepare = order <= kMaxFormantStages;
+  const uint32_t synthesisIndex = (writeIndex + 3) % engine.bufSize;
+  const double synthLambda = static_cast<double>(engine.synthLambda);
+  const float* const synthIn = engine.frbState.get();
+  const float* const synthOut = engine.frcState.get();
+  float* const terms = engine.ftvec.get();
+  EvaluationPasses passes;
+
   // First difference; equal to the double difference rounded to single.
   const float difference = inSample - engine.fhpPrev;
   engine.fhpPrev = inSample;
@@ -97,6 +110,10 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
     allPassIn[k] = static_cast<float>(b);
     const double cw = static_cast<double>(c);
 
+    if (prepare) {
+      passes.stage(k, synthLambda, synthIn[k], synthOut[k], history[k][synthesisIndex], terms[k]);
+    }
+
     const float kc = static_cast<float>(eScaled * cw + oldCross);
     const float raw = static_cast<float>(static_cast<double>(kc) / denominator);
     const float r = static_cast<float>(static_cast<double>(raw) * alphaComplement + oldCoef);
@@ -112,6 +129,11 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
     const float nextE = static_cast<float>(e - rw * cw);
     b = static_cast<double>(nextB);
     e = static_cast<double>(nextE);
+  }
+  if (prepare) {
+    passes.results(order, terms, engine.preparedG0, engine.preparedG1);
+    engine.preparedIndex = synthesisIndex;
+    engine.preparedLambda = engine.synthLambda;
   }
 
   // Finite floats cannot overflow a double sum of this length.

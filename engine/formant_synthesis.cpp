@@ -26,15 +26,16 @@
 // to its setup value and the sample comes out as 0.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
+#include "formant_evaluation.h"
 #include "stages.h"
 
 namespace tonequiver {
 namespace {
 
-// Capacity of the per-stage scratch of the G(0) pass; setup always gives 7.
-constexpr uint32_t kMaxStages = 16;
+constexpr uint32_t kNothingPrepared = UINT32_MAX;
 
 // Rare path: the synthesis lattice and the integrator back to their setup state.
 void clearSynthesisState(CorrectionEngine& engine) {
@@ -57,6 +58,7 @@ void prepareFormantSynthesis(CorrectionEngine& engine) {
   const float u = static_cast<float>(static_cast<double>(p) * (lambda + 1.0) / (1.0 - lambda));
   const double uw = static_cast<double>(u);
   engine.synthLambda = static_cast<float>((uw - 1.0) / (uw + 1.0));
+  engine.preparedIndex = kNothingPrepared;
 }
 
 // Audio thread, instance lock held: once per sample while formant correction is on.
@@ -66,40 +68,21 @@ float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t
   float* const allPassOut = engine.frcState.get();
   float* const terms = engine.ftvec.get();
   const FloatArray* const history = engine.fcoefHistory.get();
-  const uint32_t order = std::min(engine.formantOrder, kMaxStages);
+  const uint32_t order = std::min(engine.formantOrder, kMaxFormantStages);
 
-  // Evaluation passes G(0) and G(1) on the unchanged state. e stays single
-  // precision (its updates are single operations), b is kept widened.
-  float termsAtZero[kMaxStages];
-  float e0 = 0.0f;
-  float e1 = 1.0f;
-  double b0 = 0.0;
-  double b1 = 1.0;
-  for (uint32_t k = 0; k < order; ++k) {
-    const double in = static_cast<double>(allPassIn[k]);
-    const double out = static_cast<double>(allPassOut[k]);
-    const float r = history[k][delayedIndex];
-    const double rw = static_cast<double>(r);
-    const double re0 = rw * static_cast<double>(e0);
-    const double re1 = rw * static_cast<double>(e1);
-
-    const float c0 = static_cast<float>((b0 - out) * lambda + in);
-    const float c1 = static_cast<float>((b1 - out) * lambda + in);
-    b0 = static_cast<double>(static_cast<float>(static_cast<double>(c0) - re0));
-    b1 = static_cast<double>(static_cast<float>(static_cast<double>(c1) - re1));
-    const float t0 = r * c0;
-    const float t1 = r * c1;
-    termsAtZero[k] = t0;
-    terms[k] = t1;
-    e0 = e0 - t0;
-    e1 = e1 - t1;
+  // The evaluation passes G(0) and G(1) on the unchanged state: normally run
+  // already by this sample's analysis, else here.
+  float g0 = engine.preparedG0;
+  float g1 = engine.preparedG1;
+  if (engine.preparedIndex != delayedIndex || std::bit_cast<uint32_t>(engine.preparedLambda) !=
+                                                  std::bit_cast<uint32_t>(engine.synthLambda)) {
+    EvaluationPasses passes;
+    for (uint32_t k = 0; k < order; ++k) {
+      passes.stage(k, lambda, allPassIn[k], allPassOut[k], history[k][delayedIndex], terms[k]);
+    }
+    passes.results(order, terms, g0, g1);
   }
-  float g0 = -e0;
-  float g1 = -e1;
-  for (uint32_t k = order; k-- > 0;) {
-    g0 = g0 + termsAtZero[k];
-    g1 = g1 + terms[k];
-  }
+  engine.preparedIndex = kNothingPrepared;
 
   const float s2 = static_cast<float>(2.0 * static_cast<double>(shiftedSample));
   const float den = static_cast<float>((1.0 - static_cast<double>(g1)) + static_cast<double>(g0));
