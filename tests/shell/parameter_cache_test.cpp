@@ -183,8 +183,16 @@ TEST(ProductClass, ResetRebuildsOnlyForANewIntegerRate) {
     uint32_t bufSize;
     bool rebuilt;
   } cases[] = {
-      {44100.7f, 44100, 2048, false}, {48000.0f, 48000, 2048, true}, {88199.0f, 88199, 2048, true},
-      {88200.0f, 88200, 4096, true},  {96000.0f, 96000, 4096, true}, {96000.9f, 96000, 4096, false},
+      {44100.7f, 44100, 2048, false},
+      {48000.0f, 48000, 2048, true},
+      {88199.0f, 88199, 2048, true},
+      {88200.0f, 88200, 4096, true},
+      {96000.0f, 96000, 4096, true},
+      {96000.9f, 96000, 4096, false},
+      // The whole rate is truncated to 64 bits and its low 32 bits are the rate.
+      {4294971392.0f, 4096, 2048, true},
+      // A rate without an integer value rebuilds nothing.
+      {std::nanf(""), 4096, 2048, false},
   };
   Tonequiver plug(nullptr);
   plug.dispatch(vst2::effOpen, 0, 0, nullptr, 0.0f);
