@@ -22,6 +22,7 @@ class RealFft {
   RealFft& operator=(const RealFft&) = delete;
 
   void forward(const float* input, float* re, float* im);
+  // output must not overlap re or im.
   void inverse(const float* re, const float* im, float* output);
 
   // In place, unnormalised: H[k] = sum x[j] (cos + sin)(2 pi jk/n).
@@ -31,8 +32,9 @@ class RealFft {
   int32_t binCount() const { return binCount_; }
 
  private:
-  // Everything of the Hartley transform after the bit-reversal permutation.
-  void butterflies(float* x) const;
+  // The Hartley transform into x of the bit-reversed sequence read(0 ... n-1).
+  template <typename Read>
+  void transform(float* x, Read read) const;
 
   int32_t size_;
   int32_t binCount_;
@@ -41,6 +43,8 @@ class RealFft {
   // Per radix-4 stage with k1/2 - 1 general butterflies, four runs of that
   // length: cos and sin of their angles, then of the double angles.
   std::unique_ptr<float[]> twiddles_;
+  // Block length of the first stages run on four blocks at once; 0 when not.
+  int32_t laneBlock_ = 0;
 };
 
 }  // namespace tonequiver

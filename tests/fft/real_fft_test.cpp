@@ -45,60 +45,63 @@ double transformNorm(int32_t n, double inputNorm) {
 // The defining sums, in double precision, with exact angle reduction.
 class DirectSums {
  public:
-  explicit DirectSums(int32_t n)
-      : n_(n), cos_(static_cast<size_t>(n)), sin_(static_cast<size_t>(n)) {
-    for (int32_t m = 0; m < n; ++m) {
-      const double angle = 2.0 * M_PI * m / n;
-      cos_[static_cast<size_t>(m)] = std::cos(angle);
-      sin_[static_cast<size_t>(m)] = std::sin(angle);
+  explicit DirectSums(int32_t n) : n_(static_cast<size_t>(n)), cos_(n_), sin_(n_) {
+    for (size_t m = 0; m < n_; ++m) {
+      const double angle = 2.0 * M_PI * static_cast<double>(m) / static_cast<double>(n_);
+      cos_[m] = std::cos(angle);
+      sin_[m] = std::sin(angle);
     }
   }
 
-  double cosOf(int64_t jk) const { return cos_[static_cast<size_t>(jk % n_)]; }
-  double sinOf(int64_t jk) const { return sin_[static_cast<size_t>(jk % n_)]; }
-
   void forward(const Floats& x, std::vector<double>& re, std::vector<double>& im) const {
-    re.assign(static_cast<size_t>(n_ / 2 + 1), 0.0);
-    im.assign(static_cast<size_t>(n_ / 2 + 1), 0.0);
-    for (int32_t k = 0; k <= n_ / 2; ++k) {
-      for (int32_t j = 0; j < n_; ++j) {
-        const double v = x[static_cast<size_t>(j)];
-        re[static_cast<size_t>(k)] += v * cosOf(int64_t{j} * k);
-        im[static_cast<size_t>(k)] += v * sinOf(int64_t{j} * k);
+    re.assign(n_ / 2 + 1, 0.0);
+    im.assign(n_ / 2 + 1, 0.0);
+    for (size_t k = 1; k < n_ / 2; ++k) {
+      double c = 0.0, s = 0.0;
+      for (size_t j = 0; j < n_; ++j) {
+        c += static_cast<double>(x[j]) * cos_[phase(j, k)];
+        s += static_cast<double>(x[j]) * sin_[phase(j, k)];
       }
+      re[k] = c;
+      im[k] = s;
     }
-    im[0] = 0.0;
-    im[static_cast<size_t>(n_ / 2)] = 0.0;
+    for (size_t j = 0; j < n_; ++j) {
+      re[0] += static_cast<double>(x[j]);
+      re[n_ / 2] += j % 2 == 0 ? static_cast<double>(x[j]) : -static_cast<double>(x[j]);
+    }
   }
 
   std::vector<double> inverse(const Floats& re, const Floats& im) const {
-    std::vector<double> out(static_cast<size_t>(n_));
-    for (int32_t j = 0; j < n_; ++j) {
+    std::vector<double> out(n_);
+    const double nyquist = static_cast<double>(re[n_ / 2]);
+    for (size_t j = 0; j < n_; ++j) {
       double s = 0.0;
-      for (int32_t k = 1; k < n_ / 2; ++k) {
-        s += static_cast<double>(re[static_cast<size_t>(k)]) * cosOf(int64_t{j} * k) +
-             static_cast<double>(im[static_cast<size_t>(k)]) * sinOf(int64_t{j} * k);
+      for (size_t k = 1; k < n_ / 2; ++k) {
+        s += static_cast<double>(re[k]) * cos_[phase(j, k)] +
+             static_cast<double>(im[k]) * sin_[phase(j, k)];
       }
-      const double nyquist = static_cast<double>(re[static_cast<size_t>(n_ / 2)]);
-      out[static_cast<size_t>(j)] =
-          static_cast<double>(re[0]) + (j % 2 == 0 ? nyquist : -nyquist) + 2.0 * s;
+      out[j] = static_cast<double>(re[0]) + (j % 2 == 0 ? nyquist : -nyquist) + 2.0 * s;
     }
     return out;
   }
 
   std::vector<double> hartley(const Floats& x) const {
-    std::vector<double> h(static_cast<size_t>(n_), 0.0);
-    for (int32_t k = 0; k < n_; ++k) {
-      for (int32_t j = 0; j < n_; ++j) {
-        h[static_cast<size_t>(k)] += static_cast<double>(x[static_cast<size_t>(j)]) *
-                                     (cosOf(int64_t{j} * k) + sinOf(int64_t{j} * k));
+    std::vector<double> h(n_);
+    for (size_t k = 0; k < n_; ++k) {
+      double sum = 0.0;
+      for (size_t j = 0; j < n_; ++j) {
+        sum += static_cast<double>(x[j]) * (cos_[phase(j, k)] + sin_[phase(j, k)]);
       }
+      h[k] = sum;
     }
     return h;
   }
 
  private:
-  int32_t n_;
+  // j k mod n, n being a power of two.
+  size_t phase(size_t j, size_t k) const { return (j * k) & (n_ - 1); }
+
+  size_t n_;
   std::vector<double> cos_;
   std::vector<double> sin_;
 };
