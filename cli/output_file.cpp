@@ -14,29 +14,35 @@
 namespace tonequiver::cli {
 namespace {
 
-// The temporary file of the output being written, removed if the user
-// interrupts the run. Only one output is in progress at a time.
-char pendingPath[4096];
+// The temporary files of the outputs being written, removed if the user
+// interrupts the run. A run writes at most a few outputs at a time.
+constexpr int kMaxPending = 4;
+char pendingPaths[kMaxPending][4096];
 
 extern "C" void removePendingAndExit(int signalNumber) {
-  if (pendingPath[0] != '\0') unlink(pendingPath);
+  for (auto& pending : pendingPaths) {
+    if (pending[0] != '\0') unlink(pending);
+  }
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
 
-void watchInterrupts(const std::string& temporaryPath) {
-  if (temporaryPath.size() >= sizeof pendingPath) return;
-  std::memcpy(pendingPath, temporaryPath.c_str(), temporaryPath.size() + 1);
-  signal(SIGINT, removePendingAndExit);
-  signal(SIGTERM, removePendingAndExit);
-  signal(SIGHUP, removePendingAndExit);
+// The slot that now holds `temporaryPath`, or -1 when none was free.
+int watchInterrupts(const std::string& temporaryPath) {
+  for (int slot = 0; slot < kMaxPending; ++slot) {
+    char* pending = pendingPaths[slot];
+    if (pending[0] != '\0' || temporaryPath.size() >= sizeof pendingPaths[slot]) continue;
+    std::memcpy(pending, temporaryPath.c_str(), temporaryPath.size() + 1);
+    signal(SIGINT, removePendingAndExit);
+    signal(SIGTERM, removePendingAndExit);
+    signal(SIGHUP, removePendingAndExit);
+    return slot;
+  }
+  return -1;
 }
 
-void stopWatching() {
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
-  signal(SIGHUP, SIG_DFL);
-  pendingPath[0] = '\0';
+void stopWatching(int slot) {
+  if (slot >= 0) pendingPaths[slot][0] = '\0';
 }
 
 mode_t creationMode() {
@@ -60,14 +66,14 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   // mkstemp creates the file readable by its owner only; give it the
   // permissions a newly created file normally gets.
   fchmod(fd_, creationMode());
-  watchInterrupts(temporaryPath_);
+  interruptSlot_ = watchInterrupts(temporaryPath_);
 }
 
 OutputFile::~OutputFile() {
   if (committed_) return;
   if (fd_ >= 0) close(fd_);
   unlink(temporaryPath_.c_str());
-  stopWatching();
+  stopWatching(interruptSlot_);
 }
 
 void OutputFile::write(const void* bytes, size_t size) {
@@ -94,7 +100,7 @@ void OutputFile::commit() {
     throw RuntimeError(withSystemMessage("cannot create " + path_));
   }
   committed_ = true;
-  stopWatching();
+  stopWatching(interruptSlot_);
 }
 
 void writeWholeFile(const std::string& path, const void* bytes, size_t size) {

@@ -31,6 +31,7 @@ class OutputFile {
   std::string temporaryPath_;
   int fd_ = -1;
   bool committed_ = false;
+  int interruptSlot_ = -1;
 };
 
 // Writes a whole small file (presets, tables) through an OutputFile.
