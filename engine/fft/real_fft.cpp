@@ -6,8 +6,9 @@
 // transform does no trigonometry, no division and no allocation.
 //
 // Speed: where the compiler offers vectors of four floats, the first pass and
-// the short radix-4 stages run on four blocks at once (one per lane, after a
-// transpose), and the long stages run four butterflies of one block at once.
+// the short radix-4 stages run on four blocks at once (one block per lane,
+// read straight into the lanes in bit-reversed order), and the long stages run
+// four butterflies of one block at once.
 // Each lane performs exactly the single-precision operations of the scalar
 // code, so the results do not depend on the path taken.
 #include "real_fft.h"
@@ -337,10 +338,10 @@ RealFft::RealFft(int32_t n)
 #endif
 }
 
-// The Hartley transform into x of the sequence whose element i is read(i)
-// after the bit-reversal permutation. On the lane path each chunk of four
-// blocks is read completely before it is written, so read may take its values
-// from the same chunk of x; otherwise x is filled first.
+// The butterfly passes of the Hartley transform, on the already bit-reversed
+// sequence read(0) ... read(n - 1), with the result in x. On the lane path each
+// chunk of four blocks is read completely before it is written, so read may
+// take its values from the same chunk of x; otherwise x is filled first.
 template <typename Read>
 void RealFft::transform(float* x, Read read) const {
   const int32_t n = size_;

@@ -32,7 +32,7 @@ class RealFft {
   int32_t binCount() const { return binCount_; }
 
  private:
-  // The Hartley transform into x of the bit-reversed sequence read(0 ... n-1).
+  // The butterfly passes on the bit-reversed sequence read(0 ... n-1), into x.
   template <typename Read>
   void transform(float* x, Read read) const;
 
