@@ -113,12 +113,10 @@ void detectPitch(CorrectionEngine& engine) {
 
   // A frame whose energy is zero, too small for its reciprocal to be a float,
   // or not finite carries no pitch: it is searched as silence, where no lag
-  // qualifies.
+  // qualifies. (A NaN or infinite energy leaves the scale at 0.)
   const float energy = r[0];
-  const bool usable = energy > 0.0f && std::isfinite(energy) &&
-                      std::isfinite(static_cast<float>(1.0 / static_cast<double>(energy)));
-  if (usable) {
-    const float scale = static_cast<float>(1.0 / static_cast<double>(energy));
+  const float scale = energy > 0.0f ? static_cast<float>(1.0 / static_cast<double>(energy)) : 0.0f;
+  if (scale > 0.0f && std::isfinite(scale)) {
     for (uint32_t i = 1; i < n; ++i) r[i] *= scale;
   } else {
     std::fill(r + 1, r + n, 0.0f);
