@@ -38,6 +38,7 @@ int runDemo(const Options& options) {
   process.quiet = true;
   runProcess(process);
 
+  if (options.quiet) return 0;
   std::printf("tonequiver demo wrote:\n");
   std::printf("  %s  a synthesised sung phrase, deliberately off key\n", input.c_str());
   std::printf("  %s  the same, corrected to C major through the plug-in\n", corrected.c_str());

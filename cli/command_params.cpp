@@ -11,6 +11,7 @@ int runParams(const Options& options) {
   PluginSession session = openSession(options, 44100.0, 512);
   vsthost::Plugin& plugin = *session.plugin;
   PluginParameters& parameters = *session.parameters;
+  if (options.quiet) return 0;
   std::printf("%s (%s), ID '%s', version %d, %d parameters, latency %d samples\n",
               plugin.effectName().c_str(), plugin.vendorString().c_str(),
               idText(plugin.uniqueId()).c_str(), plugin.version(), parameters.count(),

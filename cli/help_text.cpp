@@ -44,6 +44,14 @@ Settings (applied in this order: preset, key and scale, then each --set):
                           this command, then in the install location)
 )";
 
+constexpr const char* kCommon = R"(
+General options:
+  -q, --quiet             no progress bar, summary line or table on the
+                          standard output; errors and warnings still appear
+  -h, --help              show this help
+  -V, --version           show the version
+)";
+
 constexpr const char* kProcess = R"(Usage: tonequiver process IN OUT [OPTION]...
 Stream the audio file IN through the plug-in and write OUT. The plug-in runs
 at the file's sample rate; a mono file feeds both plug-in inputs. The type of
@@ -77,7 +85,6 @@ Options:
   -a, --automate FILE.csv parameter changes over time (see process --help)
       --plot FILE.png     draw the detected and target pitch on a piano roll
       --csv FILE.csv      write the report as CSV
-  -q, --quiet             print no table on standard output
 )";
 
 constexpr const char* kParams = R"(Usage: tonequiver params [OPTION]...
@@ -103,13 +110,13 @@ Options:
 std::string helpText(Command command) {
   switch (command) {
     case Command::process:
-      return std::string(kProcess) + kSettings;
+      return std::string(kProcess) + kSettings + kCommon;
     case Command::analyze:
-      return std::string(kAnalyze) + kSettings;
+      return std::string(kAnalyze) + kSettings + kCommon;
     case Command::params:
-      return std::string(kParams) + kSettings;
+      return std::string(kParams) + kSettings + kCommon;
     case Command::demo:
-      return kDemo;
+      return std::string(kDemo) + kCommon;
     case Command::none:
       break;
   }
