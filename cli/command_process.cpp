@@ -24,6 +24,7 @@ namespace {
 // 64-bit callback when the plug-in has it, else the 32-bit one.
 class ChannelBuffers {
  public:
+  // Setup only: allocates.
   ChannelBuffers(int channels, int frames)
       : samples_(static_cast<size_t>(channels), std::vector<double>(static_cast<size_t>(frames))),
         singles_(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames))) {
@@ -34,6 +35,31 @@ class ChannelBuffers {
   double** pointers() { return pointers_.data(); }
   float** singlePointers() { return singlePointers_.data(); }
   size_t count() const { return samples_.size(); }
+
+  // Plug-in input k takes file channel k; a mono file feeds the first two.
+  void takeFrom(const std::vector<double>& interleaved, size_t fileChannels, size_t frames) {
+    for (size_t k = 0; k < samples_.size(); ++k) {
+      const size_t source = std::min(k, fileChannels - 1);
+      for (size_t i = 0; i < frames; ++i) {
+        samples_[k][i] = k < 2 ? interleaved[i * fileChannels + source] : 0.0;
+      }
+    }
+  }
+
+  // Frames [from, from + frames) of the first `channels` channels, interleaved;
+  // returns their peak magnitude.
+  double giveTo(std::vector<double>& interleaved, size_t channels, size_t from,
+                size_t frames) const {
+    double peak = 0.0;
+    for (size_t i = 0; i < frames; ++i) {
+      for (size_t c = 0; c < channels; ++c) {
+        const double sample = samples_[c][from + i];
+        interleaved[i * channels + c] = sample;
+        peak = std::max(peak, std::fabs(sample));
+      }
+    }
+    return peak;
+  }
 
   void toSingles(size_t frames) {
     for (size_t c = 0; c < samples_.size(); ++c) {
@@ -139,14 +165,7 @@ int runProcess(const Options& options) {
       if (tracker) tracker->setValue(e.index, parameters.value(e.index));
     });
 
-    // Plug-in input k takes file channel k; a mono file feeds the first two.
-    for (size_t k = 0; k < inputs.count(); ++k) {
-      double* channel = inputs.channel(k);
-      const size_t source = std::min(k, static_cast<size_t>(fileChannels - 1));
-      for (size_t i = 0; i < frames; ++i) {
-        channel[i] = k < 2 ? interleavedIn[i * static_cast<size_t>(fileChannels) + source] : 0.0;
-      }
-    }
+    inputs.takeFrom(interleavedIn, static_cast<size_t>(fileChannels), frames);
     if (tracker && !tail) tracker->process(inputs.channel(0), static_cast<uint32_t>(frames));
     if (useDouble) {
       plugin.processDouble(inputs.pointers(), outputs.pointers(), static_cast<int32_t>(frames));
@@ -162,13 +181,8 @@ int runProcess(const Options& options) {
         static_cast<size_t>(std::min<int64_t>(toDrop, static_cast<int64_t>(frames)));
     toDrop -= static_cast<int64_t>(skip);
     const size_t keep = frames - skip;
-    for (size_t i = 0; i < keep; ++i) {
-      for (size_t c = 0; c < static_cast<size_t>(outChannels); ++c) {
-        const double sample = outputs.channel(c)[skip + i];
-        interleavedOut[i * static_cast<size_t>(outChannels) + c] = sample;
-        peak = std::max(peak, std::fabs(sample));
-      }
-    }
+    peak = std::max(peak,
+                    outputs.giveTo(interleavedOut, static_cast<size_t>(outChannels), skip, keep));
     if (keep > 0) writer.write(interleavedOut.data(), keep);
     written += static_cast<int64_t>(keep);
     progress.update(position);
