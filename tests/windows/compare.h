@@ -5,10 +5,16 @@
 
 namespace compat {
 
+struct Tolerance {
+  // Largest allowed absolute difference, relative to the reference's peak.
+  double largest = 0.0;
+  // Largest allowed RMS of the difference, relative to the reference's RMS.
+  double rms = 0.0;
+};
+
 // For every compared setting: the inputs must be identical and the outputs
-// may differ by at most `relativeTolerance` times the reference output's
-// peak. Prints the largest difference found for each.
+// within `tolerance`. Prints what it measured for each.
 void compareRuns(const std::string& referenceFolder, const std::string& otherFolder,
-                 double relativeTolerance);
+                 Tolerance tolerance);
 
 }  // namespace compat

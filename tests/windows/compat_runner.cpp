@@ -5,8 +5,9 @@
 //   windows_compat_runner run <plug-in> <output folder>
 //       checks identity, parameters, chunk and latency, then writes the test
 //       signal (input.f32) and the output for each compared setting;
-//   windows_compat_runner compare <reference folder> <other folder> <tolerance>
-//       compares two such folders (tolerance relative to the reference's peak).
+//   windows_compat_runner compare <reference folder> <other folder> <largest> <rms>
+//       compares two such folders: the largest difference may be <largest>
+//       times the reference's peak, the RMS difference <rms> times its RMS.
 //
 // Ends with "checks: N passed, M failed" and exits non-zero on any failure.
 #include <cstdio>
@@ -46,11 +47,17 @@ void run(const std::string& pluginPath, const std::string& folder) {
   }
 }
 
+bool parseNumber(const char* text, double& number) {
+  char* end = nullptr;
+  number = std::strtod(text, &end);
+  return end != text && *end == '\0';
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: windows_compat_runner run <plug-in> <output folder>\n"
                "       windows_compat_runner compare <reference folder> <other folder> "
-               "<relative tolerance>\n");
+               "<largest> <rms>\n");
   return 2;
 }
 
@@ -60,10 +67,11 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "run" && argc == 4) {
     run(argv[2], argv[3]);
-  } else if (mode == "compare" && argc == 5) {
-    char* end = nullptr;
-    const double tolerance = std::strtod(argv[4], &end);
-    if (end == argv[4] || *end != '\0') return usage();
+  } else if (mode == "compare" && argc == 6) {
+    compat::Tolerance tolerance;
+    if (!parseNumber(argv[4], tolerance.largest) || !parseNumber(argv[5], tolerance.rms)) {
+      return usage();
+    }
     compat::compareRuns(argv[2], argv[3], tolerance);
   } else {
     return usage();
