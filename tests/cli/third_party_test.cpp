@@ -46,6 +46,11 @@ TEST_F(ThirdPartyTest, AnEffectFromTheDistributionProcessesAFile) {
   EXPECT_NE(outOfRange.err.find("position from 0 to 1"), std::string::npos);
   // Tonequiver's own options need Tonequiver.
   EXPECT_EQ(runCommand({"params", "-p", eq, "--key", "C"}).status, 2);
+  EXPECT_EQ(runCommand({"process", path("in.wav"), path("plotted.wav"), "-p", eq, "--plot",
+                        path("pitch.png")})
+                .status,
+            2);
+  EXPECT_EQ(folderContents(), (std::vector<std::string>{"in.wav", "out.wav"}));
 }
 
 TEST_F(ThirdPartyTest, AnInstrumentIsRefused) {
