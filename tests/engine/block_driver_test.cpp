@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "correction_engine.h"
@@ -127,9 +128,9 @@ TEST_F(DriverTest, EmptyBlockOnlyTakesTheReferenceAndReportsLatency) {
 TEST_F(DriverTest, NonFiniteInputSamplesAreTakenAsSilence) {
   engine.paramMix = 0.0f;
   std::vector<double> input(4000, 0.25);
-  input[10] = NAN;
-  input[11] = INFINITY;
-  input[12] = -INFINITY;
+  input[10] = std::numeric_limits<double>::quiet_NaN();
+  input[11] = std::numeric_limits<double>::infinity();
+  input[12] = -std::numeric_limits<double>::infinity();
   input[13] = 1e300;  // finite as a double, but not as a single-precision sample
   const Output out = run(engine, input, 512);
   const size_t delay = engine.bufSize - 3;
