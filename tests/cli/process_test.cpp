@@ -51,11 +51,12 @@ TEST_F(ProcessTest, LatencyCompensationShiftsTheDryPathByTheReportedDelay) {
   }
 }
 
-// At the default settings the compensated output is the uncompensated one
-// moved earlier by exactly the reported latency, with the tail flushed out.
+// At the default settings the compensated response to an impulse is the
+// uncompensated one moved earlier by exactly the reported latency, with the
+// tail flushed out.
 TEST_F(ProcessTest, LatencyCompensationAtDefaultSettingsDropsExactlyTheReportedDelay) {
   const int64_t frames = 8000;
-  writeAudio(path("in.wav"), sine(44100, 1, frames, 220.0, 0.3));
+  writeAudio(path("in.wav"), impulse(44100, frames, 3000));
   ASSERT_EQ(runCommand({"process", path("in.wav"), path("aligned.wav"), "--float"}).status, 0);
   ASSERT_EQ(runCommand({"process", path("in.wav"), path("raw.wav"), "--float",
                         "--no-latency-compensation"})
