@@ -42,7 +42,7 @@ exact_rms=1e-5
 plain_largest=0.5
 plain_rms=2e-2
 
-linux_build=${TONEQUIVER_LINUX_BUILD:-build}
+linux_build=$(realpath -m "${TONEQUIVER_LINUX_BUILD:-build}")
 win64=build-win64
 win32=build-win32
 cross_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONEQUIVER_WERROR=ON
@@ -101,7 +101,7 @@ check_binary() {  # objdump, file
 
   local exports
   exports=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$table" |
-    sed -n 's/^\s*\[ *[0-9]*\] \(.*\)$/\1/p' | sort | tr '\n' ' ')
+    sed -n 's/^\s*\[ *[0-9]*\] \(.*\)$/\1/p' | LC_ALL=C sort | tr '\n' ' ')
   if [[ "$exports" == "VSTPluginMain main " ]]; then pass; else
     fail "$file exports '$exports', not exactly VSTPluginMain and main"
   fi
@@ -132,9 +132,11 @@ count_runner() {  # output of the runner, its exit status, what it was
     fail "$3 ended without its tally (exit status $2)"
     return
   fi
+  local runner_failed
+  runner_failed=$(sed -E 's/.*, ([0-9]+) failed.*/\1/' <<<"$line")
   passed=$((passed + $(sed -E 's/^checks: ([0-9]+) passed.*/\1/' <<<"$line")))
-  failed=$((failed + $(sed -E 's/.*, ([0-9]+) failed.*/\1/' <<<"$line")))
-  [[ $2 -eq 0 ]] || echo "FAILED: $3 (exit status $2)" >&2
+  failed=$((failed + runner_failed))
+  if [[ $2 -ne 0 && $runner_failed -eq 0 ]]; then fail "$3 exited with status $2"; fi
 }
 
 compare_dir=$win64/compare
@@ -150,7 +152,7 @@ count_runner "$output" $status "the Linux runner"
 
 echo "== Linux run with the Windows build's log10f"
 status=0
-output=$(LD_PRELOAD=$root/$linux_build/tests/windows/compat_correct_log10f.so "$linux_runner" run \
+output=$(LD_PRELOAD=$linux_build/tests/windows/compat_correct_log10f.so "$linux_runner" run \
   "$linux_build/Tonequiver.so" "$compare_dir/linux-log10f" 2>&1) || status=$?
 echo "$output"
 count_runner "$output" $status "the Linux runner with the Windows build's log10f"
