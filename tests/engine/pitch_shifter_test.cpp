@@ -275,7 +275,8 @@ void referenceEmission(const CorrectionEngine& e, uint32_t grainSize, std::vecto
 TEST_F(PitchShifterTest, EmissionMatchesTheStraightforwardFormulation) {
   std::mt19937 random(20261222);
   std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
-  std::uniform_real_distribution<double> ratio(0.25, 4.0);
+  // Ratios from five octaves down to five up, and exactly 1 (every read a node).
+  std::uniform_real_distribution<double> octaves(-5.0, 5.0);
   std::uniform_int_distribution<uint32_t> index(0, n - 1);
   std::uniform_int_distribution<uint32_t> size(1, 1100);
   for (int trial = 0; trial < 200; ++trial) {
@@ -285,7 +286,7 @@ TEST_F(PitchShifterTest, EmissionMatchesTheStraightforwardFormulation) {
     }
     engine.outRead = index(random);
     engine.inWrite = (engine.outRead + 1) % n;
-    armEmission(size(random), ratio(random));
+    armEmission(size(random), trial % 4 == 0 ? 1.0 : std::exp2(octaves(random)));
     std::vector<float> expected(engine.outBuf.get(), engine.outBuf.get() + n);
     referenceEmission(engine, std::min(2 * engine.grainSize, n), expected);
     shiftPitch(engine);
