@@ -98,9 +98,13 @@ struct CorrectionEngine {
   FloatArray ftvec;
   float formantMute = 1.0f;
   float formantMuteAlpha = 0.0f;
-  // The synthesis' evaluation passes for the current sample, run early by the
-  // analysis beside its own chain: valid for history column preparedIndex and
-  // synthLambda preparedLambda, used and dropped by the synthesis.
+  // Formant synthesis work carried over to the next analysis call, which runs
+  // it beside its own serial chain (formant_carry.h): the update pass of the
+  // last synthesised sample, then the evaluation passes for the coming one.
+  bool synthesisUpdatePending = false;
+  float pendingV = 0.0f;
+  float pendingLambda = 0.0f;
+  uint32_t pendingIndex = 0;
   float preparedG0 = 0.0f;
   float preparedG1 = 0.0f;
   float preparedLambda = 0.0f;

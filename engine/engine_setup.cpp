@@ -106,6 +106,8 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   for (uint32_t k = 0; k < e.formantOrder; ++k) e.fcoefHistory[k] = zeros(n);
   e.ftvec = zeros(e.formantOrder);
   e.formantMute = 1.0f;
+  e.synthesisUpdatePending = false;
+  e.preparedIndex = UINT32_MAX;
   e.formantMuteAlpha = decayPerSample(1.0, rate);
 
   e.grainWindow = zeros(n);

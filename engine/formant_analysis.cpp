@@ -10,7 +10,8 @@
 //
 // Every formula is evaluated in double and rounded to single where it is
 // stored, and the results are bit-exact. The stages form one serial chain per
-// sample, so the code keeps off that chain what need not be on it. Two exact
+// sample, so the code keeps off that chain what need not be on it, and runs
+// the synthesis work that can wait beside it (formant_carry.h). Two exact
 // identities are used: a product of two floats is exact in double, hence
 // e·c·ᾱ = (e·ᾱ)·c and e·e·ᾱ = (e·ᾱ)·e with a single rounding either way, and
 // the difference of two floats rounded to double and then to single equals the
@@ -27,7 +28,7 @@
 
 #include <cmath>
 
-#include "formant_evaluation.h"
+#include "formant_carry.h"
 #include "stages.h"
 
 namespace tonequiver {
@@ -72,15 +73,18 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
   const FloatArray* const history = engine.fcoefHistory.get();
   const uint32_t order = engine.formantOrder;
 
-  // The synthesis of this sample reads the column written N - 3 samples ago;
-  // its two evaluation passes depend only on that column and the synthesis
-  // state, so they run here beside the analysis chain instead of on the
-  // synthesis' own.
-  const bool prepare = order <= kMaxFormantStages;
+  // Synthesis work run beside the chain (formant_carry.h): the pending update
+  // pass of the last synthesised sample, then the evaluation passes for this
+  // sample's synthesis, which reads the column written N - 3 samples ago.
+  const bool update = engine.synthesisUpdatePending;
+  const uint32_t updateIndex = engine.pendingIndex;
+  const double updateLambda = static_cast<double>(engine.pendingLambda);
+  UpdatePass updatePass(engine.pendingV);
+  bool prepare = order <= kMaxFormantStages;
   const uint32_t synthesisIndex = (writeIndex + 3) % engine.bufSize;
   const double synthLambda = static_cast<double>(engine.synthLambda);
-  const float* const synthIn = engine.frbState.get();
-  const float* const synthOut = engine.frcState.get();
+  float* const synthIn = engine.frbState.get();
+  float* const synthOut = engine.frcState.get();
   float* const terms = engine.ftvec.get();
   EvaluationPasses passes;
 
@@ -94,6 +98,11 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
   double b = e;
   double powerSum = 0.0;
   for (uint32_t k = 0; k < order; ++k) {
+    // The synthesis' coefficients are read before this sample's are stored,
+    // in case a caller's columns coincide.
+    const float updateCoef = history[k][updateIndex];
+    const float synthesisCoef = history[k][synthesisIndex];
+
     // Everything that depends only on the stage's old state or on e is
     // computed beside the chain through c and r.
     const double oldPower = static_cast<double>(power[k]) * alpha;
@@ -110,10 +119,6 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
     allPassIn[k] = static_cast<float>(b);
     const double cw = static_cast<double>(c);
 
-    if (prepare) {
-      passes.stage(k, synthLambda, synthIn[k], synthOut[k], history[k][synthesisIndex], terms[k]);
-    }
-
     const float kc = static_cast<float>(eScaled * cw + oldCross);
     const float raw = static_cast<float>(static_cast<double>(kc) / denominator);
     const float r = static_cast<float>(static_cast<double>(raw) * alphaComplement + oldCoef);
@@ -129,6 +134,22 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
     const float nextE = static_cast<float>(e - rw * cw);
     b = static_cast<double>(nextB);
     e = static_cast<double>(nextE);
+
+    float in = synthIn[k];
+    float out = synthOut[k];
+    if (update) {
+      updatePass.stage(updateLambda, in, out, updateCoef);
+      synthIn[k] = in;
+      synthOut[k] = out;
+    }
+    if (prepare) passes.stage(k, synthLambda, in, out, synthesisCoef, terms[k]);
+  }
+  if (update) {
+    engine.synthesisUpdatePending = false;
+    if (!std::isfinite(updatePass.lastAllPassOut)) {
+      clearSynthesisState(engine);
+      prepare = false;
+    }
   }
   if (prepare) {
     passes.results(order, terms, engine.preparedG0, engine.preparedG1);

@@ -1,14 +1,25 @@
-// The formant synthesis' two evaluation passes G(0) and G(1), shared by the
-// synthesis and by the analysis, which runs them early (see
-// formant_analysis.cpp). Both passes read the synthesis state and the
-// coefficients of one history column; they change nothing but the scratch
-// terms.
+// Formant synthesis work that is carried from one stage call to the next.
 //
-// Arithmetic, exact to the formulas in double rounded to single: the r·c terms
-// and e's updates are single operations on two floats, which equal the double
-// result rounded to single (53 ≥ 2·24 + 2 bits make the double rounding
-// innocuous), so they are done in single precision; b needs two operations and
-// stays in double.
+// Both formant stages are serial chains of single-precision roundings, and the
+// analysis' chain is the longer one. The synthesis of a sample needs the
+// shifted sample only for the one division that gives its input v; its
+// evaluation passes depend only on the synthesis state and the coefficient
+// column, and its update pass is needed by nothing before the next sample's
+// evaluation passes. So the synthesis call computes v, the de-emphasis and the
+// fade and leaves the update pass pending; the next analysis call runs that
+// update pass and the coming sample's evaluation passes stage by stage beside
+// its own chain, where they cost almost nothing. The arithmetic and its order
+// are those of the straightforward formulation; only the moment differs.
+//
+// While an update is pending, frbState and frcState hold the state before it;
+// settleFormantSynthesis brings them up to date. The synthesis state must be
+// changed only through the stage calls.
+//
+// Arithmetic, exact to the formulas in double rounded to single: a single
+// product or difference of two floats rounded to double and then to single
+// equals the single-precision operation (53 ≥ 2·24 + 2 bits make the double
+// rounding innocuous), so the evaluation passes' r·c terms and e updates are
+// done in single precision; values that take two operations stay in double.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +30,9 @@ namespace tonequiver {
 
 // Stages the evaluation passes' scratch can hold; setup always gives 7.
 inline constexpr uint32_t kMaxFormantStages = 16;
+inline constexpr uint32_t kNothingPrepared = UINT32_MAX;
 
+// The evaluation passes G(0) and G(1), one stage at a time.
 struct EvaluationPasses {
   float e0 = 0.0f;
   float e1 = 1.0f;
@@ -57,5 +70,38 @@ struct EvaluationPasses {
     }
   }
 };
+
+// The update pass: advances the synthesis state with the input v.
+struct UpdatePass {
+  explicit UpdatePass(float v) : e(static_cast<double>(v)), b(static_cast<double>(v)) {}
+  double e;
+  double b;
+  // The last stage's all-pass output. A non-finite value stored anywhere in
+  // the pass reaches it: every b feeds the next c and every c the next b, and
+  // no operation of the pass turns Inf or NaN back into a finite number.
+  float lastAllPassOut = 0.0f;
+
+  void stage(double lambda, float& allPassIn, float& allPassOut, float r) {
+    const float c = static_cast<float>((b - static_cast<double>(allPassOut)) * lambda +
+                                       static_cast<double>(allPassIn));
+    allPassOut = c;
+    allPassIn = static_cast<float>(b);
+    lastAllPassOut = c;
+    const double cw = static_cast<double>(c);
+    const double rw = static_cast<double>(r);
+    const float nextB = static_cast<float>(cw - rw * e);
+    const float nextE = static_cast<float>(e - rw * cw);
+    b = static_cast<double>(nextB);
+    e = static_cast<double>(nextE);
+  }
+};
+
+// Audio thread, instance lock held. Runs a pending update pass now; the state
+// is then that after the last synthesised sample. (formant_synthesis.cpp)
+void settleFormantSynthesis(CorrectionEngine& engine);
+
+// Audio thread: the synthesis state back to its setup value, after it stopped
+// being finite; nothing pending or prepared. (formant_synthesis.cpp)
+void clearSynthesisState(CorrectionEngine& engine);
 
 }  // namespace tonequiver

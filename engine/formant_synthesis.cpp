@@ -13,31 +13,26 @@
 // switched on.
 //
 // Every formula is evaluated in double and rounded to single where it is
-// stored, bit-exactly. G(0) and G(1) are independent, so they run interleaved
-// in one loop. A single product, sum or difference of two floats rounded to
-// double and then to single equals the single-precision operation (53 ≥ 2·24 + 2
-// bits make the double rounding innocuous); the evaluation passes' r·c terms
-// and their running sums are therefore single-precision operations.
+// stored, bit-exactly. Only v, the de-emphasis and the fade are on this call's
+// path: the update pass and the next evaluation passes run beside the next
+// analysis (formant_carry.h explains), and here only when no analysis ran.
 //
 // Non-finite values: a shifted sample or a state that overflows would stay in
-// the lattice and the integrator for good. Every stored lattice value reaches
-// some all-pass output of the update pass, so one test per sample on their sum
-// and the integrator output finds it; the synthesis state is then cleared back
-// to its setup value and the sample comes out as 0.
+// the lattice and the integrator for good. A non-finite v or integrator output
+// is caught here, a non-finite all-pass output by the update pass; either
+// clears the synthesis state back to its setup value, and a sample caught here
+// comes out as 0.
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
-#include "formant_evaluation.h"
+#include "formant_carry.h"
 #include "stages.h"
 
 namespace tonequiver {
-namespace {
 
-constexpr uint32_t kNothingPrepared = UINT32_MAX;
-
-// Rare path: the synthesis lattice and the integrator back to their setup state.
+// Audio thread: rare path.
 void clearSynthesisState(CorrectionEngine& engine) {
   for (uint32_t k = 0; k < engine.formantOrder; ++k) {
     engine.frbState[k] = 0.0f;
@@ -45,9 +40,22 @@ void clearSynthesisState(CorrectionEngine& engine) {
     engine.ftvec[k] = 0.0f;
   }
   engine.flpState = 0.0f;
+  engine.synthesisUpdatePending = false;
+  engine.preparedIndex = kNothingPrepared;
 }
 
-}  // namespace
+// Audio thread, instance lock held.
+void settleFormantSynthesis(CorrectionEngine& engine) {
+  if (!engine.synthesisUpdatePending) return;
+  engine.synthesisUpdatePending = false;
+  UpdatePass pass(engine.pendingV);
+  const double lambda = static_cast<double>(engine.pendingLambda);
+  for (uint32_t k = 0; k < engine.formantOrder; ++k) {
+    pass.stage(lambda, engine.frbState[k], engine.frcState[k],
+               engine.fcoefHistory[k][engine.pendingIndex]);
+  }
+  if (!std::isfinite(pass.lastAllPassOut)) clearSynthesisState(engine);
+}
 
 // Audio thread, instance lock held: block start.
 void prepareFormantSynthesis(CorrectionEngine& engine) {
@@ -63,24 +71,23 @@ void prepareFormantSynthesis(CorrectionEngine& engine) {
 
 // Audio thread, instance lock held: once per sample while formant correction is on.
 float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex) {
-  const double lambda = static_cast<double>(engine.synthLambda);
-  float* const allPassIn = engine.frbState.get();
-  float* const allPassOut = engine.frcState.get();
-  float* const terms = engine.ftvec.get();
-  const FloatArray* const history = engine.fcoefHistory.get();
-  const uint32_t order = std::min(engine.formantOrder, kMaxFormantStages);
+  // Called without an analysis since the last synthesis: the update is still due.
+  settleFormantSynthesis(engine);
 
-  // The evaluation passes G(0) and G(1) on the unchanged state: normally run
+  // The evaluation passes G(0) and G(1) on the current state: normally run
   // already by this sample's analysis, else here.
   float g0 = engine.preparedG0;
   float g1 = engine.preparedG1;
   if (engine.preparedIndex != delayedIndex || std::bit_cast<uint32_t>(engine.preparedLambda) !=
                                                   std::bit_cast<uint32_t>(engine.synthLambda)) {
+    const double lambda = static_cast<double>(engine.synthLambda);
+    const uint32_t order = std::min(engine.formantOrder, kMaxFormantStages);
     EvaluationPasses passes;
     for (uint32_t k = 0; k < order; ++k) {
-      passes.stage(k, lambda, allPassIn[k], allPassOut[k], history[k][delayedIndex], terms[k]);
+      passes.stage(k, lambda, engine.frbState[k], engine.frcState[k],
+                   engine.fcoefHistory[k][delayedIndex], engine.ftvec[k]);
     }
-    passes.results(order, terms, g0, g1);
+    passes.results(order, engine.ftvec.get(), g0, g1);
   }
   engine.preparedIndex = kNothingPrepared;
 
@@ -92,29 +99,17 @@ float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t
                            static_cast<double>(den));
   }
 
-  // Update pass: advances the state with v. Its final e is not needed.
-  double e = static_cast<double>(v);
-  double b = e;
-  double allPassSum = 0.0;
-  for (uint32_t k = 0; k < order; ++k) {
-    const float c = static_cast<float>((b - static_cast<double>(allPassOut[k])) * lambda +
-                                       static_cast<double>(allPassIn[k]));
-    allPassOut[k] = c;
-    allPassIn[k] = static_cast<float>(b);
-    allPassSum += static_cast<double>(c);
-    const double cw = static_cast<double>(c);
-    const double rw = static_cast<double>(history[k][delayedIndex]);
-    const float nextB = static_cast<float>(cw - rw * e);
-    const float nextE = static_cast<float>(e - rw * cw);
-    b = static_cast<double>(nextB);
-    e = static_cast<double>(nextE);
-  }
-
   // De-emphasis: the leaky integrator that undoes the analysis' first difference.
   float y = static_cast<float>(static_cast<double>(v) + static_cast<double>(engine.flpAlpha) *
                                                             static_cast<double>(engine.flpState));
-  // Finite floats cannot overflow a double sum of this length.
-  if (!std::isfinite(allPassSum + static_cast<double>(y))) {
+  if (std::isfinite(y)) {
+    // The update pass with v runs later, beside the next analysis (formant_carry.h).
+    engine.synthesisUpdatePending = true;
+    engine.pendingV = v;
+    engine.pendingIndex = delayedIndex;
+    engine.pendingLambda = engine.synthLambda;
+  } else {
+    // v or the integrator is not finite: nothing of it may stay.
     clearSynthesisState(engine);
     y = 0.0f;
   }

@@ -20,6 +20,7 @@
 #include "correction_engine.h"
 #include "denormal_guard.h"
 #include "fft/real_fft.h"
+#include "formant_carry.h"
 #include "stages.h"
 
 namespace tonequiver {
@@ -90,7 +91,9 @@ uint32_t bits(float x) {
   return std::bit_cast<uint32_t>(x);
 }
 
-void expectSameSynthesisState(const CorrectionEngine& a, const CorrectionEngine& b) {
+// Bit for bit; `a` first runs the update pass it may still have pending.
+void expectSameSynthesisState(CorrectionEngine& a, const CorrectionEngine& b) {
+  settleFormantSynthesis(a);
   for (uint32_t k = 0; k < a.formantOrder; ++k) {
     EXPECT_EQ(bits(a.frbState[k]), bits(b.frbState[k])) << k;
     EXPECT_EQ(bits(a.frcState[k]), bits(b.frcState[k])) << k;
@@ -231,6 +234,7 @@ TEST_F(FormantSynthesisTest, ZeroCoefficientsPassTheSampleToTheIntegrator) {
     integrated = static_cast<float>(static_cast<double>(s) + static_cast<double>(engine.flpAlpha) *
                                                                  static_cast<double>(integrated));
     ASSERT_EQ(bits(synthesiseFormants(engine, s, i % engine.bufSize)), bits(integrated)) << i;
+    settleFormantSynthesis(engine);
     ASSERT_EQ(bits(engine.frbState[0]), bits(s)) << i;  // v enters the first stage
   }
 }
@@ -242,6 +246,7 @@ TEST_F(FormantSynthesisTest, ZeroDenominatorGivesZeroAndStillUpdates) {
   engine.flpState = 0.25f;
   const float out = synthesiseFormants(engine, 0.75f, 5);
   EXPECT_EQ(out, static_cast<float>(static_cast<double>(engine.flpAlpha) * 0.25));
+  settleFormantSynthesis(engine);
   EXPECT_EQ(bits(engine.frbState[0]), 0u);  // the update pass ran with v = 0
   EXPECT_EQ(engine.ftvec[0], 1.0f);
 }
@@ -375,6 +380,7 @@ TEST_F(FormantSynthesisTest, RecoversFromNonFiniteAndOverflowingSamples) {
         ASSERT_EQ(bits(out), bits(expected)) << i;
       }
       if (i + 1 == start + c.length) {
+        settleFormantSynthesis(reference);
         for (uint32_t k = 0; k < engine.formantOrder; ++k) {
           reference.frbState[k] = reference.frcState[k] = reference.ftvec[k] = 0.0f;
         }
