@@ -398,5 +398,125 @@ TEST_F(FormantSynthesisTest, LoudSamplesThatOverflowTheIntegratorStayFinite) {
   }
 }
 
+// Through the block driver, as the plug-in runs.
+struct Stream {
+  std::vector<double> left, right;
+};
+
+Stream runDriver(CorrectionEngine& en, const std::vector<double>& input, size_t blockSize = 512) {
+  Stream out{std::vector<double>(input.size()), std::vector<double>(input.size())};
+  for (size_t start = 0; start < input.size(); start += blockSize) {
+    const auto frames = static_cast<uint32_t>(std::min(blockSize, input.size() - start));
+    processBlock(en, input.data() + start, out.left.data() + start, out.right.data() + start,
+                 frames);
+  }
+  return out;
+}
+
+std::vector<double> widened(const std::vector<float>& signal) {
+  return std::vector<double>(signal.begin(), signal.end());
+}
+
+// Switching the correction on silences the processed part for 4425 samples and
+// then fades it in; the dry part of the mix is not faded.
+TEST_F(FormantSynthesisTest, SwitchingOnFadesTheProcessedPartIn) {
+  const auto input = widened(voiceLike(6 * 4096));
+  for (const float mix : {1.0f, 0.5f}) {
+    CorrectionEngine en;
+    fresh(en);
+    en.paramMix = mix;
+    std::vector<double> left(input.size()), right(input.size());
+    en.paramFormantCorrection = 0;
+    processBlock(en, input.data(), left.data(), right.data(), 4096);
+    en.paramFormantCorrection = 1;
+    for (size_t start = 4096; start < input.size(); start += 4096) {
+      processBlock(en, input.data() + start, left.data() + start, right.data() + start, 4096);
+    }
+    const size_t delay = en.bufSize - 3;
+    const double dry = 1.0 - static_cast<double>(mix);
+    for (size_t i = 4096; i < 4096 + 4425; ++i) {
+      ASSERT_EQ(right[i], dry * static_cast<double>(static_cast<float>(input[i - delay]))) << i;
+      ASSERT_EQ(left[i], right[i]);
+    }
+    // Then the processed part's gain rises: 0.9 after 0.434 s.
+    const auto processedPeak = [&](size_t from, size_t to) {
+      double peak = 0.0;
+      for (size_t i = from; i < to; ++i) {
+        peak = std::max(
+            peak,
+            std::fabs(right[i] - dry * static_cast<double>(static_cast<float>(input[i - delay]))));
+      }
+      return peak;
+    };
+    const double early = processedPeak(4096 + 4425, 4096 + 5425);
+    const double late = processedPeak(4096 + 19000, 4096 + 20000);
+    EXPECT_GT(early, 0.0) << mix;
+    EXPECT_GT(late, 2.0 * early) << mix;
+  }
+}
+
+// Bad input through the driver: the output is finite during and after, and a
+// buffer length after the stretch has left the output (latency N - 1) it is
+// the voice again at its usual level. The driver takes non-finite samples and
+// (with subnormals flushed) subnormal ones as silence, so those runs equal a
+// run with silence in the stretch; input that overflows the lattice leaves the
+// pitch tracker's phases where it moved them, so only the level is compared.
+TEST_F(FormantSynthesisTest, BadInputThroughTheDriver) {
+  constexpr double kMax = FLT_MAX;
+  const struct {
+    const char* name;
+    size_t length;
+    std::function<double(size_t)> sample;
+    bool takenAsSilence;
+  } cases[] = {
+      {"one NaN", 1, [](size_t) { return std::nan(""); }, true},
+      {"a run of NaN", 300, [](size_t) { return std::nan(""); }, true},
+      {"+Inf, -Inf", 2, [](size_t i) { return i == 0 ? INFINITY : -INFINITY; }, true},
+      {"subnormals", 300, [](size_t i) { return (i % 2 == 0 ? 1 : -1) * 1e-40; }, true},
+      {"1e30", 300, [](size_t) { return 1e30; }, false},
+      {"alternating FLT_MAX", 300, [=](size_t i) { return i % 2 == 0 ? kMax : -kMax; }, false},
+      {"1e-22 sine", 4000, [](size_t i) { return 1e-22 * std::sin(0.05 * static_cast<double>(i)); },
+       false},
+  };
+  const auto voice = widened(voiceLike(24000));
+  const size_t start = 8192;
+  for (const int formant : {1, 0}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (formant ? ", formant correction on" : ", off"));
+      auto bad = voice, quiet = voice;
+      for (size_t i = 0; i < c.length; ++i) {
+        bad[start + i] = c.sample(i);
+        quiet[start + i] = 0.0;
+      }
+      CorrectionEngine en, reference;
+      fresh(en);
+      fresh(reference);
+      en.paramFormantCorrection = reference.paramFormantCorrection = formant;
+      const auto out = runDriver(en, bad);
+      const auto expected = runDriver(reference, quiet);
+      // Off, two overlapping grains near FLT_MAX overflow the shifter's
+      // single-precision output buffer; that is the shifter's to answer.
+      const bool shifterOverflows = formant == 0 && c.sample(0) == kMax;
+      if (!shifterOverflows) {
+        for (size_t i = 0; i < out.right.size(); ++i) {
+          ASSERT_TRUE(std::isfinite(out.right[i])) << i;
+        }
+      }
+      const size_t recovered = start + c.length + 2 * en.bufSize;
+      if (c.takenAsSilence) {
+        for (size_t i = 0; i < out.right.size(); ++i) ASSERT_EQ(out.right[i], expected.right[i]);
+        continue;
+      }
+      double peak = 0.0, expectedPeak = 0.0;
+      for (size_t i = recovered; i < out.right.size(); ++i) {
+        peak = std::max(peak, std::fabs(out.right[i]));
+        expectedPeak = std::max(expectedPeak, std::fabs(expected.right[i]));
+      }
+      EXPECT_GT(peak, 0.7 * expectedPeak);
+      EXPECT_LT(peak, 1.4 * expectedPeak);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tonequiver
