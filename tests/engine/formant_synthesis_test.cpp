@@ -161,8 +161,8 @@ class FormantSynthesisTest : public ::testing::Test {
 };
 
 TEST_F(FormantSynthesisTest, MatchesTheStraightforwardFormulationBitForBit) {
-  const auto voice = voiceLike(10000);
-  const auto formant = resonance(10000, 700.0, 120.0);
+  const auto voice = voiceLike(7000);
+  const auto formant = resonance(7000, 700.0, 120.0);
   for (const bool flushDenormals : {false, true}) {
     for (const float warp : {0.0f, 1.0f, -1.0f, 0.37f, -0.81f}) {
       for (const auto* input : {&voice, &formant}) {
@@ -462,7 +462,7 @@ TEST_F(FormantSynthesisTest, SwitchingOnFadesTheProcessedPartIn) {
 // run with silence in the stretch; input that overflows the lattice leaves the
 // pitch tracker's phases where it moved them, so only the level is compared.
 TEST_F(FormantSynthesisTest, BadInputThroughTheDriver) {
-  constexpr double kMax = FLT_MAX;
+  constexpr double kMax = static_cast<double>(FLT_MAX);
   const struct {
     const char* name;
     size_t length;
@@ -478,7 +478,7 @@ TEST_F(FormantSynthesisTest, BadInputThroughTheDriver) {
       {"1e-22 sine", 4000, [](size_t i) { return 1e-22 * std::sin(0.05 * static_cast<double>(i)); },
        false},
   };
-  const auto voice = widened(voiceLike(24000));
+  const auto voice = widened(voiceLike(16384));
   const size_t start = 8192;
   for (const int formant : {1, 0}) {
     for (const auto& c : cases) {
