@@ -14,6 +14,7 @@
 #include "pitch_plot.h"
 #include "pitch_tracker.h"
 #include "plugin_session.h"
+#include "stage_tap.h"
 
 namespace tonequiver::cli {
 namespace {
@@ -98,6 +99,7 @@ class HopTable {
 
 int runAnalyze(const Options& options) {
   const std::string& inPath = options.files[0];
+  if (!options.stages.empty()) checkWritableType(options.stages, SampleFormat::float32);
   AudioReader reader(inPath);
   const double rate = reader.sampleRate();
   const int block = options.blockSize;
@@ -122,6 +124,12 @@ int runAnalyze(const Options& options) {
   });
   for (int i = 0; i < kTonequiverParamCount; ++i) tracker.setValue(i, parameters.value(i));
   plot.noteStates = tracker.noteStates();
+  std::unique_ptr<AudioWriter> stages;
+  if (!options.stages.empty()) {
+    stages = std::make_unique<AudioWriter>(options.stages, kStageCount, reader.sampleRate(),
+                                           SampleFormat::float32);
+    tracker.recordStages(*stages);
+  }
 
   const size_t blockFrames = static_cast<size_t>(block);
   const size_t channels = static_cast<size_t>(reader.channels());
@@ -140,6 +148,7 @@ int runAnalyze(const Options& options) {
   }
   std::fflush(stdout);
   table.finish();
+  if (stages) stages->commit();
   if (plotting) {
     plot.title = inPath;
     plot.durationSeconds = static_cast<double>(position) / rate;

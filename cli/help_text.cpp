@@ -85,6 +85,9 @@ Options:
   -a, --automate FILE.csv parameter changes over time (see process --help)
       --plot FILE.png     draw the detected and target pitch on a piano roll
       --csv FILE.csv      write the report as CSV
+      --stages FILE.wav   for debugging: write the engine's signal after each
+                          stage as a 32-bit float file of five channels,
+                          input, whitened, shifted, corrected and output
 )";
 
 constexpr const char* kParams = R"(Usage: tonequiver params [OPTION]...

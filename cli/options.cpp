@@ -17,6 +17,7 @@ enum LongOnly {
   kNoLatencyCompensation,
   kPlot,
   kCsv,
+  kStages,
 };
 
 // Which subcommands accept an option.
@@ -49,6 +50,7 @@ constexpr OptionSpec kOptionSpecs[] = {
     {"no-latency-compensation", no_argument, kNoLatencyCompensation, kProcess},
     {"plot", required_argument, kPlot, kProcess | kAnalyze},
     {"csv", required_argument, kCsv, kAnalyze},
+    {"stages", required_argument, kStages, kAnalyze},
     {"quiet", no_argument, 'q', kAll},
     {"help", no_argument, 'h', kAll},
     {"version", no_argument, 'V', kAll},
@@ -160,6 +162,9 @@ void parseOptions(int argc, char** argv, Options& options) {
         break;
       case kCsv:
         options.csv = optarg;
+        break;
+      case kStages:
+        options.stages = optarg;
         break;
       case 'q':
         options.quiet = true;

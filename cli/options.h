@@ -20,6 +20,7 @@ struct Options {
   std::string automation;
   std::string plot;
   std::string csv;
+  std::string stages;
   std::vector<std::string> sets;
   int blockSize = 512;
   bool floatOutput = false;

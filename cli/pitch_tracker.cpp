@@ -4,6 +4,7 @@
 
 #include "block_driver.h"
 #include "parameter_table.h"
+#include "stage_tap.h"
 
 namespace tonequiver::cli {
 
@@ -26,7 +27,12 @@ void PitchTracker::process(const double* input, uint32_t frames) {
   while (frames > 0) {
     const uint32_t toHop = hop - engine_.inWrite % hop;
     const uint32_t piece = std::min({frames, toHop, static_cast<uint32_t>(scratch0_.size())});
-    processBlock(engine_, input, scratch0_.data(), scratch1_.data(), piece);
+    if (stageWriter_ != nullptr) {
+      processBlockWithStages(engine_, input, piece, stages_.data());
+      stageWriter_->write(stages_.data(), piece);
+    } else {
+      processBlock(engine_, input, scratch0_.data(), scratch1_.data(), piece);
+    }
     framesDone_ += piece;
     input += piece;
     frames -= piece;
@@ -36,6 +42,12 @@ void PitchTracker::process(const double* input, uint32_t frames) {
              engine_.refA});
     }
   }
+}
+
+// Setup only: allocates.
+void PitchTracker::recordStages(AudioWriter& writer) {
+  stages_.resize(scratch0_.size() * kStageCount);
+  stageWriter_ = &writer;
 }
 
 std::array<int32_t, 12> PitchTracker::noteStates() const {

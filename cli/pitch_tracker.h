@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "audio_file.h"
 #include "correction_engine.h"
 
 namespace tonequiver::cli {
@@ -36,6 +37,10 @@ class PitchTracker {
 
   void process(const double* input, uint32_t frames);
 
+  // Setup only: allocates. From now on every sample's stages (input,
+  // whitened, shifted, corrected, output) go to `writer` as five channels.
+  void recordStages(AudioWriter& writer);
+
   // The note states (-1 out, 0 in, 1 snap) in effect, A first.
   std::array<int32_t, 12> noteStates() const;
 
@@ -43,6 +48,8 @@ class PitchTracker {
   CorrectionEngine engine_;
   std::vector<double> scratch0_;
   std::vector<double> scratch1_;
+  std::vector<double> stages_;
+  AudioWriter* stageWriter_ = nullptr;
   HopSink sink_;
   int64_t framesDone_ = 0;
   uint32_t sampleRate_;

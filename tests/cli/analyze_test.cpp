@@ -1,6 +1,7 @@
 // tonequiver analyze and the pitch picture, and the demo.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "command_fixture.h"
@@ -72,6 +73,38 @@ TEST_F(AnalyzeTest, SteadySineIsReportedAsItsNoteAtEveryHop) {
     // The table on standard output has a row per hop as well.
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), static_cast<long>(rows.size()));
     expectPng(readBytes(path("pitch.png")), 1200, 600);
+  }
+}
+
+// The stage recording runs the driver's steps itself; its output channel must
+// be the plug-in's output, sample for sample, or the stages shown are not the
+// plug-in's.
+TEST_F(AnalyzeTest, RecordedStagesEndInThePlugInsOutput) {
+  Audio voice = sine(44100, 1, 9000, 233.0, 0.3);
+  const Audio overtone = sine(44100, 1, 9000, 699.0, 0.1);
+  for (size_t i = 0; i < voice.samples.size(); ++i) voice.samples[i] += overtone.samples[i];
+  writeAudio(path("in.wav"), voice);
+  const std::vector<std::vector<std::string>> settings = {
+      {}, {"--key", "C", "-s", "Correction strength=1", "-s", "Formant correction=off"}};
+  for (const auto& setting : settings) {
+    SCOPED_TRACE(setting.size());
+    std::vector<std::string> analyze = {"analyze", path("in.wav"), "-q", "--stages",
+                                        path("stages.wav")};
+    std::vector<std::string> process = {
+        "process", path("in.wav"), path("out.wav"), "--float", "--no-latency-compensation", "-q"};
+    analyze.insert(analyze.end(), setting.begin(), setting.end());
+    process.insert(process.end(), setting.begin(), setting.end());
+    ASSERT_EQ(runCommand(analyze).status, 0);
+    ASSERT_EQ(runCommand(process).status, 0);
+    const Audio stages = readAudio(path("stages.wav"));
+    const Audio out = readAudio(path("out.wav"));
+    ASSERT_EQ(stages.channels, 5);
+    ASSERT_EQ(stages.frames(), out.frames());
+    for (size_t i = 0; i < out.samples.size(); ++i) {
+      ASSERT_EQ(stages.samples[i * 5], voice.samples[i]) << "input at " << i;
+      ASSERT_EQ(std::memcmp(&stages.samples[i * 5 + 4], &out.samples[i], sizeof(float)), 0)
+          << "output at " << i;
+    }
   }
 }
 
