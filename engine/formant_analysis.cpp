@@ -29,6 +29,7 @@
 #include <cmath>
 
 #include "formant_carry.h"
+#include "rounded_quotient.h"
 #include "stages.h"
 
 namespace tonequiver {
@@ -112,6 +113,8 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
 
     const float p = static_cast<float>(eScaled * e + oldPower);
     const double denominator = static_cast<double>(p) + kPowerRegulariser;
+    // Known long before the cross term: the division leaves the chain.
+    const double reciprocal = 1.0 / denominator;
 
     const float c = static_cast<float>((b - static_cast<double>(allPassOut[k])) * lambda +
                                        static_cast<double>(allPassIn[k]));
@@ -120,7 +123,7 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
     const double cw = static_cast<double>(c);
 
     const float kc = static_cast<float>(eScaled * cw + oldCross);
-    const float raw = static_cast<float>(static_cast<double>(kc) / denominator);
+    const float raw = roundedQuotient(static_cast<double>(kc), denominator, reciprocal);
     const float r = static_cast<float>(static_cast<double>(raw) * alphaComplement + oldCoef);
 
     power[k] = p;

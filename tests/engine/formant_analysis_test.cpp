@@ -18,6 +18,7 @@
 #include "block_driver.h"
 #include "correction_engine.h"
 #include "denormal_guard.h"
+#include "rounded_quotient.h"
 #include "stages.h"
 
 namespace tonequiver {
@@ -340,6 +341,54 @@ TEST_F(FormantAnalysisTest, AnOverflowingSampleStoresNoCoefficients) {
     EXPECT_EQ(engine.fsigPower[k], 0.0f) << k;
   }
   EXPECT_EQ(engine.fhpPrev, 1e30f);  // the first difference still starts from it
+}
+
+// The division of the coefficient estimate, taken through a reciprocal: equal
+// to the double quotient rounded to single for every pair, including quotients
+// a hair from halfway between two singles, where the plain product rounds the
+// other way, and at the ends of the single range.
+TEST(RoundedQuotient, EqualsTheDoubleQuotientRoundedToSingle) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  std::mt19937 random(42);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::uniform_real_distribution<double> decades(-45.0, 38.0);
+  std::uniform_real_distribution<double> divisorDecades(-6.0, 38.0);
+  const auto check = [](double n, double d) {
+    const float expected = static_cast<float>(n / d);
+    const float got = roundedQuotient(n, d, 1.0 / d);
+    ASSERT_TRUE(bits(got) == bits(expected) || (std::isnan(got) && std::isnan(expected)))
+        << std::hexfloat << n << " / " << d;
+  };
+  for (const bool flushDenormals : {false, true}) {
+    std::optional<DenormalGuard> guard;
+    if (flushDenormals) guard.emplace();
+    int productRoundsOtherWay = 0;
+    for (int i = 0; i < 200000; ++i) {
+      const auto n =
+          static_cast<double>(static_cast<float>(unit(random) * std::pow(10.0, decades(random))));
+      check(n, std::pow(10.0, divisorDecades(random)) * (1.0 + unit(random) * 0.5));
+      // A divisor that puts the quotient next to the midpoint of two singles.
+      const auto f =
+          static_cast<float>(std::fabs(unit(random)) * std::pow(10.0, unit(random) * 30.0));
+      const double halfway =
+          (static_cast<double>(f) +
+           static_cast<double>(std::nextafter(f, std::numeric_limits<float>::infinity()))) /
+          2.0;
+      if (n == 0.0 || !std::isfinite(halfway)) continue;
+      const double d = std::fabs(n / halfway);
+      if (!(d >= 1e-6) || !std::isfinite(d)) continue;
+      check(n, d);
+      check(n, std::nextafter(d, 0.0));
+      check(n, std::nextafter(d, kInf));
+      productRoundsOtherWay +=
+          static_cast<float>(n * (1.0 / d)) != static_cast<float>(n / d) ? 1 : 0;
+    }
+    EXPECT_GT(productRoundsOtherWay, 0);  // the halfway cases were reached
+    for (const double n :
+         {0.0, -0.0, 1e-45, -3e-39, 1e-30, 3.4e38, -3.4e38, kInf, -kInf, std::nan("")}) {
+      for (const double d : {1e-6, 1.000001e-6, 1.0, 3e9, 1e30, 3.4e38, kInf}) check(n, d);
+    }
+  }
 }
 
 }  // namespace
