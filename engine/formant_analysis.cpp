@@ -11,12 +11,14 @@
 // Every formula is evaluated in double and rounded to single where it is
 // stored, and the results are bit-exact. The stages form one serial chain per
 // sample, so the code keeps off that chain what need not be on it, and runs
-// the synthesis work that can wait beside it (formant_carry.h). Two exact
-// identities are used: a product of two floats is exact in double, hence
-// e·c·ᾱ = (e·ᾱ)·c and e·e·ᾱ = (e·ᾱ)·e with a single rounding either way, and
-// the difference of two floats rounded to double and then to single equals the
-// single-precision difference (53 ≥ 2·24 + 2 bits make the double rounding
-// innocuous).
+// the synthesis work that can wait beside it (formant_carry.h). The divisor
+// of the coefficient estimate is known early, so the division becomes a
+// product with its reciprocal, checked to round exactly as the quotient would
+// (rounded_quotient.h). Two exact identities are used: a product of two
+// floats is exact in double, hence e·c·ᾱ = (e·ᾱ)·c and e·e·ᾱ = (e·ᾱ)·e with a
+// single rounding either way, and the difference of two floats rounded to
+// double and then to single equals the single-precision difference
+// (53 ≥ 2·24 + 2 bits make the double rounding innocuous).
 //
 // Overflow and non-finite values: a loud enough input (a first difference
 // beyond about 1.6e20) overflows the power and cross terms, and a non-finite
