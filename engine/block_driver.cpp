@@ -55,7 +55,10 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
 
     shiftPitch(e);
 
-    const float shiftedSample = e.outBuf[e.outRead];
+    // Overlapping grains of near-full-range floats can overflow the
+    // single-precision overlap-add; such a slot is heard as silence.
+    float shiftedSample = e.outBuf[e.outRead];
+    if (!std::isfinite(shiftedSample)) shiftedSample = 0.0f;
     e.outBuf[e.outRead] = 0.0f;
     if (++e.outRead >= n) e.outRead = 0;
 

@@ -494,13 +494,8 @@ TEST_F(FormantSynthesisTest, BadInputThroughTheDriver) {
       en.paramFormantCorrection = reference.paramFormantCorrection = formant;
       const auto out = runDriver(en, bad);
       const auto expected = runDriver(reference, quiet);
-      // Off, two overlapping grains near FLT_MAX overflow the shifter's
-      // single-precision output buffer; that is the shifter's to answer.
-      const bool shifterOverflows = formant == 0 && c.sample(0) == kMax;
-      if (!shifterOverflows) {
-        for (size_t i = 0; i < out.right.size(); ++i) {
-          ASSERT_TRUE(std::isfinite(out.right[i])) << i;
-        }
+      for (size_t i = 0; i < out.right.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(out.right[i])) << i;
       }
       const size_t recovered = start + c.length + 2 * en.bufSize;
       if (c.takenAsSilence) {
