@@ -14,7 +14,6 @@
 #include "pitch_plot.h"
 #include "pitch_tracker.h"
 #include "plugin_session.h"
-#include "stage_tap.h"
 
 namespace tonequiver::cli {
 namespace {
@@ -126,8 +125,8 @@ int runAnalyze(const Options& options) {
   plot.noteStates = tracker.noteStates();
   std::unique_ptr<AudioWriter> stages;
   if (!options.stages.empty()) {
-    stages = std::make_unique<AudioWriter>(options.stages, kStageCount, reader.sampleRate(),
-                                           SampleFormat::float32);
+    stages = std::make_unique<AudioWriter>(options.stages, PitchTracker::kStageCount,
+                                           reader.sampleRate(), SampleFormat::float32);
     tracker.recordStages(*stages);
   }
 

@@ -4,7 +4,6 @@
 
 #include "block_driver.h"
 #include "parameter_table.h"
-#include "stage_tap.h"
 
 namespace tonequiver::cli {
 
@@ -28,8 +27,8 @@ void PitchTracker::process(const double* input, uint32_t frames) {
     const uint32_t toHop = hop - engine_.inWrite % hop;
     const uint32_t piece = std::min({frames, toHop, static_cast<uint32_t>(scratch0_.size())});
     if (stageWriter_ != nullptr) {
-      processBlockWithStages(engine_, input, piece, stages_.data());
-      stageWriter_->write(stages_.data(), piece);
+      processBlock(engine_, input, scratch0_.data(), scratch1_.data(), piece, stages_.data());
+      writeStages(piece);
     } else {
       processBlock(engine_, input, scratch0_.data(), scratch1_.data(), piece);
     }
@@ -46,8 +45,22 @@ void PitchTracker::process(const double* input, uint32_t frames) {
 
 // Setup only: allocates.
 void PitchTracker::recordStages(AudioWriter& writer) {
-  stages_.resize(scratch0_.size() * kStageCount);
+  stages_.resize(scratch0_.size());
+  interleaved_.resize(scratch0_.size() * kStageCount);
   stageWriter_ = &writer;
+}
+
+void PitchTracker::writeStages(uint32_t frames) {
+  for (uint32_t i = 0; i < frames; ++i) {
+    const StageFrame& stage = stages_[i];
+    double* frame = interleaved_.data() + static_cast<size_t>(i) * kStageCount;
+    frame[0] = static_cast<double>(stage.input);
+    frame[1] = static_cast<double>(stage.whitened);
+    frame[2] = static_cast<double>(stage.shifted);
+    frame[3] = static_cast<double>(stage.corrected);
+    frame[4] = stage.output;
+  }
+  stageWriter_->write(interleaved_.data(), frames);
 }
 
 std::array<int32_t, 12> PitchTracker::noteStates() const {

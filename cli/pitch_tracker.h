@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio_file.h"
+#include "block_driver.h"
 #include "correction_engine.h"
 
 namespace tonequiver::cli {
@@ -41,14 +42,20 @@ class PitchTracker {
   // whitened, shifted, corrected, output) go to `writer` as five channels.
   void recordStages(AudioWriter& writer);
 
+  // Stages recorded, in the channel order input, whitened, shifted, corrected, output.
+  static constexpr int kStageCount = 5;
+
   // The note states (-1 out, 0 in, 1 snap) in effect, A first.
   std::array<int32_t, 12> noteStates() const;
 
  private:
+  void writeStages(uint32_t frames);
+
   CorrectionEngine engine_;
   std::vector<double> scratch0_;
   std::vector<double> scratch1_;
-  std::vector<double> stages_;
+  std::vector<StageFrame> stages_;
+  std::vector<double> interleaved_;
   AudioWriter* stageWriter_ = nullptr;
   HopSink sink_;
   int64_t framesDone_ = 0;

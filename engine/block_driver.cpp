@@ -26,7 +26,7 @@ float sanitise(double hostSample) {
 
 // Audio thread, instance lock held.
 void processBlock(CorrectionEngine& e, const double* input, double* output0, double* output1,
-                  uint32_t frameCount) {
+                  uint32_t frameCount, StageFrame* stages) {
   const DenormalGuard denormalGuard;
 
   prepareScale(e);
@@ -75,6 +75,9 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
                              dry * static_cast<double>(e.inBuf[delayedIndex]);
     output1[i] = outSample;
     output0[i] = output1[i];
+    if (stages != nullptr) {
+      stages[i] = {inSample, e.whitenedBuf[writeIndex], shiftedSample, correctedSample, outSample};
+    }
   }
 
   if (e.latencySink != nullptr) e.latencySink->declareLatency(static_cast<int32_t>(n - 1));

@@ -8,9 +8,19 @@
 
 namespace tonequiver {
 
+// The value each stage hands on, for one sample: what debugging tools record.
+struct StageFrame {
+  float input;      // the sample as the engine takes it
+  float whitened;   // after formant analysis (the input when formant correction is off)
+  float shifted;    // the pitch shifter's output
+  float corrected;  // after formant synthesis
+  double output;    // after the mix
+};
+
 // Audio thread, instance lock held. Reads `input`, writes the same samples to
-// `output0` and `output1`; then reports the latency bufSize - 1.
+// `output0` and `output1`; then reports the latency bufSize - 1. When `stages`
+// is given, it receives one frame per sample.
 void processBlock(CorrectionEngine& engine, const double* input, double* output0, double* output1,
-                  uint32_t frameCount);
+                  uint32_t frameCount, StageFrame* stages = nullptr);
 
 }  // namespace tonequiver
