@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "single_math.h"
 #include "stages.h"
 
 namespace tonequiver {
@@ -23,7 +24,7 @@ constexpr double kOneOverLog10Of2 = 3.3219280242919921875;
 float pitchOfPeriod(float refA, float period) {
   const float periodInRefCycles =
       static_cast<float>(static_cast<double>(refA) * static_cast<double>(period));
-  const float log10OfRatio = std::log10(periodInRefCycles);
+  const float log10OfRatio = log10Single(periodInRefCycles);
   return static_cast<float>(-12.0 * kOneOverLog10Of2 * static_cast<double>(log10OfRatio));
 }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "single_math.h"
 #include "stages.h"
 
 namespace tonequiver {
@@ -56,7 +57,7 @@ int32_t offsetFloor(double value, int32_t offset) {
 // single precision, the rest double.
 double phaseIncrement(const CorrectionEngine& engine, float pitch) {
   const float exponent = single(wide(pitch) / 12.0);
-  const float ratio = powf(2.0f, exponent);
+  const float ratio = powSingle(2.0f, exponent);
   return wide(ratio) * wide(engine.refA) / static_cast<double>(engine.engineRate);
 }
 

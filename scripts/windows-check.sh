@@ -7,8 +7,8 @@
 #   3. the runner checks the 64-bit DLL under Wine (identity, parameters,
 #      chunk, latency) and renders the test signal with the compared settings;
 #   4. the same runner, built for Linux against Tonequiver.so, renders the
-#      same signal, as built and with the Windows build's log10f, and the
-#      Windows output must agree with both within the tolerances below.
+#      same signal, and the Windows output must agree with it within the
+#      tolerance below.
 # The Linux build folder is `build` (the tree's normal build), or
 # $TONEQUIVER_LINUX_BUILD. Ends with "windows: N passed, M failed"; exits
 # non-zero when anything failed.
@@ -19,28 +19,17 @@ jobs=$(nproc)
 
 # How closely the Windows output must follow the Linux output. The input is
 # bit-identical (made without the C runtime) and both builds do the same IEEE
-# arithmetic; what differs is the C runtime under sin, cos, atan, pow and
-# log10. Measured on this signal and fifteen other glides: glibc's log10f is
-# not correctly rounded on about one input in six (1-2 units in the last
-# place), the Windows build's is; sin, cos, pow and atan differ in the last bit
-# on about one input in a thousand, none of which the engine met.
-#
-# 1. Linux with the Windows build's log10f preloaded (correct_log10f.c)
-#    against Wine: every signal measured gave identical samples. The tolerance
-#    leaves room for a last-bit difference of the other functions, which
-#    without tipping a decision stays below 1e-5 of the peak.
-exact_largest=1e-4
-exact_rms=1e-5
-# 2. The plain Linux build against Wine. The log10f difference moves the
-#    measured pitch by an ulp; mostly that gives differences of 1e-6 to 1e-5
-#    of the peak, but the engine's pitch decisions are thresholds, and where
-#    one tips a grain starts at another sample: a local difference of up to a
-#    fifth of the peak (0.21 measured) that fades over the following hops,
-#    with an RMS difference of at most 5.1e-3 of the output's RMS over a run.
-#    The bounds sit above those and far below what a real fault gives (a
-#    wrong setting, rate or channel differs by the order of the signal).
-plain_largest=0.5
-plain_rms=2e-2
+# arithmetic; what may differ is the C runtime under sin, cos, atan, pow and
+# log10. The engine takes its single-precision log10 and pow through the
+# double functions, rounded once (the runtimes' own single-precision versions
+# differ by an ulp on many arguments), and with that the two outputs measured
+# identical, sample for sample. The tolerance leaves room for a last-bit
+# difference of a double function on another runtime version, which without
+# tipping one of the engine's threshold decisions stays below 1e-5 of the
+# peak; a real fault (a wrong setting, rate or channel) differs by the order
+# of the signal.
+largest=1e-4
+rms=1e-5
 
 linux_build=$(realpath -m "${TONEQUIVER_LINUX_BUILD:-build}")
 win64=build-win64
@@ -85,7 +74,7 @@ build() {  # folder, targets..., then -- cmake arguments
 
 linux_args=()
 [[ -f "$linux_build/CMakeCache.txt" ]] || linux_args=(-DTONEQUIVER_WERROR=ON)
-build "$linux_build" Tonequiver windows_compat_runner compat_correct_log10f -- "${linux_args[@]}" \
+build "$linux_build" Tonequiver windows_compat_runner -- "${linux_args[@]}" \
   -DTONEQUIVER_BUILD_COMPAT_RUNNER=ON || finish
 build "$win64" Tonequiver windows_compat_runner -- \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${cross_options[@]}" || finish
@@ -141,7 +130,7 @@ count_runner() {  # output of the runner, its exit status, what it was
 
 compare_dir=$win64/compare
 rm -rf "$compare_dir"
-mkdir -p "$compare_dir/linux" "$compare_dir/linux-log10f" "$compare_dir/wine"
+mkdir -p "$compare_dir/linux" "$compare_dir/wine"
 linux_runner=$linux_build/tests/windows/windows_compat_runner
 
 echo "== Linux run"
@@ -149,13 +138,6 @@ status=0
 output=$("$linux_runner" run "$linux_build/Tonequiver.so" "$compare_dir/linux" 2>&1) || status=$?
 echo "$output"
 count_runner "$output" $status "the Linux runner"
-
-echo "== Linux run with the Windows build's log10f"
-status=0
-output=$(LD_PRELOAD=$linux_build/tests/windows/compat_correct_log10f.so "$linux_runner" run \
-  "$linux_build/Tonequiver.so" "$compare_dir/linux-log10f" 2>&1) || status=$?
-echo "$output"
-count_runner "$output" $status "the Linux runner with the Windows build's log10f"
 
 # Wine, in a prefix of its own that starts fresh each run, without a display,
 # menus or desktop files, and with HOME in a throw-away folder.
@@ -187,15 +169,11 @@ output=$(HOME=$wine_home timeout 900 wine "$win64/tests/windows/windows_compat_r
 echo "$output"
 count_runner "$output" $status "the Windows runner under Wine"
 
-compare() {  # what, reference folder, largest, rms
-  echo "== Wine against $1"
-  local status=0 output
-  output=$("$linux_runner" compare "$compare_dir/$2" "$compare_dir/wine" "$3" "$4" 2>&1) ||
-    status=$?
-  echo "$output"
-  count_runner "$output" $status "the comparison with $1"
-}
-compare "Linux with the Windows build's log10f" linux-log10f $exact_largest $exact_rms
-compare "Linux" linux $plain_largest $plain_rms
+echo "== Wine against Linux"
+status=0
+output=$("$linux_runner" compare "$compare_dir/linux" "$compare_dir/wine" $largest $rms 2>&1) ||
+  status=$?
+echo "$output"
+count_runner "$output" $status "the comparison with Linux"
 
 finish

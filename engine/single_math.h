@@ -1,0 +1,21 @@
+// Single-precision log10 and pow, taken through the double-precision functions
+// and rounded once to single. The C libraries' own single-precision versions
+// differ from one platform to the next by an ulp on many arguments (one common
+// log10f on about one argument in six), and the engine's pitch decisions are
+// thresholds, so an ulp can change a decision: this way the Linux and the
+// Windows plug-in compute the same, nearest-float results.
+#pragma once
+
+#include <cmath>
+
+namespace tonequiver {
+
+inline float log10Single(float x) {
+  return static_cast<float>(std::log10(static_cast<double>(x)));
+}
+
+inline float powSingle(float base, float exponent) {
+  return static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));
+}
+
+}  // namespace tonequiver
