@@ -42,13 +42,11 @@ TONEQUIVER_EXPORT vst2::Effect* VST2_CALL VSTPluginMain(vst2::HostCallback host)
 }
 
 // Older hosts look for `main`. A C++ function cannot carry that name, so this
-// one takes it through its assembler name; on Windows the module definition
-// file exports it as `main` instead.
-#if defined(_WIN32)
-extern "C" vst2::Effect* VST2_CALL legacyMain(vst2::HostCallback host);
-#else
+// one takes it through its assembler name. On Windows the module definition
+// file exports VSTPluginMain a second time as `main` instead.
+#if !defined(_WIN32)
 TONEQUIVER_EXPORT vst2::Effect* VST2_CALL legacyMain(vst2::HostCallback host) __asm__("main");
-#endif
 extern "C" vst2::Effect* VST2_CALL legacyMain(vst2::HostCallback host) {
   return createEffect(host);
 }
+#endif
