@@ -109,6 +109,12 @@ struct CorrectionEngine {
   float preparedG1 = 0.0f;
   float preparedLambda = 0.0f;
   uint32_t preparedIndex = UINT32_MAX;  // UINT32_MAX: nothing prepared
+  // Runaway guard of the formant synthesis (formant_synthesis.cpp): the
+  // smoothed power of the synthesis output, the decaying peak of the dry input
+  // it lines up with, and the samples left to run with a damped lattice.
+  double synthesisPower = 0.0;
+  double dryPeak = 0.0;
+  uint32_t synthesisDampedSamples = 0;
 
   // Per-block values: built at block start by the driver, read by the stages.
   int32_t noteState[12] = {};

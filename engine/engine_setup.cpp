@@ -108,6 +108,9 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.formantMute = 1.0f;
   e.synthesisUpdatePending = false;
   e.preparedIndex = UINT32_MAX;
+  e.synthesisPower = 0.0;
+  e.dryPeak = 0.0;
+  e.synthesisDampedSamples = 0;
   e.formantMuteAlpha = decayPerSample(1.0, rate);
 
   e.grainWindow = zeros(n);

@@ -17,6 +17,16 @@
 // path: the update pass and the next evaluation passes run beside the next
 // analysis (formant_carry.h explains), and here only when no analysis ran.
 //
+// Runaway: the coefficients follow the voice within each pitch period, and on
+// a narrow-band vowel that variation can pump a lattice mode although every
+// frozen lattice is stable (its poles stay inside the unit circle); the exact
+// inverse then grows without bound. The driver therefore checks every
+// synthesised sample against the dry input it lines up with: when the
+// synthesis output's smoothed power passes a bound set by the dry input's
+// recent peak, the synthesis state is cleared, and for half a second the
+// lattice state is damped so the same stretch cannot build the mode up again.
+// Processing that stays within the bound is untouched.
+//
 // Non-finite values: a shifted sample or a state that overflows would stay in
 // the lattice and the integrator for good. A non-finite v or integrator output
 // is caught here, a non-finite all-pass output by the update pass; either
@@ -31,6 +41,22 @@
 #include "stages.h"
 
 namespace tonequiver {
+
+namespace {
+
+// The synthesis output's smoothed power may reach this many times the square
+// of the dry input's decaying peak (an RMS 6 dB above that peak) before it
+// counts as running away. Voices with pitch correction and any formant warp
+// stay near or below 1.
+constexpr double kRunawayPowerRatio = 4.0;
+// Below this power (an RMS of -100 dBFS) nothing counts as running away.
+constexpr double kRunawayPowerFloor = 1e-10;
+// After a runaway the lattice state is scaled by this every sample, which
+// pulls every pole of the synthesis inward by the same factor: formant
+// bandwidths about 56 Hz wider at 44.1 kHz, enough to outlast the growth.
+constexpr float kDampedStateFactor = 0.996f;
+
+}  // namespace
 
 // Audio thread: rare path.
 void clearSynthesisState(CorrectionEngine& engine) {
@@ -122,6 +148,37 @@ float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t
   const double mu = static_cast<double>(engine.formantMuteAlpha);
   engine.formantMute = static_cast<float>((1.0 - mu) + mu * static_cast<double>(mute));
   return corrected;
+}
+
+// Audio thread, instance lock held: once per sample while formant correction
+// is on, right after synthesiseFormants.
+float guardFormantSynthesis(CorrectionEngine& engine, float correctedSample, float drySample) {
+  // The dry peak decays by 60 dB a second: it covers the grains' spread and
+  // the moments after the voice stops, while the output still plays it.
+  const double mu = static_cast<double>(engine.formantMuteAlpha);
+  engine.dryPeak = std::max(std::fabs(static_cast<double>(drySample)), engine.dryPeak * mu);
+  // The integrator's output, before the fade: a runaway is caught while faded too.
+  const double y = static_cast<double>(engine.flpState);
+  const double alpha = static_cast<double>(engine.formantAlpha);
+  engine.synthesisPower = y * y * (1.0 - alpha) + engine.synthesisPower * alpha;
+
+  if (engine.synthesisDampedSamples > 0) {
+    --engine.synthesisDampedSamples;
+    settleFormantSynthesis(engine);
+    for (uint32_t k = 0; k < engine.formantOrder; ++k) {
+      engine.frbState[k] *= kDampedStateFactor;
+      engine.frcState[k] *= kDampedStateFactor;
+    }
+  }
+
+  if (engine.synthesisPower >
+      kRunawayPowerRatio * engine.dryPeak * engine.dryPeak + kRunawayPowerFloor) {
+    clearSynthesisState(engine);
+    engine.synthesisPower = 0.0;
+    engine.synthesisDampedSamples = engine.engineRate / 2;
+    return 0.0f;
+  }
+  return correctedSample;
 }
 
 }  // namespace tonequiver

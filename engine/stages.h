@@ -32,5 +32,9 @@ void shiftPitch(CorrectionEngine& engine);
 // Per sample, formant correction on: restores the envelope of shiftedSample
 // with the coefficients stored at delayedIndex (formant_synthesis.cpp).
 float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex);
+// Per sample, right after synthesiseFormants: keeps the synthesis from running
+// away from the level of the dry sample it lines up with; returns the
+// corrected sample to use (formant_synthesis.cpp).
+float guardFormantSynthesis(CorrectionEngine& engine, float correctedSample, float drySample);
 
 }  // namespace tonequiver

@@ -513,5 +513,58 @@ TEST_F(FormantSynthesisTest, BadInputThroughTheDriver) {
   }
 }
 
+// A sung "oh" a little below D4 (286.6 Hz, with a 22-cent vibrato): a
+// band-limited sawtooth through four two-pole resonators (570, 840, 2410 and
+// 3400 Hz, bandwidths 70 to 250 Hz). The coefficients follow the voice within
+// each period, and on such narrow formants that variation pumps a mode of the
+// exact inverse lattice although each frozen lattice is stable: unguarded,
+// the output grows without bound within half a second.
+std::vector<double> sungOh(size_t length) {
+  const double centres[] = {570.0, 840.0, 2410.0, 3400.0};
+  const double bandwidths[] = {70.0, 80.0, 120.0, 250.0};
+  double y1[4] = {}, y2[4] = {};
+  std::vector<double> signal(length);
+  double phase = 0.0, peak = 0.0;
+  for (size_t i = 0; i < length; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double f0 = 286.6 * std::exp2(0.22 / 12.0 * std::sin(2.0 * M_PI * 5.5 * t));
+    phase = std::fmod(phase + 2.0 * M_PI * f0 / kRate, 2.0 * M_PI);
+    double x = 0.0;
+    for (int h = 1; h * f0 < 15000.0; ++h) x += std::sin(h * phase) / h;
+    for (int f = 0; f < 4; ++f) {
+      const double radius = std::exp(-M_PI * bandwidths[f] / kRate);
+      const double a1 = 2.0 * radius * std::cos(2.0 * M_PI * centres[f] / kRate);
+      const double a2 = -radius * radius;
+      const double y = (1.0 - a1 - a2) * x + a1 * y1[f] + a2 * y2[f];
+      y2[f] = y1[f];
+      y1[f] = y;
+      x = y;
+    }
+    signal[i] = x;
+    peak = std::max(peak, std::fabs(x));
+  }
+  for (double& x : signal) x *= 0.4 / peak;
+  return signal;
+}
+
+TEST_F(FormantSynthesisTest, ASungVowelDoesNotRunAway) {
+  const auto input = sungOh(2 * kRate);
+  const auto out = runDriver(engine, input);
+  const size_t delay = engine.bufSize - 3;
+  double inPeak = 0.0, outPeak = 0.0, inPower = 0.0, outPower = 0.0;
+  for (size_t i = 0; i < input.size(); ++i) {
+    inPeak = std::max(inPeak, std::fabs(input[i]));
+    outPeak = std::max(outPeak, std::fabs(out.right[i]));
+  }
+  // The second second, against the input it lines up with.
+  for (size_t i = kRate; i < input.size(); ++i) {
+    inPower += input[i - delay] * input[i - delay];
+    outPower += out.right[i] * out.right[i];
+  }
+  EXPECT_LT(outPeak, 4.0 * inPeak);  // +12 dB
+  EXPECT_LT(outPower, 4.0 * inPower);
+  EXPECT_GT(outPower, 0.25 * inPower);
+}
+
 }  // namespace
 }  // namespace tonequiver
