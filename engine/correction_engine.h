@@ -110,11 +110,16 @@ struct CorrectionEngine {
   float preparedLambda = 0.0f;
   uint32_t preparedIndex = UINT32_MAX;  // UINT32_MAX: nothing prepared
   // Runaway guard of the formant synthesis (formant_synthesis.cpp): the
-  // smoothed power of the synthesis output, the decaying peak of the dry input
-  // it lines up with, and the samples left to run with a damped lattice.
+  // smoothed power of the reconstructed pre-emphasised sample, the decaying
+  // peak of the dry input's first difference and the last dry sample; after a
+  // runaway, the damping of the lattice, its shortest remaining time, and the
+  // dry peak below which it ends.
   double synthesisPower = 0.0;
   double dryPeak = 0.0;
+  float dryPrevious = 0.0f;
+  bool synthesisDamped = false;
   uint32_t synthesisDampedSamples = 0;
+  double dampedReleasePeak = 0.0;
 
   // Per-block values: built at block start by the driver, read by the stages.
   int32_t noteState[12] = {};

@@ -110,7 +110,10 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.preparedIndex = UINT32_MAX;
   e.synthesisPower = 0.0;
   e.dryPeak = 0.0;
+  e.dryPrevious = 0.0f;
+  e.synthesisDamped = false;
   e.synthesisDampedSamples = 0;
+  e.dampedReleasePeak = 0.0;
   e.formantMuteAlpha = decayPerSample(1.0, rate);
 
   e.grainWindow = zeros(n);

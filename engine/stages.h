@@ -33,7 +33,7 @@ void shiftPitch(CorrectionEngine& engine);
 // with the coefficients stored at delayedIndex (formant_synthesis.cpp).
 float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex);
 // Per sample, right after synthesiseFormants: keeps the synthesis from running
-// away from the level of the dry sample it lines up with; returns the
+// away from the level of the dry input (the newest raw sample); returns the
 // corrected sample to use (formant_synthesis.cpp).
 float guardFormantSynthesis(CorrectionEngine& engine, float correctedSample, float drySample);
 

@@ -517,8 +517,7 @@ TEST_F(FormantSynthesisTest, BadInputThroughTheDriver) {
 // band-limited sawtooth through four two-pole resonators (570, 840, 2410 and
 // 3400 Hz, bandwidths 70 to 250 Hz). The coefficients follow the voice within
 // each period, and on such narrow formants that variation pumps a mode of the
-// exact inverse lattice although each frozen lattice is stable: unguarded,
-// the output grows without bound within half a second.
+// exact inverse lattice although each frozen lattice is stable.
 std::vector<double> sungOh(size_t length) {
   const double centres[] = {570.0, 840.0, 2410.0, 3400.0};
   const double bandwidths[] = {70.0, 80.0, 120.0, 250.0};
@@ -547,23 +546,55 @@ std::vector<double> sungOh(size_t length) {
   return signal;
 }
 
+// Unguarded, the output passes +100 dB within a second. Guarded, the runaway
+// is caught while still short of +20 dB, and afterwards the output keeps to
+// the input's level.
 TEST_F(FormantSynthesisTest, ASungVowelDoesNotRunAway) {
   const auto input = sungOh(2 * kRate);
   const auto out = runDriver(engine, input);
   const size_t delay = engine.bufSize - 3;
-  double inPeak = 0.0, outPeak = 0.0, inPower = 0.0, outPower = 0.0;
-  for (size_t i = 0; i < input.size(); ++i) {
-    inPeak = std::max(inPeak, std::fabs(input[i]));
-    outPeak = std::max(outPeak, std::fabs(out.right[i]));
-  }
+  const auto peak = [](const std::vector<double>& signal, size_t from, size_t to) {
+    double result = 0.0;
+    for (size_t i = from; i < to; ++i) result = std::max(result, std::fabs(signal[i]));
+    return result;
+  };
+  const double inPeak = peak(input, 0, input.size());
+  EXPECT_LT(peak(out.right, 0, out.right.size()), 10.0 * inPeak);
   // The second second, against the input it lines up with.
+  double inPower = 0.0, outPower = 0.0;
   for (size_t i = kRate; i < input.size(); ++i) {
     inPower += input[i - delay] * input[i - delay];
     outPower += out.right[i] * out.right[i];
   }
-  EXPECT_LT(outPeak, 4.0 * inPeak);  // +12 dB
-  EXPECT_LT(outPower, 4.0 * inPower);
-  EXPECT_GT(outPower, 0.25 * inPower);
+  EXPECT_LT(peak(out.right, kRate, out.right.size()), 2.0 * inPeak);
+  EXPECT_LT(outPower, 2.0 * inPower);
+  EXPECT_GT(outPower, 0.5 * inPower);
+}
+
+// The guard only reads while it stays out of the way, so a voice it never
+// engages on is processed bit for bit as without it. A harmonic voice with
+// pitch correction, a shift an octave either way and either warp extreme (an
+// octave down comes out some 7 dB louder than the input, with swings of
+// another 10 dB) must never engage it.
+TEST_F(FormantSynthesisTest, TheGuardLeavesAVoiceAlone) {
+  const auto input = widened(voiceLike(2 * kRate));
+  const struct {
+    float strength, shift, warp;
+  } cases[] = {{0.0f, 0.0f, 0.0f},   {1.0f, 0.0f, 1.0f},   {1.0f, 0.0f, -1.0f},
+               {0.0f, 12.0f, 0.0f},  {0.0f, -12.0f, 0.0f}, {1.0f, -12.0f, -1.0f},
+               {1.0f, -12.0f, 1.0f}, {1.0f, 12.0f, -1.0f}};
+  const int32_t cMajor[12] = {0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0};
+  for (const auto& c : cases) {
+    CorrectionEngine en;
+    fresh(en, c.warp);
+    en.paramStrength = c.strength;
+    en.paramShift = c.shift;
+    if (c.strength > 0.0f) std::copy(std::begin(cMajor), std::end(cMajor), en.paramNotes);
+    runDriver(en, input);
+    // Set by a runaway only.
+    EXPECT_EQ(en.dampedReleasePeak, 0.0)
+        << "strength " << c.strength << ", shift " << c.shift << ", warp " << c.warp;
+  }
 }
 
 }  // namespace
