@@ -39,6 +39,7 @@
 #include <cmath>
 
 #include "formant_carry.h"
+#include "single_math.h"
 #include "stages.h"
 
 namespace tonequiver {
@@ -93,7 +94,7 @@ void settleFormantSynthesis(CorrectionEngine& engine) {
 void prepareFormantSynthesis(CorrectionEngine& engine) {
   // The exponent is rounded to single and the power taken in single.
   const float p =
-      std::pow(2.0f, static_cast<float>(static_cast<double>(engine.paramFormantWarp) / 2.0));
+      powSingle(2.0f, static_cast<float>(static_cast<double>(engine.paramFormantWarp) / 2.0));
   const double lambda = static_cast<double>(engine.warpLambda);
   const float u = static_cast<float>(static_cast<double>(p) * (lambda + 1.0) / (1.0 - lambda));
   const double uw = static_cast<double>(u);
