@@ -8,24 +8,15 @@
 #include <vector>
 
 #include "correction_engine.h"
+#include "test_signals.h"
 
 namespace tonequiver {
 namespace {
 
 constexpr uint32_t kRate = 44100;
 
-// A voice-like test signal: a gliding harmonic tone with some noise-free jitter.
 std::vector<double> voiceLike(size_t length) {
-  std::vector<double> signal(length);
-  double phase = 0.0;
-  for (size_t i = 0; i < length; ++i) {
-    const double f0 = 180.0 + 40.0 * std::sin(2.0 * M_PI * 0.7 * static_cast<double>(i) / kRate);
-    phase += f0 / kRate;
-    double sample = 0.0;
-    for (int k = 1; k <= 8; ++k) sample += std::sin(2.0 * M_PI * k * phase) / k;
-    signal[i] = 0.3 * sample;
-  }
-  return signal;
+  return test::widened(test::voiceLike(length));
 }
 
 struct Output {

@@ -20,6 +20,7 @@
 #include "denormal_guard.h"
 #include "rounded_quotient.h"
 #include "stages.h"
+#include "test_signals.h"
 
 namespace tonequiver {
 namespace {
@@ -80,18 +81,7 @@ void expectSameAnalysisState(const CorrectionEngine& a, const CorrectionEngine& 
   }
 }
 
-std::vector<float> voiceLike(size_t length, double level = 0.3) {
-  std::vector<float> signal(length);
-  double phase = 0.0;
-  for (size_t i = 0; i < length; ++i) {
-    const double f0 = 160.0 + 50.0 * std::sin(2.0 * M_PI * 0.9 * static_cast<double>(i) / kRate);
-    phase += f0 / kRate;
-    double sample = 0.0;
-    for (int h = 1; h <= 10; ++h) sample += std::sin(2.0 * M_PI * h * phase) / h;
-    signal[i] = static_cast<float>(level * sample);
-  }
-  return signal;
-}
+using test::voiceLike;
 
 // White noise whose level jumps every 700 samples across 10^-6 … 10^3.
 std::vector<float> noiseWithLevelJumps(size_t length, double scale) {

@@ -22,6 +22,7 @@
 #include "fft/real_fft.h"
 #include "formant_carry.h"
 #include "stages.h"
+#include "test_signals.h"
 
 namespace tonequiver {
 namespace {
@@ -103,18 +104,7 @@ void expectSameSynthesisState(CorrectionEngine& a, const CorrectionEngine& b) {
   EXPECT_EQ(bits(a.formantMute), bits(b.formantMute));
 }
 
-std::vector<float> voiceLike(size_t length, double level = 0.3) {
-  std::vector<float> signal(length);
-  double phase = 0.0;
-  for (size_t i = 0; i < length; ++i) {
-    const double f0 = 160.0 + 50.0 * std::sin(2.0 * M_PI * 0.9 * static_cast<double>(i) / kRate);
-    phase += f0 / kRate;
-    double sample = 0.0;
-    for (int h = 1; h <= 10; ++h) sample += std::sin(2.0 * M_PI * h * phase) / h;
-    signal[i] = static_cast<float>(level * sample);
-  }
-  return signal;
-}
+using test::voiceLike;
 
 // White noise through a two-pole resonator: a stationary signal with one
 // formant at `centre` Hz.
@@ -413,9 +403,7 @@ Stream runDriver(CorrectionEngine& en, const std::vector<double>& input, size_t 
   return out;
 }
 
-std::vector<double> widened(const std::vector<float>& signal) {
-  return std::vector<double>(signal.begin(), signal.end());
-}
+using test::widened;
 
 // Switching the correction on silences the processed part for 4425 samples and
 // then fades it in; the dry part of the mix is not faded.
