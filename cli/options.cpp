@@ -110,13 +110,13 @@ void parseOptions(int argc, char** argv, Options& options) {
   const unsigned mask = acceptMask(options.command);
   std::vector<option> longOptions;
   std::string shortOptions = ":";  // report a missing argument as ':'
-  for (const OptionSpec& spec : kOptionSpecs) {
-    const bool general = spec.value == 'h' || spec.value == 'V' || spec.value == 'q';
-    if ((spec.accepts & mask) == 0 && !(options.command == Command::none && general)) continue;
-    longOptions.push_back({spec.name, spec.hasArgument, nullptr, spec.value});
-    if (spec.value < 256) {
-      shortOptions += static_cast<char>(spec.value);
-      if (spec.hasArgument == required_argument) shortOptions += ':';
+  for (const OptionSpec& entry : kOptionSpecs) {
+    const bool general = entry.value == 'h' || entry.value == 'V' || entry.value == 'q';
+    if ((entry.accepts & mask) == 0 && !(options.command == Command::none && general)) continue;
+    longOptions.push_back({entry.name, entry.hasArgument, nullptr, entry.value});
+    if (entry.value < 256) {
+      shortOptions += static_cast<char>(entry.value);
+      if (entry.hasArgument == required_argument) shortOptions += ':';
     }
   }
   longOptions.push_back({nullptr, 0, nullptr, 0});
