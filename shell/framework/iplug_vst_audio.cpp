@@ -8,6 +8,18 @@
 
 namespace iplug {
 
+namespace {
+
+// Without the host's channel arrays for its connected channels there is no
+// block to process.
+bool hasChannelArrays(int32_t connectedInputs, const void* inputs, int32_t connectedOutputs,
+                      const void* outputs) {
+  return (connectedInputs == 0 || inputs != nullptr) &&
+         (connectedOutputs == 0 || outputs != nullptr);
+}
+
+}  // namespace
+
 // Setup only: allocates. Scratch content is zero after a change of size.
 void IPlugVST::resizeScratch(int32_t frames) {
   State& s = *state_;
@@ -33,11 +45,7 @@ void IPlugVST::processFloat(float** inputs, float** outputs, int32_t frames, boo
   std::lock_guard lock(instanceLock());
   State& s = *state_;
   const std::size_t total = frames > 0 ? static_cast<std::size_t>(frames) : 0;
-  // Without the host's channel arrays there is no block to process.
-  if ((s.connectedInputs > 0 && inputs == nullptr) ||
-      (s.connectedOutputs > 0 && outputs == nullptr)) {
-    return;
-  }
+  if (!hasChannelArrays(s.connectedInputs, inputs, s.connectedOutputs, outputs)) return;
 
   std::size_t done = 0;
   do {
@@ -75,11 +83,7 @@ void IPlugVST::processDouble(double** inputs, double** outputs, int32_t frames) 
   std::lock_guard lock(instanceLock());
   State& s = *state_;
   const std::size_t total = frames > 0 ? static_cast<std::size_t>(frames) : 0;
-  // Without the host's channel arrays there is no block to process.
-  if ((s.connectedInputs > 0 && inputs == nullptr) ||
-      (s.connectedOutputs > 0 && outputs == nullptr)) {
-    return;
-  }
+  if (!hasChannelArrays(s.connectedInputs, inputs, s.connectedOutputs, outputs)) return;
 
   // Host buffers hold the whole block; only scratch buffers limit the piece.
   const bool allConnected = s.connectedInputs == static_cast<int32_t>(s.inputScratch.size()) &&
