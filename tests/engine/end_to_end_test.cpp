@@ -1,5 +1,5 @@
 // The whole engine with hard-tune settings: a voice-like tone a little off a
-// scale note comes out on the note.
+// scale note comes out on the note, with formant correction off and on.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,15 +79,19 @@ TEST(EndToEndTest, HardTuneBringsAnOffPitchToneOntoTheScaleNote) {
   struct Case {
     double note;   // Hz, refA 440
     double cents;  // how far the sung tone is off
+    int formant;   // "Formant correction"
   };
-  for (const Case& c : {Case{220.0, 30.0}, Case{440.0 * std::pow(2.0, -5.0 / 12.0), -30.0}}) {
+  const double e4 = 440.0 * std::pow(2.0, -5.0 / 12.0);
+  for (const Case& c :
+       {Case{220.0, 30.0, 0}, Case{e4, -30.0, 0}, Case{220.0, 30.0, 1}, Case{e4, -30.0, 1}}) {
+    SCOPED_TRACE(c.formant ? "formant correction on" : "formant correction off");
     CorrectionEngine engine;
     setupEngine(engine, kRate);
     for (int32_t& note : engine.paramNotes) note = 1;  // every note snaps
     engine.paramRefA = 440.0f;
     engine.paramStrength = 1.0f;
     engine.paramSmooth = 0.0f;
-    engine.paramFormantCorrection = 0;
+    engine.paramFormantCorrection = c.formant;
     engine.paramMix = 1.0f;
 
     const size_t length = 88 * kBlock;  // about 1 s
