@@ -23,8 +23,8 @@ std::vector<double> sung(double rate, double seconds) {
   for (size_t i = 0; i < signal.size(); ++i) {
     const double t = static_cast<double>(i) / rate;
     const double note = 57.0 + 5.0 * std::floor(std::fmod(t, 2.0)) + 0.3;
-    const double f0 = 440.0 * std::pow(2.0, (note - 69.0) / 12.0) *
-                      (1.0 + 0.01 * std::sin(2.0 * M_PI * 5.5 * t));
+    const double f0 =
+        440.0 * std::pow(2.0, (note - 69.0) / 12.0) * (1.0 + 0.01 * std::sin(2.0 * M_PI * 5.5 * t));
     phase += f0 / rate;
     double s = 0.0;
     for (int k = 1; k <= 10; ++k) s += std::sin(2.0 * M_PI * k * phase) / (k * k);
@@ -77,10 +77,10 @@ void pluginPerSample(benchmark::State& state, double rate, Signal which, Setting
 }
 
 void registerAll() {
-  const std::pair<Setting, const char*> settings[] = {{Setting::kDefault, "default"},
-                                                      {Setting::kHardTune, "hard_tune"},
-                                                      {Setting::kHardTuneNoFormant,
-                                                       "hard_tune_formant_off"}};
+  const std::pair<Setting, const char*> settings[] = {
+      {Setting::kDefault, "default"},
+      {Setting::kHardTune, "hard_tune"},
+      {Setting::kHardTuneNoFormant, "hard_tune_formant_off"}};
   const std::pair<Signal, const char*> signals[] = {{Signal::kSung, "sung"},
                                                     {Signal::kSilenceAfterNote, "silence"}};
   for (double rate : {44100.0, 96000.0}) {

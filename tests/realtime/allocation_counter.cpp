@@ -25,9 +25,13 @@ std::atomic<size_t> allocations{0};
 
 namespace allocation_counter {
 #ifdef TONEQUIVER_OWN_ALLOCATOR
-bool available() { return false; }
+bool available() {
+  return false;
+}
 #else
-bool available() { return true; }
+bool available() {
+  return true;
+}
 #endif
 void start() {
   allocations = 0;
@@ -72,6 +76,8 @@ int posix_memalign(void** result, size_t alignment, size_t size) {
   *result = __libc_memalign(alignment, size);
   return *result != nullptr ? 0 : 12;  // ENOMEM
 }
-void free(void* pointer) { __libc_free(pointer); }
+void free(void* pointer) {
+  __libc_free(pointer);
+}
 }
 #endif
