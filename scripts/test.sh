@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds Tonequiver and runs its whole test suite:
+#   0. every C and C++ file as clang-format lays it out;
 #   1. the release build with warnings as errors, and every test;
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build, and every test
 #      (leak checking on);
@@ -7,7 +8,7 @@
 #      ones that drive the plug-in from several threads at once);
 #   4. the Windows plug-in, cross-built and tested under Wine (when the
 #      cross compilers and Wine are installed, which this script does as root).
-# Options: --quick runs step 1 only.
+# Options: --quick runs steps 0 and 1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,6 +38,11 @@ build_and_test() {  # folder, extra cmake arguments..., then -- ctest arguments
   fi
   (cd "$dir" && ctest --output-on-failure -j"$jobs" "${ctest_args[@]}")
 }
+
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "== formatting"
+  git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror
+fi
 
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 [[ $quick -eq 1 ]] && exit 0
