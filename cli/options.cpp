@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "cli_error.h"
 
@@ -192,6 +194,43 @@ void parseOptions(int argc, char** argv, Options& options) {
   for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
 }
 
+// Whether two paths name the same file, or would once written: an existing
+// file by its identity, a new one by its normalised name.
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  if (std::filesystem::equivalent(a, b, error)) return true;
+  const std::filesystem::path first = std::filesystem::weakly_canonical(a, error);
+  if (error) return false;
+  const std::filesystem::path second = std::filesystem::weakly_canonical(b, error);
+  return !error && first == second;
+}
+
+// Outputs replace their file under its final name, so an output that names the
+// audio input, or another output, would silently destroy it.
+void checkOutputsAreDistinct(const Options& options) {
+  // A preset is read whole before anything is written, so saving the settings
+  // back over the preset they started from is fine.
+  std::string input;
+  std::vector<std::string> outputs;
+  if (options.command == Command::process || options.command == Command::analyze) {
+    input = options.files[0];
+  }
+  if (options.command == Command::process) outputs.push_back(options.files[1]);
+  for (const std::string* output : {&options.plot, &options.csv, &options.savePreset}) {
+    if (!output->empty()) outputs.push_back(*output);
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    if (!input.empty() && sameFile(input, outputs[i])) {
+      throw UsageError(outputs[i] + " is the input file " + input + "; choose another output name");
+    }
+    for (size_t j = 0; j < i; ++j) {
+      if (sameFile(outputs[j], outputs[i])) {
+        throw UsageError(outputs[i] + " is given for two outputs; choose another name");
+      }
+    }
+  }
+}
+
 void checkArguments(const Options& options) {
   const size_t count = options.files.size();
   switch (options.command) {
@@ -213,6 +252,7 @@ void checkArguments(const Options& options) {
   if (!options.scale.empty() && options.key.empty()) {
     throw UsageError("--scale needs --key as well");
   }
+  checkOutputsAreDistinct(options);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ class FailuresTest : public CommandTest {};
 
 TEST_F(FailuresTest, BadInputsGiveTheirMessageAndStatusAndLeaveNoOutput) {
   writeAudio(path("in.wav"), sine(44100, 1, 4000, 440.0, 0.3));
+  const std::vector<uint8_t> input = readBytes(path("in.wav"));
   writeBytes(path("text.wav"), {'h', 'e', 'l', 'l', 'o', '\n'});
   writeBytes(path("fake.so"), {'n', 'o', 't', ' ', 'a', 'n', ' ', 'E', 'L', 'F'});
   Audio fourChannels = sine(44100, 4, 100, 440.0, 0.3);
@@ -45,6 +46,16 @@ TEST_F(FailuresTest, BadInputsGiveTheirMessageAndStatusAndLeaveNoOutput) {
        {"process", path("in.wav"), path("out.wav"), "-a", path("in.wav")},
        2,
        "in.wav:"},
+      {"output is the input", {"process", path("in.wav"), path("in.wav")}, 2, "input file"},
+      {"output is the input by another name",
+       {"process", path("in.wav"), path("./in.wav")},
+       2,
+       "input file"},
+      {"table over the input", {"analyze", path("in.wav"), "--csv", path("in.wav")}, 2, "input"},
+      {"plot over the output",
+       {"process", path("in.wav"), path("out.wav"), "--plot", path("out.wav")},
+       2,
+       "two outputs"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -54,6 +65,7 @@ TEST_F(FailuresTest, BadInputsGiveTheirMessageAndStatusAndLeaveNoOutput) {
     EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
     EXPECT_EQ(folderContents(),
               (std::vector<std::string>{"fake.so", "in.wav", "quad.wav", "text.wav"}));
+    EXPECT_EQ(readBytes(path("in.wav")), input);
   }
 }
 
