@@ -216,7 +216,8 @@ void checkOutputsAreDistinct(const Options& options) {
     input = options.files[0];
   }
   if (options.command == Command::process) outputs.push_back(options.files[1]);
-  for (const std::string* output : {&options.plot, &options.csv, &options.savePreset}) {
+  for (const std::string* output :
+       {&options.plot, &options.csv, &options.stages, &options.savePreset}) {
     if (!output->empty()) outputs.push_back(*output);
   }
   for (size_t i = 0; i < outputs.size(); ++i) {
