@@ -195,11 +195,17 @@ float guardFormantSynthesis(CorrectionEngine& engine, float correctedSample, flo
       kRunawayPowerRatio * engine.dryPeak * engine.dryPeak + kRunawayPowerFloor) {
     clearSynthesisState(engine);
     engine.synthesisPower = 0.0;
-    // Damped for half a second at least, and then on until the voice pauses
-    // (its peak 20 dB down): the same vowel would only build the mode up again.
-    engine.synthesisDamped = true;
-    engine.synthesisDampedSamples = engine.engineRate / 2;
-    engine.dampedReleasePeak = kDampedReleaseFactor * engine.dryPeak;
+    // While the fade after switching on is still closed, nothing is heard, and
+    // the excess comes from grains captured while the correction was off (the
+    // raw voice, given its envelope a second time): clearing is enough.
+    // Otherwise the lattice is damped for half a second at least, and then on
+    // until the voice pauses (its peak 20 dB down): the same vowel would only
+    // build the mode up again.
+    if (engine.formantMute > 0.5f) {
+      engine.synthesisDamped = true;
+      engine.synthesisDampedSamples = engine.engineRate / 2;
+      engine.dampedReleasePeak = kDampedReleaseFactor * engine.dryPeak;
+    }
     return 0.0f;
   }
   return correctedSample;

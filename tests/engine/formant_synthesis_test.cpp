@@ -585,5 +585,25 @@ TEST_F(FormantSynthesisTest, TheGuardLeavesAVoiceAlone) {
   }
 }
 
+// Switching the correction off and on again mid-phrase: the grains captured
+// while it was off hold the raw voice, and the synthesis puts the envelope onto
+// them a second time while the fade is still closed. That is loud but no
+// runaway, and must not leave the lattice damped once the fade opens.
+TEST_F(FormantSynthesisTest, SwitchingBackOnMidPhraseIsNoRunaway) {
+  const auto input = widened(voiceLike(kRate));
+  CorrectionEngine en;
+  fresh(en);
+  const size_t block = 500;
+  std::vector<double> left(block), right(block);
+  for (size_t start = 0; start < input.size(); start += block) {
+    en.paramFormantCorrection = start == 4000 ? 0 : 1;
+    const auto frames = static_cast<uint32_t>(std::min(block, input.size() - start));
+    processBlock(en, input.data() + start, left.data(), right.data(), frames);
+  }
+  // Set by a runaway only.
+  EXPECT_EQ(en.dampedReleasePeak, 0.0);
+  EXPECT_FALSE(en.synthesisDamped);
+}
+
 }  // namespace
 }  // namespace tonequiver
