@@ -1,6 +1,7 @@
 // tonequiver: pitch correction of audio files through the Tonequiver plug-in.
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "cli_error.h"
 #include "commands.h"
@@ -10,23 +11,6 @@ namespace {
 
 constexpr int kRuntimeFailure = 1;
 constexpr int kUsageFailure = 2;
-
-const char* commandWord(tonequiver::cli::Command command) {
-  using tonequiver::cli::Command;
-  switch (command) {
-    case Command::process:
-      return "process ";
-    case Command::analyze:
-      return "analyze ";
-    case Command::params:
-      return "params ";
-    case Command::demo:
-      return "demo ";
-    case Command::none:
-      break;
-  }
-  return "";
-}
 
 int run(int argc, char** argv) {
   using namespace tonequiver::cli;
@@ -55,8 +39,10 @@ int run(int argc, char** argv) {
     }
     return kUsageFailure;
   } catch (const UsageError& error) {
+    const std::string word =
+        command == Command::none ? "" : std::string(commandName(command)) + " ";
     std::fprintf(stderr, "tonequiver: %s\nTry 'tonequiver %s--help'.\n", error.what(),
-                 commandWord(command));
+                 word.c_str());
     return kUsageFailure;
   } catch (const RuntimeError& error) {
     std::fprintf(stderr, "tonequiver: %s\n", error.what());

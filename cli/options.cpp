@@ -74,22 +74,6 @@ unsigned acceptMask(Command command) {
   return 0;
 }
 
-const char* commandName(Command command) {
-  switch (command) {
-    case Command::process:
-      return "process";
-    case Command::analyze:
-      return "analyze";
-    case Command::params:
-      return "params";
-    case Command::demo:
-      return "demo";
-    case Command::none:
-      break;
-  }
-  return "";
-}
-
 Command commandNamed(const std::string& name) {
   for (const Command command :
        {Command::process, Command::analyze, Command::params, Command::demo}) {
@@ -257,6 +241,22 @@ void checkArguments(const Options& options) {
 }
 
 }  // namespace
+
+const char* commandName(Command command) {
+  switch (command) {
+    case Command::process:
+      return "process";
+    case Command::analyze:
+      return "analyze";
+    case Command::params:
+      return "params";
+    case Command::demo:
+      return "demo";
+    case Command::none:
+      break;
+  }
+  return "";
+}
 
 Options parseCommandLine(int argc, char** argv, Command& command) {
   Options options;

@@ -33,6 +33,9 @@ struct Options {
 // Throws UsageError (with `command` set as far as it was recognised).
 Options parseCommandLine(int argc, char** argv, Command& command);
 
+// The command's word on the command line ("process", …); empty for none.
+const char* commandName(Command command);
+
 std::string helpText(Command command);
 std::string versionText();
 
