@@ -106,7 +106,15 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   for (uint32_t k = 0; k < e.formantOrder; ++k) e.fcoefHistory[k] = zeros(n);
   e.ftvec = zeros(e.formantOrder);
   e.formantMute = 1.0f;
+  // Nothing of the previous rate's synthesis work stays pending: its column
+  // index may lie beyond this rate's rows.
   e.synthesisUpdatePending = false;
+  e.pendingV = 0.0f;
+  e.pendingLambda = 0.0f;
+  e.pendingIndex = 0;
+  e.preparedG0 = 0.0f;
+  e.preparedG1 = 0.0f;
+  e.preparedLambda = 0.0f;
   e.preparedIndex = UINT32_MAX;
   e.synthesisPower = 0.0;
   e.dryPeak = 0.0;
@@ -133,13 +141,16 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.phaseIncRatio = 1.0;
   e.inPhase = 0.0;
   e.outPhase = 0.0;
+  // Every setup leaves the shifter as a fresh one at this rate: both phases
+  // advance alike until the first hop. Keeping the old rate's outPhaseInc
+  // would let them drift apart and offset the grains from the coefficient
+  // history for the rest of the run.
+  e.outPhaseInc = e.inPhaseInc;
   if (firstSetup) {
-    // Later setups keep the pitch fields and outPhaseInc as they are; the first
-    // gives them values that agree with phaseIncRatio = 1.
+    // Later setups keep the pitch fields (semitones, independent of the rate).
     e.inPitch = 0.0f;
     e.confidence = 0.0f;
     e.outPitch = 0.0f;
-    e.outPhaseInc = e.inPhaseInc;
   }
   e.grainBuf = zeros(n);
   e.grainSize = 0;

@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "block_driver.h"
 #include "correction_engine.h"
+#include "test_signals.h"
 
 namespace tonequiver {
 namespace {
@@ -64,6 +66,38 @@ TEST(EngineSetup, ConstantsAt44100) {
   EXPECT_EQ(engine.phaseIncRatio, 1.0);
   EXPECT_EQ(engine.inPitch, 0.0f);
   EXPECT_EQ(engine.outPitch, 0.0f);
+}
+
+// A host that drops the rate after playback (96 kHz to 44.1 kHz): the new
+// setup starts the shifter afresh and leaves no synthesis work of the old
+// rate pending, whose column would lie past the new rows (the sanitizer
+// builds see such a read).
+TEST(EngineSetup, RateChangeAfterPlaybackStartsAfresh) {
+  CorrectionEngine engine;
+  setupEngine(engine, 44100);
+  setupEngine(engine, 96000);
+  EXPECT_EQ(engine.outPhaseInc, engine.inPhaseInc);
+  const std::vector<double> voice = test::widened(test::voiceLike(2098));
+  std::vector<double> out0(voice.size()), out1(voice.size());
+  processBlock(engine, voice.data(), out0.data(), out1.data(), 2098);
+
+  setupEngine(engine, 44100);
+  EXPECT_EQ(engine.outPhaseInc, engine.inPhaseInc);
+  EXPECT_EQ(engine.phaseIncRatio, 1.0);
+  EXPECT_FALSE(engine.synthesisUpdatePending);
+  processBlock(engine, voice.data(), out0.data(), out1.data(), 1);
+
+  // From then on the engine runs exactly as one set up at 44.1 kHz alone.
+  CorrectionEngine fresh;
+  setupEngine(fresh, 44100);
+  fresh.inPitch = engine.inPitch;
+  fresh.confidence = engine.confidence;
+  fresh.outPitch = engine.outPitch;
+  std::vector<double> expected0(voice.size()), expected1(voice.size());
+  processBlock(fresh, voice.data(), expected0.data(), expected1.data(), 1);
+  processBlock(engine, voice.data() + 1, out0.data(), out1.data(), 2097);
+  processBlock(fresh, voice.data() + 1, expected0.data(), expected1.data(), 2097);
+  EXPECT_EQ(out1, expected1);
 }
 
 TEST(EngineSetup, WarpCoefficientFollowsTheRate) {
