@@ -37,7 +37,14 @@
 namespace tonequiver {
 namespace {
 
-// Added to the power before the division; keeps the denominator away from 0.
+// The coefficient estimate divides the cross term by the power times
+// kPowerMargin plus kPowerRegulariser. The constant keeps the denominator away
+// from 0. The margin keeps every coefficient's magnitude below about 1/1.2 at
+// every level: without it a loud narrow-band vowel drove coefficients to
+// -0.99, an envelope fitted to the voice's own harmonics, which the synthesis
+// then laid over harmonics that had moved (level jumps of 10 dB and more, and
+// runaways); a quiet one was spared only because the constant then dominated.
+constexpr double kPowerMargin = 1.2;
 constexpr double kPowerRegulariser = 0.000001;
 
 // Rare path: puts the lattice back to its setup state and replaces the
@@ -114,7 +121,7 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
     const double eScaled = e * alphaComplement;
 
     const float p = static_cast<float>(eScaled * e + oldPower);
-    const double denominator = static_cast<double>(p) + kPowerRegulariser;
+    const double denominator = static_cast<double>(p) * kPowerMargin + kPowerRegulariser;
     // Known long before the cross term: the division leaves the chain.
     const double reciprocal = 1.0 / denominator;
 
