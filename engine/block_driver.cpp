@@ -66,7 +66,7 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
     float correctedSample = shiftedSample;
     if (formantCorrection) {
       correctedSample = synthesiseFormants(e, shiftedSample, delayedIndex);
-      correctedSample = guardFormantSynthesis(e, correctedSample, inSample);
+      correctedSample = guardFormantSynthesis(e, correctedSample, inSample, e.inBuf[delayedIndex]);
     } else {
       // Switching the correction on later starts its fade from silence.
       e.formantMute = 0.0f;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "fft/real_fft.h"
+#include "recent_peak.h"
 
 namespace tonequiver {
 
@@ -109,17 +110,28 @@ struct CorrectionEngine {
   float preparedG1 = 0.0f;
   float preparedLambda = 0.0f;
   uint32_t preparedIndex = UINT32_MAX;  // UINT32_MAX: nothing prepared
-  // Runaway guard of the formant synthesis (formant_synthesis.cpp): the
-  // smoothed power of the reconstructed pre-emphasised sample, the decaying
-  // peak of the dry input's first difference and the last dry sample; after a
-  // runaway, the damping of the lattice, its shortest remaining time, and the
-  // dry peak below which it ends.
-  double synthesisPower = 0.0;
-  double dryPeak = 0.0;
+  // Guards of the formant synthesis (synthesis_guards.cpp). The input's
+  // recent peaks, over the span of input an output sample can draw on, and
+  // its last sample.
+  RecentPeak recentInputPeak;
+  RecentPeak recentDifferencePeak;
   float dryPrevious = 0.0f;
-  bool synthesisDamped = false;
+  // Runaway: the smoothed power of the reconstructed pre-emphasised sample,
+  // and the samples the lattice stays damped after a runaway.
+  double synthesisPower = 0.0;
   uint32_t synthesisDampedSamples = 0;
-  double dampedReleasePeak = 0.0;
+  uint32_t synthesisRestarts = 0;  // how often a guard restarted the synthesis
+  // Low cut after the de-emphasis: two biquad sections (b0, b1, b2, a1, a2)
+  // and their states.
+  double lowCutCoef[2][5] = {};
+  double lowCutState[2][2] = {};
+  // Level: smoothed powers of the dry input and of the corrected signal, the
+  // gain applied, and the smoothing factors of both.
+  double levelDryPower = 0.0;
+  double levelWetPower = 0.0;
+  double levelGain = 1.0;
+  double levelPowerAlpha = 0.0;
+  double levelGainAlpha = 0.0;
 
   // Per-block values: built at block start by the driver, read by the stages.
   int32_t noteState[12] = {};

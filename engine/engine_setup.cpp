@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "correction_engine.h"
+#include "stages.h"
 
 namespace tonequiver {
 namespace {
@@ -116,12 +117,6 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.preparedG1 = 0.0f;
   e.preparedLambda = 0.0f;
   e.preparedIndex = UINT32_MAX;
-  e.synthesisPower = 0.0;
-  e.dryPeak = 0.0;
-  e.dryPrevious = 0.0f;
-  e.synthesisDamped = false;
-  e.synthesisDampedSamples = 0;
-  e.dampedReleasePeak = 0.0;
   e.formantMuteAlpha = decayPerSample(1.0, rate);
 
   e.grainWindow = zeros(n);
@@ -154,6 +149,7 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   }
   e.grainBuf = zeros(n);
   e.grainSize = 0;
+  setupSynthesisGuards(e);
 
   if (e.latencySink != nullptr) e.latencySink->declareLatency(static_cast<int32_t>(n - 1));
 }

@@ -17,16 +17,8 @@
 // path: the update pass and the next evaluation passes run beside the next
 // analysis (formant_carry.h explains), and here only when no analysis ran.
 //
-// Runaway: the coefficients follow the voice within each pitch period, and on
-// a narrow-band vowel that variation can pump a lattice mode although every
-// frozen lattice is stable (its poles stay inside the unit circle); the exact
-// inverse then grows without bound. The driver therefore checks every
-// synthesised sample against the dry input: when the reconstructed
-// pre-emphasised signal's smoothed power passes a bound set by the recent peak
-// of the input's first difference, the synthesis state is cleared, and the
-// lattice state is damped until the voice pauses, so the same vowel cannot
-// build the mode up again.
-// Processing that stays within the bound is untouched.
+// The guards that keep the result to the dry input's level and low end, and
+// restart a synthesis that runs away, follow this stage (synthesis_guards.cpp).
 //
 // Non-finite values: a shifted sample or a state that overflows would stay in
 // the lattice and the integrator for good. A non-finite v or integrator output
@@ -43,27 +35,6 @@
 #include "stages.h"
 
 namespace tonequiver {
-
-namespace {
-
-// The smoothed power of the reconstructed pre-emphasised sample may reach this
-// many times the square of the dry first difference's decaying peak (an RMS
-// 12 dB above that peak) before it counts as running away. A harmonic voice
-// with any pitch correction, shift and formant warp stays near 1, the narrow
-// formants of a sung vowel below about 8; a runaway grows by some 17 dB in
-// every 25 ms and passes the bound soon after it starts.
-constexpr double kRunawayPowerRatio = 16.0;
-// Below this power (an RMS of -100 dBFS) nothing counts as running away.
-constexpr double kRunawayPowerFloor = 1e-10;
-// After a runaway the lattice state is scaled by this every sample, which
-// pulls every pole of the synthesis inward by the same factor: formant
-// bandwidths about 56 Hz wider at 44.1 kHz, a decay well beyond that growth.
-constexpr float kDampedStateFactor = 0.996f;
-// The damping ends once the dry peak has fallen this far below its value at
-// the runaway (20 dB: a breath or the end of the phrase).
-constexpr double kDampedReleaseFactor = 0.1;
-
-}  // namespace
 
 // Audio thread: rare path.
 void clearSynthesisState(CorrectionEngine& engine) {
@@ -155,60 +126,6 @@ float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t
   const double mu = static_cast<double>(engine.formantMuteAlpha);
   engine.formantMute = static_cast<float>((1.0 - mu) + mu * static_cast<double>(mute));
   return corrected;
-}
-
-// Audio thread, instance lock held: once per sample while formant correction
-// is on, right after synthesiseFormants.
-float guardFormantSynthesis(CorrectionEngine& engine, float correctedSample, float drySample) {
-  // The reconstructed pre-emphasised sample is compared with the dry input's
-  // first difference: both leave out the integrator, whose low-frequency gain
-  // makes a lowered voice legitimately louder than the input. The dry peak is
-  // that of the newest input sample and decays by 60 dB a second, so it covers
-  // the output's delay and the grains' spread, also after the voice stops.
-  // In double: the difference of two near-full-range floats stays finite.
-  const double difference =
-      static_cast<double>(drySample) - static_cast<double>(engine.dryPrevious);
-  engine.dryPrevious = drySample;
-  const double mu = static_cast<double>(engine.formantMuteAlpha);
-  engine.dryPeak = std::max(std::fabs(difference), engine.dryPeak * mu);
-  const double v = engine.synthesisUpdatePending ? static_cast<double>(engine.pendingV) : 0.0;
-  const double alpha = static_cast<double>(engine.formantAlpha);
-  engine.synthesisPower = v * v * (1.0 - alpha) + engine.synthesisPower * alpha;
-
-  if (engine.synthesisDamped) {
-    // The update pass is linear in the state and v together: scaling both
-    // before it scales the state after it, and the pass stays beside the next
-    // analysis.
-    for (uint32_t k = 0; k < engine.formantOrder; ++k) {
-      engine.frbState[k] *= kDampedStateFactor;
-      engine.frcState[k] *= kDampedStateFactor;
-    }
-    engine.pendingV *= kDampedStateFactor;
-    if (engine.synthesisDampedSamples > 0) {
-      --engine.synthesisDampedSamples;
-    } else if (engine.dryPeak < engine.dampedReleasePeak) {
-      engine.synthesisDamped = false;
-    }
-  }
-
-  if (engine.synthesisPower >
-      kRunawayPowerRatio * engine.dryPeak * engine.dryPeak + kRunawayPowerFloor) {
-    clearSynthesisState(engine);
-    engine.synthesisPower = 0.0;
-    // While the fade after switching on is still closed, nothing is heard, and
-    // the excess comes from grains captured while the correction was off (the
-    // raw voice, given its envelope a second time): clearing is enough.
-    // Otherwise the lattice is damped for half a second at least, and then on
-    // until the voice pauses (its peak 20 dB down): the same vowel would only
-    // build the mode up again.
-    if (engine.formantMute > 0.5f) {
-      engine.synthesisDamped = true;
-      engine.synthesisDampedSamples = engine.engineRate / 2;
-      engine.dampedReleasePeak = kDampedReleaseFactor * engine.dryPeak;
-    }
-    return 0.0f;
-  }
-  return correctedSample;
 }
 
 }  // namespace tonequiver

@@ -32,9 +32,16 @@ void shiftPitch(CorrectionEngine& engine);
 // Per sample, formant correction on: restores the envelope of shiftedSample
 // with the coefficients stored at delayedIndex (formant_synthesis.cpp).
 float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex);
-// Per sample, right after synthesiseFormants: keeps the synthesis from running
-// away from the level of the dry input (the newest raw sample); returns the
-// corrected sample to use (formant_synthesis.cpp).
-float guardFormantSynthesis(CorrectionEngine& engine, float correctedSample, float drySample);
+// Per sample, right after synthesiseFormants: the guards that keep the
+// corrected sample to the level and the low end of the dry input (`drySample`,
+// inBuf[delayedIndex]) and restart a synthesis that runs away from it;
+// `inSample` is the newest input sample. Returns the corrected sample to use
+// (synthesis_guards.cpp).
+float guardFormantSynthesis(CorrectionEngine& engine, float correctedSample, float inSample,
+                            float drySample);
+
+// Setup only: allocates. Sizes and clears the guards' state for the engine's
+// rate and buffer size (synthesis_guards.cpp).
+void setupSynthesisGuards(CorrectionEngine& engine);
 
 }  // namespace tonequiver

@@ -559,11 +559,8 @@ TEST_F(FormantSynthesisTest, ASungVowelDoesNotRunAway) {
   EXPECT_GT(outPower, 0.5 * inPower);
 }
 
-// The guard only reads while it stays out of the way, so a voice it never
-// engages on is processed bit for bit as without it. A harmonic voice with
-// pitch correction, a shift an octave either way and either warp extreme (an
-// octave down comes out some 7 dB louder than the input, with swings of
-// another 10 dB) must never engage it.
+// A harmonic voice with pitch correction, a shift an octave either way and
+// either warp extreme must never make a guard restart the synthesis.
 TEST_F(FormantSynthesisTest, TheGuardLeavesAVoiceAlone) {
   const auto input = widened(voiceLike(2 * kRate));
   const struct {
@@ -579,8 +576,7 @@ TEST_F(FormantSynthesisTest, TheGuardLeavesAVoiceAlone) {
     en.paramShift = c.shift;
     if (c.strength > 0.0f) std::copy(std::begin(cMajor), std::end(cMajor), en.paramNotes);
     runDriver(en, input);
-    // Set by a runaway only.
-    EXPECT_EQ(en.dampedReleasePeak, 0.0)
+    EXPECT_EQ(en.synthesisRestarts, 0u)
         << "strength " << c.strength << ", shift " << c.shift << ", warp " << c.warp;
   }
 }
@@ -599,10 +595,8 @@ TEST_F(FormantSynthesisTest, SwitchingBackOnMidPhraseIsNoRunaway) {
     en.paramFormantCorrection = start == 4000 ? 0 : 1;
     const auto frames = static_cast<uint32_t>(std::min(block, input.size() - start));
     processBlock(en, input.data() + start, left.data(), right.data(), frames);
+    ASSERT_EQ(en.synthesisDampedSamples, 0u) << start;
   }
-  // Set by a runaway only.
-  EXPECT_EQ(en.dampedReleasePeak, 0.0);
-  EXPECT_FALSE(en.synthesisDamped);
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+// Guards of the formant synthesis: what keeps the corrected voice to the dry
+// input's level and low end when its pitch moves, and what restarts a
+// synthesis that runs away from the input.
+//
+// The synthesis is the exact inverse of the analysis only for the very
+// excitation the analysis produced. Once the pitch moves, three things follow
+// from the time-varying envelope meeting a different excitation, and each
+// guard answers one of them:
+// - The whitened residual carries far more energy below 20 Hz than the
+//   input's first difference, which the synthesis no longer cancels and the
+//   de-emphasis integrator (a gain of about 640 at 0 Hz) lifts. A fourth-order
+//   Butterworth high-pass at 20 Hz removes it; above 50 Hz it changes the
+//   response by less than 0.003 dB.
+// - The envelope, re-applied to moved harmonics, can make the voice louder
+//   than it was sung. The level guard compares the corrected signal's power
+//   with that of the dry input it lines up with (both smoothed over 20 ms) and
+//   lowers the gain, by 4 dB at most, while the corrected signal is the
+//   louder; it never raises it.
+// - The coefficients follow the voice within each period, and on narrow
+//   formants that variation can pump a mode of the inverse lattice although
+//   every frozen lattice is stable. When the smoothed power of the
+//   reconstructed pre-emphasised sample passes 16 times the square of the
+//   input's recent first-difference peak, the synthesis restarts from its setup
+//   state and the lattice is damped for 0.1 s, so the same vowel does not
+//   build the mode straight up again while the note's timbre comes back
+//   within it. A corrected sample beyond 8 times the input's recent peak (a
+//   glitch's aftermath, or a transient the grains spread) restarts it too.
+//
+// "Recent" spans every input sample an output sample can draw on: the output
+// lags the input by up to two buffers and a longest period (a grain captured
+// over the whole buffer, emitted up to a period later, spread over half a
+// buffer). Once a glitch of any size has left that window, the guards forget
+// it.
+//
+// Everything here is evaluated in double; the corrected sample is rounded to
+// single once, at the end.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "formant_carry.h"
+#include "stages.h"
+
+namespace tonequiver {
+namespace {
+
+constexpr double kLowCutHz = 20.0;
+// The Q of the two sections of a fourth-order Butterworth: 1 / (2 cos(π/8))
+// and 1 / (2 cos(3π/8)).
+constexpr double kLowCutQ[2] = {0.54119610014619698, 1.3065629648763766};
+constexpr double kPi = 3.14159265358979323846;
+
+constexpr double kLevelPowerSeconds = 0.020;
+constexpr double kLevelGainSeconds = 0.002;
+// The most the level guard lowers the gain: 4 dB.
+constexpr double kLevelGainFloor = 0.63095734448019325;
+
+// The smoothed power of the reconstructed pre-emphasised sample may reach this
+// many times the square of the first difference's recent peak (an RMS 12 dB
+// above it) before it counts as running away.
+constexpr double kRunawayPowerRatio = 16.0;
+// Below this power (an RMS of -100 dBFS) nothing counts as running away.
+constexpr double kRunawayPowerFloor = 1e-10;
+// After a runaway the lattice state is scaled by this every sample, which
+// pulls every pole of the synthesis inward by the same factor.
+constexpr float kDampedStateFactor = 0.996f;
+constexpr uint32_t kDampedSamplesPerSecond = 10;  // 0.1 s
+// A corrected sample may reach this many times the input's recent peak.
+constexpr double kPeakRatio = 8.0;
+
+// Audio thread: rare path. The synthesis and every guard's memory back to
+// their setup values.
+void restartSynthesis(CorrectionEngine& e) {
+  clearSynthesisState(e);
+  e.synthesisPower = 0.0;
+  for (auto& state : e.lowCutState) state[0] = state[1] = 0.0;
+  e.levelDryPower = 0.0;
+  e.levelWetPower = 0.0;
+  e.levelGain = 1.0;
+  ++e.synthesisRestarts;
+}
+
+// Transposed direct form II, the two sections in turn.
+double lowCut(CorrectionEngine& e, double x) {
+  for (int s = 0; s < 2; ++s) {
+    const double* c = e.lowCutCoef[s];
+    double* z = e.lowCutState[s];
+    const double y = c[0] * x + z[0];
+    z[0] = c[1] * x - c[3] * y + z[1];
+    z[1] = c[2] * x - c[4] * y;
+    x = y;
+  }
+  return x;
+}
+
+double levelGuard(CorrectionEngine& e, double y, double dry) {
+  const double a = e.levelPowerAlpha;
+  e.levelDryPower = e.levelDryPower * a + dry * dry * (1.0 - a);
+  e.levelWetPower = e.levelWetPower * a + y * y * (1.0 - a);
+  double target = 1.0;
+  if (e.levelWetPower > e.levelDryPower) {
+    target = std::max(std::sqrt(e.levelDryPower / e.levelWetPower), kLevelGainFloor);
+  }
+  const double g = e.levelGainAlpha;
+  e.levelGain = e.levelGain * g + target * (1.0 - g);
+  return y * e.levelGain;
+}
+
+}  // namespace
+
+// Setup only: allocates.
+void setupSynthesisGuards(CorrectionEngine& e) {
+  const double rate = static_cast<double>(e.engineRate);
+  const uint32_t span = 2 * e.bufSize + e.lagMax;
+  e.recentInputPeak.resize(span);
+  e.recentDifferencePeak.resize(span);
+  e.dryPrevious = 0.0f;
+  e.synthesisPower = 0.0;
+  e.synthesisDampedSamples = 0;
+  e.synthesisRestarts = 0;
+
+  for (int s = 0; s < 2; ++s) {
+    double* c = e.lowCutCoef[s];
+    e.lowCutState[s][0] = e.lowCutState[s][1] = 0.0;
+    if (rate <= 4.0 * kLowCutHz) {  // no band left to cut: pass through
+      c[0] = 1.0;
+      c[1] = c[2] = c[3] = c[4] = 0.0;
+      continue;
+    }
+    // The bilinear transform, prewarped to the cut-off.
+    const double w = 2.0 * kPi * kLowCutHz / rate;
+    const double cw = std::cos(w);
+    const double alpha = std::sin(w) / (2.0 * kLowCutQ[s]);
+    const double a0 = 1.0 + alpha;
+    c[0] = (1.0 + cw) / 2.0 / a0;
+    c[1] = -(1.0 + cw) / a0;
+    c[2] = c[0];
+    c[3] = -2.0 * cw / a0;
+    c[4] = (1.0 - alpha) / a0;
+  }
+
+  e.levelDryPower = 0.0;
+  e.levelWetPower = 0.0;
+  e.levelGain = 1.0;
+  e.levelPowerAlpha = std::exp(-1.0 / (kLevelPowerSeconds * rate));
+  e.levelGainAlpha = std::exp(-1.0 / (kLevelGainSeconds * rate));
+}
+
+// Audio thread, instance lock held: once per sample while formant correction
+// is on, right after synthesiseFormants.
+float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float inSample,
+                            float drySample) {
+  // The driver hands finite samples only; their difference may pass FLT_MAX.
+  const double difference = static_cast<double>(inSample) - static_cast<double>(e.dryPrevious);
+  e.dryPrevious = inSample;
+  e.recentInputPeak.push(std::fabs(inSample));
+  e.recentDifferencePeak.push(
+      static_cast<float>(std::min(std::fabs(difference), static_cast<double>(FLT_MAX))));
+
+  // Runaway: the reconstructed pre-emphasised sample against the input's first
+  // difference; both leave out the integrator, whose low-frequency gain makes
+  // a lowered voice legitimately louder than the input.
+  const double v = e.synthesisUpdatePending ? static_cast<double>(e.pendingV) : 0.0;
+  const double alpha = static_cast<double>(e.formantAlpha);
+  e.synthesisPower = v * v * (1.0 - alpha) + e.synthesisPower * alpha;
+  if (e.synthesisDampedSamples > 0) {
+    // The update pass is linear in the state and v together: scaling both
+    // before it scales the state after it, and the pass stays beside the next
+    // analysis.
+    for (uint32_t k = 0; k < e.formantOrder; ++k) {
+      e.frbState[k] *= kDampedStateFactor;
+      e.frcState[k] *= kDampedStateFactor;
+    }
+    e.pendingV *= kDampedStateFactor;
+    --e.synthesisDampedSamples;
+  }
+  const double differencePeak = static_cast<double>(e.recentDifferencePeak.value());
+  if (e.synthesisPower >
+      kRunawayPowerRatio * differencePeak * differencePeak + kRunawayPowerFloor) {
+    restartSynthesis(e);
+    // While the fade after switching on is still closed, nothing is heard, and
+    // the excess comes from grains captured while the correction was off (the
+    // raw voice, given its envelope a second time): restarting is enough.
+    if (e.formantMute > 0.5f) e.synthesisDampedSamples = e.engineRate / kDampedSamplesPerSecond;
+    return 0.0f;
+  }
+
+  double y = lowCut(e, static_cast<double>(correctedSample));
+  y = levelGuard(e, y, static_cast<double>(drySample));
+  if (std::fabs(y) > kPeakRatio * static_cast<double>(e.recentInputPeak.value())) {
+    restartSynthesis(e);
+    return 0.0f;
+  }
+  return static_cast<float>(y);
+}
+
+}  // namespace tonequiver
