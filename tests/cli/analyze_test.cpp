@@ -78,34 +78,39 @@ TEST_F(AnalyzeTest, SteadySineIsReportedAsItsNoteAtEveryHop) {
 
 // The stage recording runs the driver's steps itself; its output channel must
 // be the plug-in's output, sample for sample, or the stages shown are not the
-// plug-in's.
+// plug-in's. The plug-in is set up at 44.1 kHz when it is made and again at
+// the file's rate, the recording once: at every rate the second setup must
+// leave the engine as a fresh one.
 TEST_F(AnalyzeTest, RecordedStagesEndInThePlugInsOutput) {
-  Audio voice = sine(44100, 1, 9000, 233.0, 0.3);
-  const Audio overtone = sine(44100, 1, 9000, 699.0, 0.1);
-  for (size_t i = 0; i < voice.samples.size(); ++i) voice.samples[i] += overtone.samples[i];
-  writeAudio(path("in.wav"), voice);
   const std::vector<std::vector<std::string>> settings = {
-      {}, {"--key", "C", "-s", "Correction strength=1", "-s", "Formant correction=off"}};
-  for (const auto& setting : settings) {
-    SCOPED_TRACE(setting.size());
-    std::vector<std::string> analyze = {"analyze", path("in.wav"), "-q", "--stages",
-                                        path("stages.wav")};
-    std::vector<std::string> process = {
-        "process", path("in.wav"), path("out.wav"), "--float", "--no-latency-compensation", "-q"};
-    analyze.insert(analyze.end(), setting.begin(), setting.end());
-    process.insert(process.end(), setting.begin(), setting.end());
-    ASSERT_EQ(runCommand(analyze).status, 0);
-    ASSERT_EQ(runCommand(process).status, 0);
-    const Audio stages = readAudio(path("stages.wav"));
-    const Audio out = readAudio(path("out.wav"));
-    ASSERT_EQ(stages.channels, 5);
-    ASSERT_EQ(stages.frames(), out.frames());
-    for (size_t i = 0; i < out.samples.size(); ++i) {
-      ASSERT_EQ(stages.samples[i * 5], voice.samples[i]) << "input at " << i;
-      ASSERT_EQ(std::memcmp(&stages.samples[i * 5 + 4], &out.samples[i], sizeof(float)), 0)
-          << "output at " << i;
+      {},
+      {"--key", "C", "-s", "Correction strength=1", "-s", "Formant correction=off"},
+      {"--key", "C", "-s", "Correction strength=1"}};
+  for (const int rate : {44100, 48000, 96000})
+    for (const auto& setting : settings) {
+      SCOPED_TRACE(std::to_string(rate) + " Hz, setting " + std::to_string(setting.size()));
+      Audio voice = sine(rate, 1, 9000, 233.0, 0.3);
+      const Audio overtone = sine(rate, 1, 9000, 699.0, 0.1);
+      for (size_t i = 0; i < voice.samples.size(); ++i) voice.samples[i] += overtone.samples[i];
+      writeAudio(path("in.wav"), voice);
+      std::vector<std::string> analyze = {"analyze", path("in.wav"), "-q", "--stages",
+                                          path("stages.wav")};
+      std::vector<std::string> process = {
+          "process", path("in.wav"), path("out.wav"), "--float", "--no-latency-compensation", "-q"};
+      analyze.insert(analyze.end(), setting.begin(), setting.end());
+      process.insert(process.end(), setting.begin(), setting.end());
+      ASSERT_EQ(runCommand(analyze).status, 0);
+      ASSERT_EQ(runCommand(process).status, 0);
+      const Audio stages = readAudio(path("stages.wav"));
+      const Audio out = readAudio(path("out.wav"));
+      ASSERT_EQ(stages.channels, 5);
+      ASSERT_EQ(stages.frames(), out.frames());
+      for (size_t i = 0; i < out.samples.size(); ++i) {
+        ASSERT_EQ(stages.samples[i * 5], voice.samples[i]) << "input at " << i;
+        ASSERT_EQ(std::memcmp(&stages.samples[i * 5 + 4], &out.samples[i], sizeof(float)), 0)
+            << "output at " << i;
+      }
     }
-  }
 }
 
 TEST_F(AnalyzeTest, DemoWritesItsInputCorrectedOutputAndPicture) {
