@@ -50,7 +50,7 @@ constexpr double kLowCutHz = 20.0;
 constexpr double kLowCutQ[2] = {0.54119610014619698, 1.3065629648763766};
 constexpr double kPi = 3.14159265358979323846;
 
-constexpr double kLevelPowerSeconds = 0.020;
+constexpr double kLevelPowerSeconds = 0.015;
 constexpr double kLevelGainSeconds = 0.002;
 // The most the level guard lowers the gain: 4 dB.
 constexpr double kLevelGainFloor = 0.63095734448019325;
