@@ -13,7 +13,7 @@
 //   response by less than 0.003 dB.
 // - The envelope, re-applied to moved harmonics, can make the voice louder
 //   than it was sung. The level guard compares the corrected signal's power
-//   with that of the dry input it lines up with (both smoothed over 20 ms) and
+//   with that of the dry input it lines up with (both smoothed over 15 ms) and
 //   lowers the gain, by 4 dB at most, while the corrected signal is the
 //   louder; it never raises it.
 // - The coefficients follow the voice within each period, and on narrow
