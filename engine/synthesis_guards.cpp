@@ -15,7 +15,10 @@
 //   than it was sung. The level guard compares the corrected signal's power
 //   with that of the dry input it lines up with (both smoothed over 15 ms) and
 //   lowers the gain, by 4 dB at most, while the corrected signal is the
-//   louder; it never raises it.
+//   louder; it never raises it. Moved harmonics also turn their phases under
+//   the envelope, so at the same power a peak can stand higher than any the
+//   singer made: the guard keeps every peak within 1.25 times the input's
+//   recent peak.
 // - The coefficients follow the voice within each period, and on narrow
 //   formants that variation can pump a mode of the inverse lattice although
 //   every frozen lattice is stable. When the smoothed power of the
@@ -52,8 +55,10 @@ constexpr double kPi = 3.14159265358979323846;
 
 constexpr double kLevelPowerSeconds = 0.015;
 constexpr double kLevelGainSeconds = 0.002;
-// The most the level guard lowers the gain: 4 dB.
+// The most the level guard lowers the gain for power: 4 dB.
 constexpr double kLevelGainFloor = 0.63095734448019325;
+// The highest peak it lets through, against the input's recent peak (+1.9 dB).
+constexpr double kPeakCeiling = 1.25;
 
 // The smoothed power of the reconstructed pre-emphasised sample may reach this
 // many times the square of the first difference's recent peak (an RMS 12 dB
@@ -103,6 +108,12 @@ double levelGuard(CorrectionEngine& e, double y, double dry) {
   }
   const double g = e.levelGainAlpha;
   e.levelGain = e.levelGain * g + target * (1.0 - g);
+  // Peaks: the harmonics' phases turn as they move under the envelope, and a
+  // narrow-formant vowel's crest factor can grow by 2 dB at the same power.
+  // The gain drops at once to keep a peak within the ceiling, and recovers
+  // as above.
+  const double ceiling = kPeakCeiling * static_cast<double>(e.recentInputPeak.value());
+  if (std::fabs(y) * e.levelGain > ceiling) e.levelGain = ceiling / std::fabs(y);
   return y * e.levelGain;
 }
 
