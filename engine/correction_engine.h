@@ -130,6 +130,8 @@ struct CorrectionEngine {
   double levelDryPower = 0.0;
   double levelWetPower = 0.0;
   double levelGain = 1.0;
+  double levelTarget = 1.0;
+  uint32_t levelTargetCountdown = 0;
   double levelPowerAlpha = 0.0;
   double levelGainAlpha = 0.0;
 

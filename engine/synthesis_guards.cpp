@@ -55,6 +55,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 constexpr double kLevelPowerSeconds = 0.015;
 constexpr double kLevelGainSeconds = 0.002;
+constexpr uint32_t kLevelTargetInterval = 16;
 // The most the level guard lowers the gain for power: 4 dB.
 constexpr double kLevelGainFloor = 0.63095734448019325;
 // The highest peak it lets through, against the input's recent peak (+1.9 dB).
@@ -82,6 +83,7 @@ void restartSynthesis(CorrectionEngine& e) {
   e.levelDryPower = 0.0;
   e.levelWetPower = 0.0;
   e.levelGain = 1.0;
+  e.levelTarget = 1.0;
   ++e.synthesisRestarts;
 }
 
@@ -102,12 +104,17 @@ double levelGuard(CorrectionEngine& e, double y, double dry) {
   const double a = e.levelPowerAlpha;
   e.levelDryPower = e.levelDryPower * a + dry * dry * (1.0 - a);
   e.levelWetPower = e.levelWetPower * a + y * y * (1.0 - a);
-  double target = 1.0;
-  if (e.levelWetPower > e.levelDryPower) {
-    target = std::max(std::sqrt(e.levelDryPower / e.levelWetPower), kLevelGainFloor);
+  // The target follows the powers every kLevelTargetInterval samples: the
+  // square root and the quotient are the costly part of the guard.
+  if (++e.levelTargetCountdown >= kLevelTargetInterval) {
+    e.levelTargetCountdown = 0;
+    e.levelTarget = 1.0;
+    if (e.levelWetPower > e.levelDryPower) {
+      e.levelTarget = std::max(std::sqrt(e.levelDryPower / e.levelWetPower), kLevelGainFloor);
+    }
   }
   const double g = e.levelGainAlpha;
-  e.levelGain = e.levelGain * g + target * (1.0 - g);
+  e.levelGain = e.levelGain * g + e.levelTarget * (1.0 - g);
   // Peaks: the harmonics' phases turn as they move under the envelope, and a
   // narrow-formant vowel's crest factor can grow by 2 dB at the same power.
   // The gain drops at once to keep a peak within the ceiling, and recovers
@@ -153,6 +160,8 @@ void setupSynthesisGuards(CorrectionEngine& e) {
   e.levelDryPower = 0.0;
   e.levelWetPower = 0.0;
   e.levelGain = 1.0;
+  e.levelTarget = 1.0;
+  e.levelTargetCountdown = 0;
   e.levelPowerAlpha = std::exp(-1.0 / (kLevelPowerSeconds * rate));
   e.levelGainAlpha = std::exp(-1.0 / (kLevelGainSeconds * rate));
 }
