@@ -2,6 +2,7 @@
 // scale note comes out on the note, with formant correction off and on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -89,8 +90,9 @@ std::vector<double> hardTuned(const std::vector<double>& input, int formantCorre
   engine.paramFormantCorrection = formantCorrection;
   engine.paramMix = 1.0f;
   std::vector<double> left(input.size()), right(input.size());
-  for (size_t start = 0; start + kBlock <= input.size(); start += kBlock) {
-    processBlock(engine, input.data() + start, left.data() + start, right.data() + start, kBlock);
+  for (size_t start = 0; start < input.size(); start += kBlock) {
+    const auto count = static_cast<uint32_t>(std::min<size_t>(kBlock, input.size() - start));
+    processBlock(engine, input.data() + start, left.data() + start, right.data() + start, count);
   }
   return right;
 }
