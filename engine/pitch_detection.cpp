@@ -5,7 +5,11 @@
 //
 // The peak is searched on the autocorrelation as it is; the window's own decay
 // pulls peaks slightly toward shorter lags, and its compensation
-// (windowAcfInv) enters only the confidence.
+// (windowAcfInv) enters only the confidence. That decay also shrinks the peak
+// of a long period (a low voice) below the peaks of its strong formant
+// harmonics at short lags, which then win with too little confidence; so a
+// frame left unvoiced is searched a second time on the compensated
+// autocorrelation, where the period's own peak stands out.
 #include "pitch_detection.h"
 
 #include <algorithm>
@@ -41,6 +45,23 @@ float centreOfMass(const float* r, uint32_t lag) {
   return static_cast<float>(static_cast<double>(numerator) / (before + at + after));
 }
 
+// Period in seconds of the peak at `lag`: its centre of mass where that lies
+// within the peak's three points, else the lag itself.
+float periodOfPeak(const CorrectionEngine& engine, const float* r, uint32_t lag) {
+  double refined = static_cast<double>(lag);
+  if (lag > 0 && lag < engine.corrSize) {
+    // Neighbours far below zero (energy near the Nyquist frequency) can put the
+    // centre of mass outside its three points, even at an infinite or negative
+    // lag; such a centre refines nothing and the peak's own lag is kept.
+    const float centre = centreOfMass(r, lag);
+    if (static_cast<double>(centre) >= refined - 1.0 &&
+        static_cast<double>(centre) <= refined + 1.0) {
+      refined = static_cast<double>(centre);
+    }
+  }
+  return static_cast<float>(refined / static_cast<double>(engine.engineRate));
+}
+
 }  // namespace
 
 // audio thread, instance lock held
@@ -66,23 +87,43 @@ void choosePitch(CorrectionEngine& engine) {
   float conf = engine.confidence;
   if (best > 0.0f) {
     conf = best * engine.windowAcfInv[bestLag];
-    const double rate = static_cast<double>(engine.engineRate);
-    double lag = static_cast<double>(bestLag);
-    if (bestLag > 0 && bestLag < engine.corrSize) {
-      // Neighbours far below zero (energy near the Nyquist frequency) can put the
-      // centre of mass outside its three points, even at an infinite or negative
-      // lag; such a centre refines nothing and the peak's own lag is kept.
-      const float centre = centreOfMass(r, bestLag);
-      if (static_cast<double>(centre) >= lag - 1.0 && static_cast<double>(centre) <= lag + 1.0) {
-        lag = static_cast<double>(centre);
-      }
-    }
-    period = static_cast<float>(lag / rate);
+    period = periodOfPeak(engine, r, bestLag);
   }
 
   const float pitch = pitchOfPeriod(engine.refA, period);
   if (conf >= engine.voicedThreshold) engine.inPitch = pitch;
   engine.confidence = conf;
+}
+
+// audio thread, instance lock held
+void searchCompensatedPeak(CorrectionEngine& engine) {
+  const float* r = engine.fftTime.get();
+  const float* compensation = engine.windowAcfInv.get();
+  const auto compensated = [&](uint32_t lag) { return r[lag] * compensation[lag]; };
+
+  // A period's peak lies beyond the first fall of the autocorrelation below
+  // zero. Before it, on the slope of the peak at lag 0, a slowly falling
+  // autocorrelation times the rising compensation makes a hump of its own: the
+  // smoothness of rumble or low-passed noise, not a period.
+  uint32_t first = 1;
+  while (first < engine.lagMax && r[first] >= 0.0f) ++first;
+  first = std::max(first, engine.lagMin);
+
+  // The same rules as the first search, on the compensated values.
+  float best = 0.0f;
+  uint32_t bestLag = 0;
+  for (uint32_t lag = first; lag < engine.lagMax; ++lag) {
+    const uint32_t next = std::min(lag + 1, engine.corrSize);
+    const float value = compensated(lag);
+    if (value > compensated(lag - 1) && value >= compensated(next) && value > best) {
+      best = value;
+      bestLag = lag;
+    }
+  }
+  if (best < engine.voicedThreshold) return;
+
+  engine.inPitch = pitchOfPeriod(engine.refA, periodOfPeak(engine, r, bestLag));
+  engine.confidence = best;
 }
 
 // audio thread, instance lock held
@@ -125,6 +166,7 @@ void detectPitch(CorrectionEngine& engine) {
   r[0] = 1.0f;
 
   choosePitch(engine);
+  if (engine.confidence < engine.voicedThreshold) searchCompensatedPeak(engine);
 }
 
 }  // namespace tonequiver

@@ -12,4 +12,13 @@ namespace tonequiver {
 // audio thread, instance lock held
 void choosePitch(CorrectionEngine& engine);
 
+// Second search for a frame choosePitch left unvoiced: the highest local
+// maximum of the window-compensated autocorrelation (fftTime times
+// windowAcfInv) in the same lag range, from the first lag where fftTime falls
+// below zero on. When it reaches voicedThreshold, the frame is voiced at that
+// lag: `inPitch` from its refined period, `confidence` its compensated height.
+// Otherwise nothing changes.
+// audio thread, instance lock held
+void searchCompensatedPeak(CorrectionEngine& engine);
+
 }  // namespace tonequiver

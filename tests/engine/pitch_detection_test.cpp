@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <random>
 #include <utility>
+#include <vector>
 
 #include "correction_engine.h"
 #include "stages.h"
+#include "test_signals.h"
 
 namespace tonequiver {
 namespace {
@@ -200,6 +204,161 @@ TEST_F(PitchDetection, TinyAndNonFiniteFramesAreMeasuredOrTreatedAsSilence) {
     detectPitch(engine);
     EXPECT_TRUE(std::isfinite(engine.inPitch)) << bad;
     EXPECT_TRUE(std::isfinite(engine.confidence)) << bad;
+  }
+}
+
+// What one analysis hop decided, and what the first search alone (choosePitch
+// on the same autocorrelation, with its own confidence history) would have.
+struct Hop {
+  bool voiced;
+  float pitch, confidence;
+  bool firstVoiced;
+  float firstPitch, firstConfidence;
+};
+
+// Feeds `signal` into inBuf as the block driver does and detects at every hop.
+std::vector<Hop> detectHops(CorrectionEngine& engine, const std::vector<float>& signal) {
+  std::vector<Hop> hops;
+  const uint32_t hop = engine.bufSize / engine.overlap;
+  float firstPitch = engine.inPitch;
+  float firstConfidence = engine.confidence;
+  for (const float sample : signal) {
+    engine.inBuf[engine.inWrite] = sample;
+    if (++engine.inWrite >= engine.bufSize) engine.inWrite = 0;
+    if (engine.inWrite % hop != 0) continue;
+    detectPitch(engine);
+    const float pitch = engine.inPitch;
+    const float confidence = engine.confidence;
+    engine.inPitch = firstPitch;
+    engine.confidence = firstConfidence;
+    choosePitch(engine);
+    firstPitch = engine.inPitch;
+    firstConfidence = engine.confidence;
+    hops.push_back({confidence >= engine.voicedThreshold, pitch, confidence,
+                    firstConfidence >= engine.voicedThreshold, firstPitch, firstConfidence});
+    engine.inPitch = pitch;
+    engine.confidence = confidence;
+  }
+  return hops;
+}
+
+double centsBetween(float pitch, double frequency, double refA) {
+  return 100.0 * static_cast<double>(pitch) - 1200.0 * std::log2(frequency / refA);
+}
+
+// A low voice's period peak, shrunk by the window's decay, loses the first
+// search to short lags near its formant harmonics; the second search on the
+// compensated autocorrelation finds it. Sung vowels 30 cents sharp from D2 to
+// B2, also with a second harmonic twice as strong as the first: most hops are
+// voiced, and each hop the second search voices is on the tone's own pitch,
+// never an octave off. (Hops the first search voices keep its own result.)
+TEST(PitchDetectionLowVoice, LowVowelsAreVoicedOnTheirOwnPitch) {
+  struct Case {
+    const char* note;
+    double frequency;
+    test::Vowel vowel;
+    double secondHarmonic;
+  };
+  const double sharp = std::pow(2.0, 30.0 / 1200.0);
+  const auto note = [&](int semitonesFromA4) {
+    return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0) * sharp;
+  };
+  const Case cases[] = {
+      {"D2", note(-31), test::kAh, 1.0}, {"D2", note(-31), test::kOo, 4.0},
+      {"D2", note(-31), test::kOh, 4.0}, {"E2", note(-29), test::kOh, 1.0},
+      {"E2", note(-29), test::kAh, 4.0}, {"G2", note(-26), test::kOh, 1.0},
+      {"G2", note(-26), test::kOo, 4.0}, {"A2", note(-24), test::kOh, 1.0},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.note << " " << c.vowel.name << ", second harmonic x" << c.secondHarmonic);
+    CorrectionEngine engine;
+    setupEngine(engine, 44100);
+    const std::vector<Hop> hops =
+        detectHops(engine, test::vowelTone(c.frequency, c.vowel, 88200, c.secondHarmonic));
+    size_t voiced = 0;
+    for (const Hop& hop : hops) {
+      voiced += hop.voiced ? 1 : 0;
+      if (hop.voiced && !hop.firstVoiced) {
+        EXPECT_LT(std::fabs(centsBetween(hop.pitch, c.frequency, 440.0)), 8.0) << hop.pitch;
+      }
+    }
+    EXPECT_GE(voiced, hops.size() / 2);
+  }
+}
+
+// The second search only runs where the first leaves a hop unvoiced: every hop
+// the first search voices keeps its pitch and confidence bit for bit, and a
+// hop only the second search voices has reached the threshold. On noise it
+// adds few voiced hops: none on silence or breath, few on white or rumbling
+// low-passed noise.
+TEST(PitchDetectionLowVoice, SecondSearchVoicesOnlyWhatTheFirstLeftUnvoiced) {
+  constexpr double kRate = 44100.0;
+  const size_t length = 20 * 44100;
+  std::mt19937 random(20261225);
+  const auto white = [&] { return static_cast<double>(random()) / 4294967296.0 - 0.5; };
+
+  std::vector<float> whiteNoise(length), redNoise(length), rumble(length), breath(length);
+  const std::vector<float> silence(length, 0.0f);
+  // One-pole low-passes at 100 Hz and at 7 Hz.
+  const double pole = std::exp(-2.0 * M_PI * 100.0 / kRate);
+  const double rumblePole = std::exp(-2.0 * M_PI * 7.0 / kRate);
+  double lowPassed = 0.0;
+  double rumbling = 0.0;
+  double previous = 0.0;
+  for (size_t i = 0; i < length; ++i) {
+    const double x = white();
+    whiteNoise[i] = static_cast<float>(0.3 * x);
+    lowPassed = pole * lowPassed + (1.0 - pole) * x;
+    redNoise[i] = static_cast<float>(4.0 * lowPassed);
+    rumbling = rumblePole * rumbling + (1.0 - rumblePole) * x;
+    rumble[i] = static_cast<float>(20.0 * rumbling);
+    // Breaths: hiss (first difference of white noise) in 0.4 s swells, once a second.
+    const double t = std::fmod(static_cast<double>(i) / kRate, 1.0);
+    const double swell = t < 0.4 ? std::sin(M_PI * t / 0.4) : 0.0;
+    breath[i] = static_cast<float>(0.2 * swell * (x - previous));
+    previous = x;
+  }
+  const std::vector<float> voice = test::voiceLike(length / 4);
+
+  struct Case {
+    const char* what;
+    const std::vector<float>& signal;
+    double maxVoicedShare;  // of all hops
+    double maxAddedShare;   // voiced by the second search only
+  };
+  // The first search alone takes rumble for a voice on about a fifth of its
+  // hops; only what the second search adds is bounded there.
+  const Case cases[] = {
+      {"silence", silence, 0.0, 0.0},          {"breath", breath, 1.0, 0.0},
+      {"white noise", whiteNoise, 0.02, 0.02}, {"low-passed noise", redNoise, 0.10, 0.10},
+      {"rumble", rumble, 1.0, 0.03},           {"gliding voice", voice, 1.0, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CorrectionEngine engine;
+    setupEngine(engine, 44100);
+    const std::vector<Hop> hops = detectHops(engine, c.signal);
+    size_t voiced = 0;
+    size_t added = 0;
+    for (const Hop& hop : hops) {
+      if (hop.firstVoiced) {
+        EXPECT_EQ(hop.pitch, hop.firstPitch);
+        EXPECT_EQ(hop.confidence, hop.firstConfidence);
+      } else if (hop.voiced) {
+        EXPECT_GE(hop.confidence, engine.voicedThreshold);
+        ++added;
+      } else {
+        EXPECT_EQ(hop.confidence, hop.firstConfidence);
+      }
+      voiced += hop.voiced ? 1 : 0;
+    }
+    const auto share = [&](size_t count) {
+      return static_cast<double>(count) / static_cast<double>(hops.size());
+    };
+    EXPECT_LE(share(voiced), c.maxVoicedShare) << voiced << " of " << hops.size();
+    EXPECT_LE(share(added), c.maxAddedShare) << added << " of " << hops.size();
   }
 }
 
