@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstdio>
 #include <vector>
 
 #include "block_driver.h"
@@ -129,11 +128,6 @@ TEST(EndToEndTest, HardTuneBringsAnOffPitchToneOntoTheScaleNote) {
   }
 }
 
-// Formant correction on is measured for every note below but asserted only
-// once its own level and runaway faults are mended; until then its figures
-// show in the trace when they miss.
-constexpr bool kFormantCorrectionOnAsserted = false;
-
 // Sung vowels 30 cents sharp over the range a voice sings in, from a bass's
 // D2 to a soprano's E5: hard tune puts each on its note. The low ones only
 // when detection finds their periods.
@@ -152,13 +146,6 @@ TEST(EndToEndTest, HardTuneLandsSungVowelsOnTheNoteFromBassToSoprano) {
     for (const int formant : {0, 1}) {
       const std::vector<double> output = settled(hardTuned(input, formant));
       const double cents = centsFrom(fundamentalNear(output, note), note);
-      if (formant == 1 && !kFormantCorrectionOnAsserted) {
-        if (std::fabs(cents) >= 12.0) {
-          std::printf("%s, formant correction on: %.1f cents off (not yet asserted)\n", n.name,
-                      cents);
-        }
-        continue;
-      }
       EXPECT_LT(std::fabs(cents), 12.0) << n.name << ", formant correction " << formant;
     }
   }
