@@ -246,7 +246,9 @@ CaseHashes renderCase(const HashCase& c, bool prefixOnly) {
   if (plugin == nullptr) return {};
   const size_t total = static_cast<size_t>(c.rate * c.seconds);
   const size_t frames = prefixOnly ? std::min(total, kPrefixFrames) : total;
-  const std::vector<double> input = render(c.signal, c.rate, frames);
+  // The whole signal, then its start: the glide's course depends on its length.
+  std::vector<double> input = render(c.signal, c.rate, total);
+  input.resize(frames);
 
   plugin->open();
   plugin->setSampleRate(c.rate);
