@@ -152,7 +152,7 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
     e.confidence = 0.0f;
     e.outPitch = 0.0f;
   }
-  e.grainBuf = zeros(n);
+  e.grainBuf = zeros(n + kGrainPadding);
   e.grainSize = 0;
 
   if (e.latencySink != nullptr) e.latencySink->declareLatency(static_cast<int32_t>(n - 1));
