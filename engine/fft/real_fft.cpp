@@ -115,8 +115,8 @@ void lanesToBlocks(Float4* lanes, int32_t length, float* x) {
 }
 
 // Longest block the lane path transforms: the first pass and the radix-4
-// stages up to blocks of 64 (32 when the stages start at k1 = 8).
-constexpr int32_t kMaxLaneBlock = 64;
+// stages up to blocks of 256 (128 when the stages start at k1 = 8).
+constexpr int32_t kMaxLaneBlock = 256;
 #endif
 
 // First pass on groups of four (p = 0) or eight (p = 1) elements. V is float,
