@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
+#include "float_lanes.h"
 #include "stages.h"
 
 namespace tonequiver {
@@ -55,8 +55,10 @@ int32_t outputGrainLength(uint32_t grainSize, double ratio, int32_t half) {
 // results are the same.
 typedef double Double2 __attribute__((vector_size(16)));
 typedef float Float2 __attribute__((vector_size(8)));
-typedef float Float4 __attribute__((vector_size(16)));
 typedef int32_t Int2 __attribute__((vector_size(8)));
+using lanes::Float4;
+using lanes::load4;
+using lanes::transpose4;
 
 double roundedToSingle(double value) {
   return wide(single(value));
@@ -70,7 +72,8 @@ Double2 roundedToSingle(Double2 value) {
 // The factors pos - (i0 + k) are formed from d = pos - i0: exact whenever
 // i0 != 0, and the very same operations when i0 == 0.
 template <typename Lanes>
-inline __attribute__((always_inline)) Lanes lagrange(Lanes x0, Lanes x1, Lanes x2, Lanes x3, Lanes d) {
+inline __attribute__((always_inline)) Lanes lagrange(Lanes x0, Lanes x1, Lanes x2, Lanes x3,
+                                                     Lanes d) {
   const Lanes dPlus1 = d + 1.0;
   const Lanes dMinus1 = d - 1.0;
   const Lanes dMinus2 = d - 2.0;
@@ -81,11 +84,6 @@ inline __attribute__((always_inline)) Lanes lagrange(Lanes x0, Lanes x1, Lanes x
   return a;
 }
 
-Float4 load4(const float* p) {
-  Float4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 Double2 lowPair(Float4 v) {
   return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), Double2);
 }
@@ -177,14 +175,7 @@ void emitGrain(CorrectionEngine& engine) {
     Float4 r1 = load4(neighbours(lowI0[1]));
     Float4 r2 = load4(neighbours(highI0[0]));
     Float4 r3 = load4(neighbours(highI0[1]));
-    const Float4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
-    const Float4 t1 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
-    const Float4 t2 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
-    const Float4 t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
-    r0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-    r1 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-    r2 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-    r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+    transpose4(r0, r1, r2, r3);
     const Double2 lowD =
         __builtin_convertvector(lowPos, Double2) - __builtin_convertvector(lowI0, Double2);
     const Double2 highD =

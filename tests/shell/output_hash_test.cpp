@@ -41,12 +41,13 @@ constexpr size_t kPrefixFrames = 24000;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 enum class Signal { kSung, kGlide, kNoise, kSilence, kBursts };
+// In the order of the names in allCases().
 enum class Setting { kDefault, kHardTune, kFormantOff, kWarpMixShift };
 // Host blocks: one fixed size, or a cycle of sizes from 1 to 4096.
 enum class Blocks { k1, k64, k512, k4096, kVaried };
 
 struct HashCase {
-  const char* name;
+  std::string name;
   Signal signal;
   double rate;
   double seconds;
@@ -284,50 +285,47 @@ CaseHashes renderCase(const HashCase& c, bool prefixOnly) {
 // Every signal under every setting in host blocks of 512 at 44.1 kHz; the sung
 // phrase at other rates (88.2 and 96 kHz run on the longer buffer); then the
 // sung phrase and the bursts in other block patterns and under automation.
-const HashCase kCases[] = {
-    {"sung/default", Signal::kSung, 44100.0, 8.0, Setting::kDefault, Blocks::k512, 0},
-    {"sung/hard_tune", Signal::kSung, 44100.0, 8.0, Setting::kHardTune, Blocks::k512, 0},
-    {"sung/formant_off", Signal::kSung, 44100.0, 8.0, Setting::kFormantOff, Blocks::k512, 0},
-    {"sung/warp_mix_shift", Signal::kSung, 44100.0, 8.0, Setting::kWarpMixShift, Blocks::k512, 0},
-    {"glide/default", Signal::kGlide, 44100.0, 4.0, Setting::kDefault, Blocks::k512, 0},
-    {"glide/hard_tune", Signal::kGlide, 44100.0, 4.0, Setting::kHardTune, Blocks::k512, 0},
-    {"glide/formant_off", Signal::kGlide, 44100.0, 4.0, Setting::kFormantOff, Blocks::k512, 0},
-    {"glide/warp_mix_shift", Signal::kGlide, 44100.0, 4.0, Setting::kWarpMixShift, Blocks::k512, 0},
-    {"noise/default", Signal::kNoise, 44100.0, 3.0, Setting::kDefault, Blocks::k512, 0},
-    {"noise/hard_tune", Signal::kNoise, 44100.0, 3.0, Setting::kHardTune, Blocks::k512, 0},
-    {"noise/formant_off", Signal::kNoise, 44100.0, 3.0, Setting::kFormantOff, Blocks::k512, 0},
-    {"noise/warp_mix_shift", Signal::kNoise, 44100.0, 3.0, Setting::kWarpMixShift, Blocks::k512, 0},
-    {"silence/default", Signal::kSilence, 44100.0, 2.0, Setting::kDefault, Blocks::k512, 0},
-    {"silence/hard_tune", Signal::kSilence, 44100.0, 2.0, Setting::kHardTune, Blocks::k512, 0},
-    {"silence/formant_off", Signal::kSilence, 44100.0, 2.0, Setting::kFormantOff, Blocks::k512, 0},
-    {"silence/warp_mix_shift", Signal::kSilence, 44100.0, 2.0, Setting::kWarpMixShift, Blocks::k512,
-     0},
-    {"bursts/default", Signal::kBursts, 44100.0, 6.0, Setting::kDefault, Blocks::k512, 0},
-    {"bursts/hard_tune", Signal::kBursts, 44100.0, 6.0, Setting::kHardTune, Blocks::k512, 0},
-    {"bursts/formant_off", Signal::kBursts, 44100.0, 6.0, Setting::kFormantOff, Blocks::k512, 0},
-    {"bursts/warp_mix_shift", Signal::kBursts, 44100.0, 6.0, Setting::kWarpMixShift, Blocks::k512,
-     0},
-    {"sung_22050/hard_tune", Signal::kSung, 22050.0, 6.0, Setting::kHardTune, Blocks::k512, 0},
-    {"sung_48000/default", Signal::kSung, 48000.0, 6.0, Setting::kDefault, Blocks::k512, 0},
-    {"sung_48000/hard_tune", Signal::kSung, 48000.0, 6.0, Setting::kHardTune, Blocks::k512, 0},
-    {"sung_88200/hard_tune", Signal::kSung, 88200.0, 4.0, Setting::kHardTune, Blocks::k512, 0},
-    {"sung_96000/default", Signal::kSung, 96000.0, 4.0, Setting::kDefault, Blocks::k512, 0},
-    {"sung_96000/hard_tune", Signal::kSung, 96000.0, 4.0, Setting::kHardTune, Blocks::k512, 0},
-    {"sung_96000/formant_off", Signal::kSung, 96000.0, 4.0, Setting::kFormantOff, Blocks::k512, 0},
-    {"sung/hard_tune/blocks_1", Signal::kSung, 44100.0, 2.0, Setting::kHardTune, Blocks::k1, 0},
-    {"sung/hard_tune/blocks_64", Signal::kSung, 44100.0, 4.0, Setting::kHardTune, Blocks::k64, 0},
-    {"sung/hard_tune/blocks_4096", Signal::kSung, 44100.0, 4.0, Setting::kHardTune, Blocks::k4096,
-     0},
-    {"sung/warp_mix_shift/blocks_varied", Signal::kSung, 44100.0, 4.0, Setting::kWarpMixShift,
-     Blocks::kVaried, 0},
-    {"sung/automation_1", Signal::kSung, 44100.0, 3.0, Setting::kHardTune, Blocks::k64, 1},
-    {"sung/automation_3", Signal::kSung, 44100.0, 4.0, Setting::kDefault, Blocks::kVaried, 3},
-    {"sung/automation_17", Signal::kSung, 44100.0, 8.0, Setting::kHardTune, Blocks::k512, 17},
-    {"bursts/automation_3", Signal::kBursts, 44100.0, 4.0, Setting::kWarpMixShift, Blocks::kVaried,
-     3},
-    {"sung_96000/automation_17", Signal::kSung, 96000.0, 4.0, Setting::kWarpMixShift,
-     Blocks::kVaried, 17},
-};
+std::vector<HashCase> allCases() {
+  const std::pair<Signal, double> signals[] = {{Signal::kSung, 8.0},
+                                               {Signal::kGlide, 4.0},
+                                               {Signal::kNoise, 3.0},
+                                               {Signal::kSilence, 2.0},
+                                               {Signal::kBursts, 6.0}};
+  const char* signalNames[] = {"sung", "glide", "noise", "silence", "bursts"};
+  const char* settingNames[] = {"default", "hard_tune", "formant_off", "warp_mix_shift"};
+  std::vector<HashCase> cases;
+  for (size_t i = 0; i < std::size(signals); ++i) {
+    for (size_t k = 0; k < std::size(settingNames); ++k) {
+      cases.push_back({std::string(signalNames[i]) + "/" + settingNames[k], signals[i].first,
+                       44100.0, signals[i].second, static_cast<Setting>(k), Blocks::k512, 0});
+    }
+  }
+  const HashCase others[] = {
+      {"sung_22050/hard_tune", Signal::kSung, 22050.0, 6.0, Setting::kHardTune, Blocks::k512, 0},
+      {"sung_48000/default", Signal::kSung, 48000.0, 6.0, Setting::kDefault, Blocks::k512, 0},
+      {"sung_48000/hard_tune", Signal::kSung, 48000.0, 6.0, Setting::kHardTune, Blocks::k512, 0},
+      {"sung_88200/hard_tune", Signal::kSung, 88200.0, 4.0, Setting::kHardTune, Blocks::k512, 0},
+      {"sung_96000/default", Signal::kSung, 96000.0, 4.0, Setting::kDefault, Blocks::k512, 0},
+      {"sung_96000/hard_tune", Signal::kSung, 96000.0, 4.0, Setting::kHardTune, Blocks::k512, 0},
+      {"sung_96000/formant_off", Signal::kSung, 96000.0, 4.0, Setting::kFormantOff, Blocks::k512,
+       0},
+      {"sung/hard_tune/blocks_1", Signal::kSung, 44100.0, 2.0, Setting::kHardTune, Blocks::k1, 0},
+      {"sung/hard_tune/blocks_64", Signal::kSung, 44100.0, 4.0, Setting::kHardTune, Blocks::k64, 0},
+      {"sung/hard_tune/blocks_4096", Signal::kSung, 44100.0, 4.0, Setting::kHardTune, Blocks::k4096,
+       0},
+      {"sung/warp_mix_shift/blocks_varied", Signal::kSung, 44100.0, 4.0, Setting::kWarpMixShift,
+       Blocks::kVaried, 0},
+      {"sung/automation_1", Signal::kSung, 44100.0, 3.0, Setting::kHardTune, Blocks::k64, 1},
+      {"sung/automation_3", Signal::kSung, 44100.0, 4.0, Setting::kDefault, Blocks::kVaried, 3},
+      {"sung/automation_17", Signal::kSung, 44100.0, 8.0, Setting::kHardTune, Blocks::k512, 17},
+      {"bursts/automation_3", Signal::kBursts, 44100.0, 4.0, Setting::kWarpMixShift,
+       Blocks::kVaried, 3},
+      {"sung_96000/automation_17", Signal::kSung, 96000.0, 4.0, Setting::kWarpMixShift,
+       Blocks::kVaried, 17},
+  };
+  cases.insert(cases.end(), std::begin(others), std::end(others));
+  return cases;
+}
 
 const RecordedHashes* recorded(const std::string& name) {
   for (const RecordedHashes& r : kRecordedHashes) {
@@ -337,7 +335,8 @@ const RecordedHashes* recorded(const std::string& name) {
 }
 
 // Rewrites the table file with the hashes of every case; false if it cannot.
-bool writeTable(const char* path, const std::vector<CaseHashes>& hashes) {
+bool writeTable(const char* path, const std::vector<HashCase>& cases,
+                const std::vector<CaseHashes>& hashes) {
   FILE* file = std::fopen(path, "w");
   if (file == nullptr) return false;
   std::fprintf(file,
@@ -353,8 +352,8 @@ bool writeTable(const char* path, const std::vector<CaseHashes>& hashes) {
                "};\n\n"
                "inline constexpr RecordedHashes kRecordedHashes[] = {\n");
   for (size_t k = 0; k < hashes.size(); ++k) {
-    std::fprintf(file, "    {\"%s\", 0x%016" PRIx64 "u, 0x%016" PRIx64 "u},\n", kCases[k].name,
-                 hashes[k].prefix, hashes[k].whole);
+    std::fprintf(file, "    {\"%s\", 0x%016" PRIx64 "u, 0x%016" PRIx64 "u},\n",
+                 cases[k].name.c_str(), hashes[k].prefix, hashes[k].whole);
   }
   std::fprintf(file, "};\n\n}  // namespace shelltest\n");
   return std::fclose(file) == 0;
@@ -366,7 +365,8 @@ TEST(OutputHashes, EveryCaseMatchesTheRecordedTable) {
     FAIL() << "the table needs whole renders: regenerate it with a build without sanitizers";
   }
   std::vector<CaseHashes> hashes;
-  for (const HashCase& c : kCases) {
+  const std::vector<HashCase> cases = allCases();
+  for (const HashCase& c : cases) {
     SCOPED_TRACE(c.name);
     const CaseHashes h = renderCase(c, kPrefixOnly);
     ASSERT_GT(h.frames, 0u);
@@ -380,7 +380,7 @@ TEST(OutputHashes, EveryCaseMatchesTheRecordedTable) {
     }
   }
   if (writePath != nullptr) {
-    ASSERT_TRUE(writeTable(writePath, hashes)) << "cannot write " << writePath;
+    ASSERT_TRUE(writeTable(writePath, cases, hashes)) << "cannot write " << writePath;
     GTEST_SKIP() << "table rewritten at " << writePath << "; rebuild and run again to check it";
   }
 }
