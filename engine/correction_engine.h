@@ -28,6 +28,10 @@ class LatencySink {
 // A zero-filled float array owned by the engine. Sized only during setup.
 using FloatArray = std::unique_ptr<float[]>;
 
+// Slots past the end of grainBuf where an emission repeats the grain's first
+// samples, so that it reads every interpolation's neighbours in one run.
+inline constexpr uint32_t kGrainPadding = 3;
+
 struct CorrectionEngine {
   CorrectionEngine() = default;
   CorrectionEngine(const CorrectionEngine&) = delete;
@@ -78,7 +82,7 @@ struct CorrectionEngine {
   double phaseIncRatio = 1.0;
   double inPhase = 0.0;
   double outPhase = 0.0;
-  FloatArray grainBuf;
+  FloatArray grainBuf;  // bufSize slots, then kGrainPadding of the shifter's scratch
   uint32_t grainSize = 0;
 
   // Formant state

@@ -147,7 +147,7 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
     e.confidence = 0.0f;
     e.outPitch = 0.0f;
   }
-  e.grainBuf = zeros(n);
+  e.grainBuf = zeros(n + kGrainPadding);
   e.grainSize = 0;
   setupSynthesisGuards(e);
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "float_lanes.h"
 #include "stages.h"
 
 namespace tonequiver {
@@ -49,11 +50,15 @@ int32_t outputGrainLength(uint32_t grainSize, double ratio, int32_t half) {
   return 0;
 }
 
-// Two offsets are interpolated at once in 128-bit lanes. Each lane performs
-// the very operations of the one-offset formula, so the results are the same.
+// Offsets are interpolated four at a time in 128-bit lanes (two doubles each).
+// Each lane performs the very operations of the one-offset formula, so the
+// results are the same.
 typedef double Double2 __attribute__((vector_size(16)));
 typedef float Float2 __attribute__((vector_size(8)));
 typedef int32_t Int2 __attribute__((vector_size(8)));
+using lanes::Float4;
+using lanes::load4;
+using lanes::transpose4;
 
 double roundedToSingle(double value) {
   return wide(single(value));
@@ -67,7 +72,8 @@ Double2 roundedToSingle(Double2 value) {
 // The factors pos - (i0 + k) are formed from d = pos - i0: exact whenever
 // i0 != 0, and the very same operations when i0 == 0.
 template <typename Lanes>
-Lanes lagrange(Lanes x0, Lanes x1, Lanes x2, Lanes x3, Lanes d) {
+inline __attribute__((always_inline)) Lanes lagrange(Lanes x0, Lanes x1, Lanes x2, Lanes x3,
+                                                     Lanes d) {
   const Lanes dPlus1 = d + 1.0;
   const Lanes dMinus1 = d - 1.0;
   const Lanes dMinus2 = d - 2.0;
@@ -77,6 +83,53 @@ Lanes lagrange(Lanes x0, Lanes x1, Lanes x2, Lanes x3, Lanes d) {
   a = roundedToSingle(x3 * kSixth * dPlus1 * d * dMinus1 + a);
   return a;
 }
+
+Double2 lowPair(Float4 v) {
+  return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), Double2);
+}
+Double2 highPair(Float4 v) {
+  return __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), Double2);
+}
+
+// The window index (b N) / L, truncated toward zero, for b = first, first + 1,
+// ... in turn, without a division per offset: b N = quotient L + remainder
+// with 0 <= remainder < L is carried along, and a negative b whose quotient is
+// not whole truncates one above that floor.
+class WindowCursor {
+ public:
+  WindowCursor(int32_t first, int32_t n, int32_t length)
+      : b_(first),
+        quotient_((first * n) / length),
+        remainder_((first * n) % length),
+        stepQuotient_(n / length),
+        stepRemainder_(n % length),
+        length_(length) {
+    if (remainder_ < 0) {
+      --quotient_;
+      remainder_ += length_;
+    }
+  }
+  // The index for the current offset, then moves on to the next one.
+  int32_t next() {
+    const int32_t index = quotient_ + (b_ < 0 && remainder_ != 0 ? 1 : 0);
+    ++b_;
+    quotient_ += stepQuotient_;
+    remainder_ += stepRemainder_;
+    if (remainder_ >= length_) {
+      ++quotient_;
+      remainder_ -= length_;
+    }
+    return index;
+  }
+
+ private:
+  int32_t b_;
+  int32_t quotient_;
+  int32_t remainder_;
+  int32_t stepQuotient_;
+  int32_t stepRemainder_;
+  int32_t length_;
+};
 
 void emitGrain(CorrectionEngine& engine) {
   const int32_t n = static_cast<int32_t>(engine.bufSize);
@@ -89,44 +142,69 @@ void emitGrain(CorrectionEngine& engine) {
   const int32_t end = length / 2;
   if (first >= end) return;
 
-  const float* grain = engine.grainBuf.get();
+  // The grain's first three samples repeated past its end, so that the four
+  // neighbours of every read position are one run of four floats, also where
+  // they wrap around index 0.
+  float* grain = engine.grainBuf.get();
+  std::copy(grain, grain + kGrainPadding, grain + n);
   const float* window = engine.grainWindow.get() + half;
   float* out = engine.outBuf.get();
-  auto windowAt = [&](int32_t b) { return wide(window[(b * n) / length]); };
-  auto grainAt = [&](int32_t index) { return wide(grain[(index + n) & mask]); };
+  WindowCursor windowIndex(first, n, length);
+  // The neighbours x0 ... x3 of the read position with integer part i0.
+  auto neighbours = [&](int32_t i0) { return grain + ((i0 - 1 + n) & mask); };
 
   // Windowed, interpolated grain sample at offset b from the grain centre.
   auto grainSample = [&](int32_t b) {
     const float pos = single(static_cast<double>(b) * ratio);
     const int32_t i0 = static_cast<int32_t>(pos);
-    const double a =
-        lagrange(grainAt(i0 - 1), grainAt(i0), grainAt(i0 + 1), grainAt(i0 + 2), wide(pos) - i0);
-    return a * windowAt(b);
+    const float* x = neighbours(i0);
+    const double a = lagrange(wide(x[0]), wide(x[1]), wide(x[2]), wide(x[3]), wide(pos) - i0);
+    return a * wide(window[windowIndex.next()]);
   };
-  // The same for the offsets b and b + 1.
-  auto grainPair = [&](int32_t b) {
-    const Double2 offsets = {static_cast<double>(b), static_cast<double>(b + 1)};
-    const Float2 pos = __builtin_convertvector(offsets * ratio, Float2);
-    const Int2 i0 = __builtin_convertvector(pos, Int2);
-    auto nodes = [&](int32_t k) { return Double2{grainAt(i0[0] + k), grainAt(i0[1] + k)}; };
-    const Double2 d = __builtin_convertvector(pos, Double2) - __builtin_convertvector(i0, Double2);
-    const Double2 a = lagrange(nodes(-1), nodes(0), nodes(1), nodes(2), d);
-    // (b N) / L by a double division, truncated: a quotient that is not whole
-    // lies at least 1/L from the next integer, far beyond the rounding error.
-    const Int2 windowIndex = __builtin_convertvector(
-        offsets * static_cast<double>(n) / static_cast<double>(length), Int2);
-    return a * Double2{wide(window[windowIndex[0]]), wide(window[windowIndex[1]])};
+  // The same for the offsets b ... b + 3, as two pairs.
+  auto grainQuad = [&](int32_t b, Double2& low, Double2& high) {
+    const Double2 lowOffsets = {static_cast<double>(b), static_cast<double>(b + 1)};
+    const Double2 highOffsets = {static_cast<double>(b + 2), static_cast<double>(b + 3)};
+    const Float2 lowPos = __builtin_convertvector(lowOffsets * ratio, Float2);
+    const Float2 highPos = __builtin_convertvector(highOffsets * ratio, Float2);
+    const Int2 lowI0 = __builtin_convertvector(lowPos, Int2);
+    const Int2 highI0 = __builtin_convertvector(highPos, Int2);
+    // Rows of four neighbours, one offset each, turned into columns: x0 of
+    // the four offsets, then x1, x2, x3.
+    Float4 r0 = load4(neighbours(lowI0[0]));
+    Float4 r1 = load4(neighbours(lowI0[1]));
+    Float4 r2 = load4(neighbours(highI0[0]));
+    Float4 r3 = load4(neighbours(highI0[1]));
+    transpose4(r0, r1, r2, r3);
+    const Double2 lowD =
+        __builtin_convertvector(lowPos, Double2) - __builtin_convertvector(lowI0, Double2);
+    const Double2 highD =
+        __builtin_convertvector(highPos, Double2) - __builtin_convertvector(highI0, Double2);
+    const Double2 lowA = lagrange(lowPair(r0), lowPair(r1), lowPair(r2), lowPair(r3), lowD);
+    const Double2 highA = lagrange(highPair(r0), highPair(r1), highPair(r2), highPair(r3), highD);
+    const float w0 = window[windowIndex.next()];
+    const float w1 = window[windowIndex.next()];
+    const float w2 = window[windowIndex.next()];
+    const float w3 = window[windowIndex.next()];
+    low = lowA * Double2{wide(w0), wide(w1)};
+    high = highA * Double2{wide(w2), wide(w3)};
   };
   // Adds offsets b, b + 1, ... to `count` consecutive slots from `slot`.
   auto addRun = [&](float* slot, int32_t b, int32_t count) {
     int32_t k = 0;
-    for (; k + 1 < count; k += 2) {
-      const Double2 current = {wide(slot[k]), wide(slot[k + 1])};
-      const Float2 sum = __builtin_convertvector(current + grainPair(b + k), Float2);
-      slot[k] = sum[0];
-      slot[k + 1] = sum[1];
+    for (; k + 3 < count; k += 4) {
+      Double2 low, high;
+      grainQuad(b + k, low, high);
+      const Float2 lowSum =
+          __builtin_convertvector(Double2{wide(slot[k]), wide(slot[k + 1])} + low, Float2);
+      const Float2 highSum =
+          __builtin_convertvector(Double2{wide(slot[k + 2]), wide(slot[k + 3])} + high, Float2);
+      slot[k] = lowSum[0];
+      slot[k + 1] = lowSum[1];
+      slot[k + 2] = highSum[0];
+      slot[k + 3] = highSum[1];
     }
-    if (k < count) slot[k] = single(wide(slot[k]) + grainSample(b + k));
+    for (; k < count; ++k) slot[k] = single(wide(slot[k]) + grainSample(b + k));
   };
 
   // Offsets first ... end - 1 land at outBuf[(b + N/2 + outRead + N) mod N]:

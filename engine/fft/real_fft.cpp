@@ -19,6 +19,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "float_lanes.h"
+
 namespace tonequiver {
 
 namespace {
@@ -61,8 +63,10 @@ TONEQUIVER_FFT_INLINE float timesSqrt2(float v) {
 }
 
 #ifdef TONEQUIVER_FFT_VECTORS
-// Four floats in one register, through the compiler's vector extension.
-using Float4 = float __attribute__((vector_size(16)));
+using lanes::Float4;
+using lanes::load4;
+using lanes::store4;
+using lanes::transpose4;
 using Double4 = double __attribute__((vector_size(32)));
 
 TONEQUIVER_FFT_INLINE Float4 splat(float v, Float4) {
@@ -70,14 +74,6 @@ TONEQUIVER_FFT_INLINE Float4 splat(float v, Float4) {
 }
 TONEQUIVER_FFT_INLINE Float4 timesSqrt2(Float4 v) {
   return __builtin_convertvector(1.4142135623730951 * __builtin_convertvector(v, Double4), Float4);
-}
-TONEQUIVER_FFT_INLINE Float4 load4(const float* p) {
-  Float4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-TONEQUIVER_FFT_INLINE void store4(float* p, Float4 v) {
-  std::memcpy(p, &v, sizeof v);
 }
 TONEQUIVER_FFT_INLINE Float4 reversed(Float4 v) {
   return __builtin_shufflevector(v, v, 3, 2, 1, 0);
@@ -88,17 +84,6 @@ TONEQUIVER_FFT_INLINE Float4 load4Down(const float* p) {
 }
 TONEQUIVER_FFT_INLINE void store4Down(float* p, Float4 v) {
   store4(p - 3, reversed(v));
-}
-
-TONEQUIVER_FFT_INLINE void transpose4(Float4& r0, Float4& r1, Float4& r2, Float4& r3) {
-  const Float4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
-  const Float4 t1 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
-  const Float4 t2 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
-  const Float4 t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
-  r0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-  r1 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-  r2 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-  r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
 // From `length` lanes back to four consecutive blocks of `length` floats at x:
@@ -115,8 +100,8 @@ void lanesToBlocks(Float4* lanes, int32_t length, float* x) {
 }
 
 // Longest block the lane path transforms: the first pass and the radix-4
-// stages up to blocks of 64 (32 when the stages start at k1 = 8).
-constexpr int32_t kMaxLaneBlock = 64;
+// stages up to blocks of 256 (128 when the stages start at k1 = 8).
+constexpr int32_t kMaxLaneBlock = 256;
 #endif
 
 // First pass on groups of four (p = 0) or eight (p = 1) elements. V is float,

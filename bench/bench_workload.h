@@ -1,0 +1,91 @@
+// What the benchmarks run: the plug-in as a host drives it, in blocks of 512
+// samples of a sung-like phrase or of the silence after a loud note, with
+// default settings, with hard tune, or with hard tune and formant correction off.
+#pragma once
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugin_host.h"
+
+namespace bench {
+
+constexpr int32_t kBlock = 512;
+
+enum class Signal { kSung, kSilenceAfterNote };
+enum class Setting { kDefault, kHardTune, kHardTuneNoFormant };
+
+// A sung-like phrase: a harmonic source with vibrato gliding between notes.
+inline std::vector<double> sung(double rate, double seconds) {
+  std::vector<double> signal(static_cast<size_t>(rate * seconds));
+  double phase = 0.0;
+  for (size_t i = 0; i < signal.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double note = 57.0 + 5.0 * std::floor(std::fmod(t, 2.0)) + 0.3;
+    const double f0 =
+        440.0 * std::pow(2.0, (note - 69.0) / 12.0) * (1.0 + 0.01 * std::sin(2.0 * M_PI * 5.5 * t));
+    phase += f0 / rate;
+    double s = 0.0;
+    for (int k = 1; k <= 10; ++k) s += std::sin(2.0 * M_PI * k * phase) / (k * k);
+    signal[i] = 0.4 * s;
+  }
+  return signal;
+}
+
+// Half a second of a loud note, then silence.
+inline std::vector<double> silenceAfterNote(double rate, double seconds) {
+  std::vector<double> signal = sung(rate, 0.5);
+  signal.resize(static_cast<size_t>(rate * seconds), 0.0);
+  return signal;
+}
+
+// The loaded plug-in, set up and running, and a four-second input that it
+// plays in a loop, block after block.
+class Workload {
+ public:
+  Workload(double rate, Signal signal, Setting setting) : signal_(signal) {
+    plugin_ = vsthost::Plugin::load(TONEQUIVER_PLUGIN_PATH, error_);
+    if (!plugin_) return;
+    plugin_->open();
+    plugin_->setSampleRate(rate);
+    plugin_->setBlockSize(kBlock);
+    if (setting != Setting::kDefault) {
+      for (int32_t note = 3; note <= 14; ++note) plugin_->setParameter(note, 1.0f);  // "snap"
+      plugin_->setParameter(15, 1.0f);  // "Correction strength"
+    }
+    if (setting == Setting::kHardTuneNoFormant) plugin_->setParameter(24, 0.0f);
+    plugin_->resume();
+    input_ = signal == Signal::kSung ? sung(rate, 4.0) : silenceAfterNote(rate, 4.0);
+    // Play the note (and, for the silence case, ring it out) before measuring.
+    position_ = signal == Signal::kSung ? 0 : static_cast<size_t>(rate);
+  }
+
+  bool loaded() const { return plugin_ != nullptr; }
+  const std::string& error() const { return error_; }
+
+  // One block of kBlock samples; returns the left output.
+  const double* processBlock() {
+    if (position_ + kBlock > input_.size()) {
+      position_ = signal_ == Signal::kSung ? 0 : input_.size() / 2;
+    }
+    double* inputs[] = {input_.data() + position_, unused_.data()};
+    double* outputs[] = {left_.data(), right_.data()};
+    plugin_->processDouble(inputs, outputs, kBlock);
+    position_ += kBlock;
+    return left_.data();
+  }
+
+ private:
+  Signal signal_;
+  std::string error_;
+  std::unique_ptr<vsthost::Plugin> plugin_;
+  std::vector<double> input_;
+  std::vector<double> unused_ = std::vector<double>(kBlock, 0.0);
+  std::vector<double> left_ = std::vector<double>(kBlock);
+  std::vector<double> right_ = std::vector<double>(kBlock);
+  size_t position_ = 0;
+};
+
+}  // namespace bench

@@ -1,0 +1,41 @@
+// A fixed amount of the benchmarks' work, for profilers that count
+// instructions rather than time (valgrind --tool=callgrind): a shared machine
+// makes timings noisy, instruction counts are not.
+//   plugin_profile [default|hard_tune|hard_tune_formant_off] [sung|silence] [rate] [blocks]
+// runs that many blocks of 512 samples after two seconds of warm-up.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bench_workload.h"
+
+int main(int argc, char** argv) {
+  using bench::Setting;
+  using bench::Signal;
+  const char* settingName = argc > 1 ? argv[1] : "default";
+  const char* signalName = argc > 2 ? argv[2] : "sung";
+  const double rate = argc > 3 ? std::atof(argv[3]) : 44100.0;
+  const long blocks = argc > 4 ? std::atol(argv[4]) : 1000;
+
+  Setting setting = Setting::kDefault;
+  if (std::strcmp(settingName, "hard_tune") == 0) setting = Setting::kHardTune;
+  if (std::strcmp(settingName, "hard_tune_formant_off") == 0) setting = Setting::kHardTuneNoFormant;
+  const Signal signal =
+      std::strcmp(signalName, "silence") == 0 ? Signal::kSilenceAfterNote : Signal::kSung;
+  if (rate <= 0.0 || blocks < 0) {
+    std::fprintf(stderr, "usage: plugin_profile [setting] [signal] [rate] [blocks]\n");
+    return 2;
+  }
+
+  bench::Workload workload(rate, signal, setting);
+  if (!workload.loaded()) {
+    std::fprintf(stderr, "%s\n", workload.error().c_str());
+    return 1;
+  }
+  const long warmUp = static_cast<long>(2.0 * rate) / bench::kBlock;
+  double checksum = 0.0;
+  for (long b = 0; b < warmUp + blocks; ++b) checksum += workload.processBlock()[0];
+  std::printf("%ld blocks of %d samples after %ld of warm-up; checksum %.17g\n", blocks,
+              bench::kBlock, warmUp, checksum);
+  return 0;
+}
