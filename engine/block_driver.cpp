@@ -10,19 +10,11 @@
 #include <cmath>
 
 #include "denormal_guard.h"
+#include "formant_pipeline.h"
+#include "host_sample.h"
 #include "stages.h"
 
 namespace tonequiver {
-namespace {
-
-// A sample that is not a number or not finite (a glitch upstream in the host's
-// chain) would otherwise live on in the engine's recursive states forever.
-float sanitise(double hostSample) {
-  const float sample = static_cast<float>(hostSample);
-  return std::isfinite(sample) ? sample : 0.0f;
-}
-
-}  // namespace
 
 // Audio thread, instance lock held.
 void processBlock(CorrectionEngine& e, const double* input, double* output0, double* output1,
@@ -40,12 +32,20 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
   const double wet = static_cast<double>(e.paramMix);
   const double dry = 1.0 - static_cast<double>(e.paramMix);
 
+  // The analysis runs as a pipeline six samples ahead (formant_pipeline.h).
+  const bool pipelined = formantCorrection && e.formantOrder == kPipelinedFormantOrder;
+  if (pipelined) beginFormantPipeline(e, input, frameCount);
+
   for (uint32_t i = 0; i < frameCount; ++i) {
-    const float inSample = sanitise(input[i]);
+    const float inSample = engineSample(input[i]);
     const uint32_t writeIndex = e.inWrite;
     e.inBuf[writeIndex] = inSample;
-    e.whitenedBuf[writeIndex] =
-        formantCorrection ? analyseFormants(e, inSample, writeIndex) : inSample;
+    if (pipelined) {
+      e.whitenedBuf[writeIndex] = advanceFormantPipeline(e, i, writeIndex);
+    } else {
+      e.whitenedBuf[writeIndex] =
+          formantCorrection ? analyseFormants(e, inSample, writeIndex) : inSample;
+    }
     if (++e.inWrite >= n) e.inWrite = 0;
 
     if (e.inWrite % hop == 0) {
@@ -81,6 +81,7 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
     }
   }
 
+  if (pipelined) endFormantPipeline(e);
   if (e.latencySink != nullptr) e.latencySink->declareLatency(static_cast<int32_t>(n - 1));
 }
 

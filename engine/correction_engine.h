@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "fft/real_fft.h"
+#include "formant_pipeline.h"
 #include "recent_peak.h"
 
 namespace tonequiver {
@@ -114,6 +115,8 @@ struct CorrectionEngine {
   float preparedG1 = 0.0f;
   float preparedLambda = 0.0f;
   uint32_t preparedIndex = UINT32_MAX;  // UINT32_MAX: nothing prepared
+  // The analysis' working state while a block runs (formant_pipeline.h).
+  FormantPipeline formantPipeline;
   // Guards of the formant synthesis (synthesis_guards.cpp). The input's
   // recent peaks, over the span of input an output sample can draw on, and
   // its last sample.

@@ -152,6 +152,47 @@ TEST_F(FormantAnalysisTest, MatchesTheStraightforwardFormulationBitForBit) {
   }
 }
 
+// The driver runs the analysis as a pipeline over each block; it must leave
+// exactly what the per-sample analysis leaves, residuals, coefficient history
+// and lattice state, whatever the block size, also where overflowing input
+// makes it clear the lattice and analyse the samples in flight again.
+TEST_F(FormantAnalysisTest, TheBlockPipelineEqualsThePerSampleAnalysis) {
+  std::vector<float> overflowing = voiceLike(9000);
+  for (size_t i = 4000; i < 4040; ++i) overflowing[i] = i % 3 == 0 ? 1e30f : -FLT_MAX;
+  overflowing[6000] = 3e38f;
+  const std::vector<std::pair<const char*, std::vector<float>>> signals = {
+      {"voice", voiceLike(9000)},
+      {"noise with level jumps", noiseWithLevelJumps(9000, 1.0)},
+      {"very loud noise", noiseWithLevelJumps(5000, 1e14)},
+      {"overflowing bursts", overflowing},
+  };
+  for (const uint32_t block : {1u, 3u, 7u, 100u, 4096u}) {
+    for (const auto& [name, input] : signals) {
+      SCOPED_TRACE(std::string(name) + ", blocks of " + std::to_string(block));
+      const size_t length = block < 7 ? 3000 : input.size();
+      CorrectionEngine reference;
+      fresh(reference);
+      fresh(engine);
+      const std::vector<double> hostInput(input.begin(), input.begin() + length);
+      std::vector<double> left(block), right(block);
+      std::vector<float> residuals(length);
+      for (size_t start = 0; start < length; start += block) {
+        const auto frames = static_cast<uint32_t>(std::min<size_t>(block, length - start));
+        processBlock(engine, hostInput.data() + start, left.data(), right.data(), frames);
+        for (size_t i = start; i < start + frames; ++i) {
+          residuals[i] = analyseFormants(reference, input[i], static_cast<uint32_t>(i % 2048));
+        }
+        // The buffer holds the block's last bufSize residuals.
+        for (size_t i = start + frames - std::min<size_t>(frames, engine.bufSize);
+             i < start + frames; ++i) {
+          ASSERT_EQ(bits(engine.whitenedBuf[i % engine.bufSize]), bits(residuals[i])) << i;
+        }
+      }
+      expectSameAnalysisState(engine, reference);
+    }
+  }
+}
+
 TEST_F(FormantAnalysisTest, BlockPreparationTakesTheComplementOfAlphaInSingle) {
   EXPECT_EQ(engine.formantAlphaComplement,
             static_cast<float>(1.0 - static_cast<double>(engine.formantAlpha)));
