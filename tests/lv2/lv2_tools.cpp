@@ -1,7 +1,6 @@
 #include "lv2_tools.h"
 
 #include <sndfile.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,50 +8,6 @@
 #include <filesystem>
 
 namespace lv2test {
-namespace {
-
-std::string slurp(const std::string& path) {
-  std::string bytes;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    char chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-    std::fclose(file);
-  }
-  return bytes;
-}
-
-}  // namespace
-
-ToolResult runTool(const std::vector<std::string>& arguments) {
-  char outPattern[] = "/tmp/lv2_test_out_XXXXXX";
-  char errPattern[] = "/tmp/lv2_test_err_XXXXXX";
-  const int outFd = mkstemp(outPattern);
-  const int errFd = mkstemp(errPattern);
-  std::vector<std::string> argvStrings = arguments;
-  std::vector<char*> argv;
-  for (std::string& argument : argvStrings) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(outFd, STDOUT_FILENO);
-    dup2(errFd, STDERR_FILENO);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(outFd);
-  close(errFd);
-  ToolResult result;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = slurp(outPattern);
-  result.err = slurp(errPattern);
-  unlink(outPattern);
-  unlink(errPattern);
-  return result;
-}
 
 bool haveTool(const std::string& tool) {
   const char* path = std::getenv("PATH");

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "run_program.h"
+
 namespace lv2test {
 
-struct ToolResult {
-  int status = -1;  // exit status; -1 when the tool did not exit normally
-  std::string out;
-  std::string err;
-};
+using ToolResult = testutil::RunResult;
 
-// Runs `arguments` (the tool first, found on PATH; no shell involved).
-ToolResult runTool(const std::vector<std::string>& arguments);
+// Runs `arguments`: the tool first, found on PATH; no shell involved.
+inline ToolResult runTool(const std::vector<std::string>& arguments) {
+  return testutil::runProgram(arguments);
+}
 
 // True when `tool` is on PATH.
 bool haveTool(const std::string& tool);
