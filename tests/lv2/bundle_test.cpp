@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "lv2_tools.h"
+#include "module_symbols.h"
 #include "plugin_uri.h"
 #include "port_symbols.h"
 #include "tonequiver.h"
@@ -139,6 +141,16 @@ TEST_F(BundleTest, SordValidateFindsTheTurtleFilesValid) {
   EXPECT_EQ(validation.status, 0) << validation.out << validation.err;
   EXPECT_TRUE(holds(validation.out + validation.err, "Found 0 errors"))
       << validation.out << validation.err;
+}
+
+TEST(Lv2Module, ExportsExactlyTheDescriptorAndCarriesItsOwnCppRuntime) {
+  EXPECT_EQ(testutil::exportedSymbols(TONEQUIVER_LV2_MODULE),
+            (std::set<std::string>{"lv2_descriptor"}));
+  if (TONEQUIVER_SANITIZED) GTEST_SKIP() << "sanitizer builds share the loader's runtime";
+  const std::string dynamic = testutil::dynamicSection(TONEQUIVER_LV2_MODULE);
+  ASSERT_NE(dynamic.find("NEEDED"), std::string::npos) << dynamic;
+  EXPECT_EQ(dynamic.find("libstdc++"), std::string::npos) << dynamic;
+  EXPECT_EQ(dynamic.find("libgcc_s"), std::string::npos) << dynamic;
 }
 
 // What cmake --install puts in <prefix>/lib/lv2 is a whole bundle: hosts
