@@ -119,15 +119,15 @@ TEST_F(BundleTest, Lv2infoListsEveryParameterAndTheLatency) {
 
 TEST_F(BundleTest, SordValidateFindsTheTurtleFilesValid) {
   if (!haveTool("sord_validate")) GTEST_SKIP() << "sordi is not installed";
-  // The specification's bundles from lv2-dev, with the schemas they rest on.
-  const char* specifications[] = {
+  // The LV2 format's own bundles from lv2-dev, with the schemas they rest on.
+  const char* formatBundles[] = {
       "atom",    "buf-size",        "core",    "data-access", "dynmanifest",
       "event",   "instance-access", "log",     "midi",        "morph",
       "options", "parameters",      "patch",   "port-groups", "port-props",
       "presets", "resize-port",     "schemas", "state",       "time",
       "ui",      "units",           "uri-map", "urid",        "worker"};
   std::vector<std::string> arguments = {"sord_validate"};
-  for (const char* name : specifications) {
+  for (const char* name : formatBundles) {
     const std::filesystem::path bundle = std::string("/usr/lib/lv2/") + name + ".lv2";
     if (!std::filesystem::exists(bundle)) GTEST_SKIP() << bundle << " is missing (lv2-dev)";
     for (const auto& entry : std::filesystem::directory_iterator(bundle)) {

@@ -27,7 +27,7 @@ std::vector<float> readWav(const std::string& path);
 
 // A folder of its own for each test, and LV2_PATH pointing hosts at a folder
 // that holds only the built bundle (through a link), then the distribution's
-// LV2 folder for the specification's own bundles.
+// LV2 folder for the LV2 format's own bundles.
 class Lv2ToolTest : public ::testing::Test {
  protected:
   void SetUp() override;
