@@ -175,6 +175,11 @@ struct CorrectionEngine {
 // every field for `rate` and reports the latency bufSize - 1.
 void setupEngine(CorrectionEngine& engine, uint32_t rate);
 
+// Setup only: allocates. A setup at the engine's own rate that also forgets
+// the pitch heard so far: the engine is then as a new one, the parameter cache
+// as it was.
+void restartEngine(CorrectionEngine& engine);
+
 // Setup only: frees every array. Safe on an engine that holds nothing.
 void releaseEngine(CorrectionEngine& engine);
 

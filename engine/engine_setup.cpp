@@ -60,6 +60,12 @@ void buildWindowAcfInverse(CorrectionEngine& e) {
   e.windowAcfInv[0] = 1.0f;
 }
 
+void forgetPitch(CorrectionEngine& e) {
+  e.inPitch = 0.0f;
+  e.confidence = 0.0f;
+  e.outPitch = 0.0f;
+}
+
 }  // namespace
 
 CorrectionEngine::~CorrectionEngine() {
@@ -141,17 +147,19 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   // would let them drift apart and offset the grains from the coefficient
   // history for the rest of the run.
   e.outPhaseInc = e.inPhaseInc;
-  if (firstSetup) {
-    // Later setups keep the pitch fields (semitones, independent of the rate).
-    e.inPitch = 0.0f;
-    e.confidence = 0.0f;
-    e.outPitch = 0.0f;
-  }
+  // Later setups keep the pitch fields (semitones, independent of the rate).
+  if (firstSetup) forgetPitch(e);
   e.grainBuf = zeros(n + kGrainPadding);
   e.grainSize = 0;
   setupSynthesisGuards(e);
 
   if (e.latencySink != nullptr) e.latencySink->declareLatency(static_cast<int32_t>(n - 1));
+}
+
+// Setup only: allocates.
+void restartEngine(CorrectionEngine& e) {
+  setupEngine(e, e.engineRate);
+  forgetPitch(e);
 }
 
 // Setup only: frees.

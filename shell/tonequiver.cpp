@@ -55,6 +55,11 @@ void Tonequiver::handleReset() {
   if (rate != engine_.engineRate) setupEngine(engine_, rate);
 }
 
+void Tonequiver::handleRestart() {
+  std::lock_guard lock(instanceLock());
+  restartEngine(engine_);
+}
+
 void Tonequiver::handleParamChange(int32_t index) {
   std::lock_guard lock(instanceLock());
   const iplug::Parameter* param = paramAt(index);

@@ -6,7 +6,11 @@
 #include <cstdint>
 
 #include "correction_engine.h"
+#if defined(TONEQUIVER_LV2)
+#include "framework/iplug_lv2.h"
+#else
 #include "framework/iplug_vst.h"
+#endif
 
 namespace tonequiver {
 
@@ -32,8 +36,13 @@ enum ParamIndex : int32_t {
   kParamCount = 27,
 };
 
-// Format-neutral name of the framework class a product derives from.
+// Format-neutral name of the framework class a product derives from: each
+// plug-in format's library builds the product class on its own framework class.
+#if defined(TONEQUIVER_LV2)
+using IPlug = iplug::IPlugLV2;
+#else
 using IPlug = iplug::IPlugVST;
+#endif
 
 class Tonequiver final : public IPlug {
  public:
@@ -45,6 +54,8 @@ class Tonequiver final : public IPlug {
   void handleReset() override;
   // Any host thread: copies the parameter's value into the engine's cache.
   void handleParamChange(int32_t index) override;
+  // Host thread, setup only: the engine as a new one at its rate.
+  void handleRestart() override;
   // Audio thread, instance lock held.
   void processDoubleBlock(double** inputs, double** outputs, int32_t frameCount) override;
 

@@ -42,6 +42,10 @@ class IPlugBase {
   virtual void processDoubleBlock(double** inputs, double** outputs, int32_t frameCount) = 0;
   // Host thread: the host resumed (true) or suspended (false) processing.
   virtual void handleActivate(bool /*active*/) {}
+  // Host thread, never during a block: forget everything processed so far, so
+  // that what follows sounds as from a new instance; the parameters stay.
+  // For formats that require it when processing starts again; setup only.
+  virtual void handleRestart() {}
 
   const PlugIdentity& identity() const { return identity_; }
   const ChannelLayout& channels() const { return channels_; }

@@ -73,11 +73,18 @@ double Parameter::valueAtPosition(double position) const {
   return min + std::pow(clampPosition(position), shape) * (max - min);
 }
 
-void Parameter::setFromPosition(double position) {
-  double v = valueAtPosition(position);
+void Parameter::store(double v) {
   if (kind != Kind::continuous) v = step * std::floor(v / step + 0.5);  // halves round up
   if (v >= max) v = max;
   value = v;
+}
+
+void Parameter::setFromPosition(double position) {
+  store(valueAtPosition(position));
+}
+
+void Parameter::setFromValue(double v) {
+  store(v >= min ? v : min);
 }
 
 float Parameter::position() const {

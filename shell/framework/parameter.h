@@ -29,6 +29,10 @@ class Parameter {
   // A host position, clamped to 0..1, mapped to a value (rounded to the step
   // for stepped kinds, capped at max) and stored.
   void setFromPosition(double position);
+  // A real value from a host that sends values rather than positions: a NaN
+  // or anything below min becomes min, then it is rounded and capped as a
+  // position's value is, and stored.
+  void setFromValue(double v);
   // The value a host position maps to, before any rounding or capping.
   double valueAtPosition(double position) const;
   // The position of the current value, clamped to the range first.
@@ -53,6 +57,8 @@ class Parameter {
   std::vector<std::pair<int32_t, std::string>> displayTexts;  // searched in the order added
 
  private:
+  // Rounds `v` to the step for stepped kinds (halves up), caps it at max and stores it.
+  void store(double v);
   void define(Kind k, const char* paramName, double defaultValue, double minValue, double maxValue,
               double stepSize, const char* unitLabel);
 };

@@ -3,13 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sndfile.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,55 +14,11 @@
 #include <numbers>
 
 namespace cli_test {
-namespace {
-
-std::string slurp(const std::string& path) {
-  std::string bytes;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    char chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-    std::fclose(file);
-  }
-  return bytes;
-}
-
-}  // namespace
 
 RunResult runCommand(const std::vector<std::string>& arguments, long fileSizeLimit) {
-  char outPattern[] = "/tmp/cli_test_out_XXXXXX";
-  char errPattern[] = "/tmp/cli_test_err_XXXXXX";
-  const int outFd = mkstemp(outPattern);
-  const int errFd = mkstemp(errPattern);
-  std::vector<std::string> argvStrings = {TONEQUIVER_COMMAND};
-  argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : argvStrings) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(outFd, STDOUT_FILENO);
-    dup2(errFd, STDERR_FILENO);
-    if (fileSizeLimit > 0) {
-      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-      signal(SIGXFSZ, SIG_IGN);  // a failed write then reports EFBIG
-    }
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(outFd);
-  close(errFd);
-  RunResult result;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = slurp(outPattern);
-  result.err = slurp(errPattern);
-  unlink(outPattern);
-  unlink(errPattern);
-  return result;
+  std::vector<std::string> command = {TONEQUIVER_COMMAND};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return testutil::runProgram(command, fileSizeLimit);
 }
 
 void writeAudio(const std::string& path, const Audio& audio) {
@@ -96,7 +49,7 @@ Audio readAudio(const std::string& path) {
 }
 
 std::vector<uint8_t> readBytes(const std::string& path) {
-  const std::string bytes = slurp(path);
+  const std::string bytes = testutil::readFile(path);
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 

@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "run_program.h"
+
 namespace cli_test {
 
-struct RunResult {
-  int status = -1;  // exit status; -1 when the command did not exit normally
-  std::string out;
-  std::string err;
-};
+using testutil::RunResult;
 
 struct Audio {
   int rate = 44100;

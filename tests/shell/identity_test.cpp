@@ -3,9 +3,9 @@
 // exported symbols.
 #include <cstdio>
 #include <set>
-#include <sstream>
 
 #include "loaded_plugin.h"
+#include "module_symbols.h"
 
 namespace shelltest {
 namespace {
@@ -141,35 +141,14 @@ TEST_F(Identity, VendorSpecificDisplayOfAPosition) {
   EXPECT_EQ(plugin->paramDisplay(0), "440.0");
 }
 
-// Runs a command and returns what it printed.
-std::string commandOutput(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  pclose(pipe);
-  return output;
-}
-
 TEST(ModuleSymbols, ExportsExactlyTheTwoEntryPoints) {
-  const std::string listing =
-      commandOutput(std::string("nm -D --defined-only '") + TONEQUIVER_PLUGIN_PATH + "'");
-  std::set<std::string> names;
-  std::istringstream lines(listing);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string address, type, name;
-    if (fields >> address >> type >> name) names.insert(name);
-  }
-  EXPECT_EQ(names, (std::set<std::string>{"VSTPluginMain", "main"})) << listing;
+  EXPECT_EQ(testutil::exportedSymbols(TONEQUIVER_PLUGIN_PATH),
+            (std::set<std::string>{"VSTPluginMain", "main"}));
 }
 
 TEST(ModuleSymbols, CarriesItsOwnCppRuntime) {
   if (!TONEQUIVER_STATIC_RUNTIME) GTEST_SKIP() << "sanitizer builds share the loader's runtime";
-  const std::string dynamic =
-      commandOutput(std::string("readelf -d '") + TONEQUIVER_PLUGIN_PATH + "'");
+  const std::string dynamic = testutil::dynamicSection(TONEQUIVER_PLUGIN_PATH);
   ASSERT_NE(dynamic.find("NEEDED"), std::string::npos) << dynamic;
   EXPECT_EQ(dynamic.find("libstdc++"), std::string::npos) << dynamic;
   EXPECT_EQ(dynamic.find("libgcc_s"), std::string::npos) << dynamic;

@@ -1,0 +1,53 @@
+// The module's one exported entry point: the descriptor of the plug-in. Its
+// instantiate constructs one Tonequiver for the host's sample rate;
+// construction is serialised across the whole process because hosts may
+// create instances from several threads at once.
+#include <lv2/core/lv2.h>
+
+#include <memory>
+#include <mutex>
+
+#include "callbacks.h"
+#include "plug_host.h"
+#include "plugin_uri.h"
+#include "tonequiver.h"
+
+namespace {
+
+std::mutex& constructionLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// Host thread: setup only, allocates. A rate that is no positive number gives
+// no instance, which the format reports to the host as a failure.
+LV2_Handle instantiate(const LV2_Descriptor* /*descriptor*/, double sampleRate,
+                       const char* /*bundlePath*/, const LV2_Feature* const* /*features*/) {
+  if (!(sampleRate >= 1.0)) return nullptr;
+  try {
+    std::lock_guard lock(constructionLock());
+    const iplug::PlugHost plugHost{sampleRate};
+    auto plug = std::make_unique<tonequiver::Tonequiver>(&plugHost);
+    plug->start();
+    return static_cast<iplug::IPlugLV2*>(plug.release());
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+const LV2_Descriptor kDescriptor = {
+    tonequiver::lv2::kPluginUri,
+    instantiate,
+    lv2glue::connectPort,
+    lv2glue::activate,
+    lv2glue::run,
+    lv2glue::deactivate,
+    lv2glue::cleanup,
+    lv2glue::extensionData,
+};
+
+}  // namespace
+
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
+  return index == 0 ? &kDescriptor : nullptr;
+}
