@@ -140,6 +140,7 @@ summary() {
         worst(c, "low", $7, clip, 1); worst(c, "runaway", $9, clip, 1)
         worst(c, "tuned", $10, clip, -1)
         if (clip ~ /^vowel-ah-C5/) ahc5[c] = $10
+        if (clip ~ /^voice-/) { worst(c, "vp95", $4, clip, 1); worst(c, "vlow", $7, clip, 1) }
       }
       function worst(c, m, v, clip, sign) {
         if (!((c, m) in best) || sign * v > sign * best[c, m]) { best[c, m] = v; at[c, m] = clip }
@@ -151,14 +152,15 @@ summary() {
       END {
         n = split("on off default fat1", cs, " ")
         split("95th percentile of |level change| (dB);largest rise (dB);peak rise (dB);" \
-              "energy below 20 Hz re input (dB);runaway (dB);share within 15 cents, lowest", \
+              "energy below 20 Hz re input (dB);runaway (dB);share within 15 cents, lowest;" \
+              "95th percentile, real voices only;below 20 Hz, real voices only", \
               names, ";")
-        split("p95 rise peak low runaway tuned", ms, " ")
-        split("%.1f %+.1f %+.1f %.1f %+.1f %.2f", fmts, " ")
+        split("p95 rise peak low runaway tuned vp95 vlow", ms, " ")
+        split("%.1f %+.1f %+.1f %.1f %+.1f %.2f %.1f %.1f", fmts, " ")
         printf "== worst clip per measure\n%-40s", "measure"
         for (i = 1; i <= n; i++) printf " | %-30s", cs[i]
         print ""
-        for (m = 1; m <= 6; m++) {
+        for (m = 1; m <= 8; m++) {
           printf "%-40s", names[m]
           for (i = 1; i <= n; i++) printf " | %-30s", cell(cs[i], ms[m], fmts[m])
           print ""

@@ -3,27 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "energy_profile.h"
+
 namespace tonequiver::listening {
 namespace {
-
-// Running sums of squares, so that the level of any window costs two look-ups.
-class EnergyProfile {
- public:
-  explicit EnergyProfile(const std::vector<double>& signal) : sums_(signal.size() + 1, 0.0) {
-    for (size_t i = 0; i < signal.size(); ++i) sums_[i + 1] = sums_[i] + signal[i] * signal[i];
-  }
-  bool holds(long start, long length) const {
-    return start >= 0 && start + length <= static_cast<long>(sums_.size()) - 1;
-  }
-  // RMS level in dBFS of [start, start + length); the window must lie inside.
-  double levelDb(long start, long length) const {
-    const double energy = sums_[start + length] - sums_[start];
-    return 10.0 * std::log10(std::max(energy / static_cast<double>(length), 1e-30));
-  }
-
- private:
-  std::vector<double> sums_;
-};
 
 double peakOf(const std::vector<double>& signal) {
   double peak = 1e-30;

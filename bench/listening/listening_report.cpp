@@ -38,7 +38,7 @@ struct Report {
 Report measure(const MonoAudio& in, const MonoAudio& out) {
   Report r;
   r.rate = in.rate;
-  r.lag = findLag(in.samples, out.samples, kMaxLag);
+  r.lag = findLag(in.samples, out.samples, kMaxLag, in.rate);
   r.level = levelChange(in.samples, out.samples, r.lag, in.rate);
   r.below20OutDb = energyBelow20HzDb(out.samples, in.samples, in.rate);
   r.below20InDb = energyBelow20HzDb(in.samples, in.samples, in.rate);
