@@ -45,14 +45,16 @@ double runawayDb(const std::vector<double>& input, const std::vector<double>& ou
                  int rate) {
   const long window = rate / 100;
   const long step = rate / 1000;
-  const long reach = rate / 50;
+  constexpr long kReachSteps = 20;  // 20 ms either way, in steps of 1 ms
   const EnergyProfile in(input), out(output);
   double worst = -INFINITY;
   for (long start = 0; out.holds(start, window); start += step) {
     const double outDb = std::max(out.levelDb(start, window), kActivityFloorDb);
     double loudestIn = kActivityFloorDb;
-    for (long s = start - lag - reach; s <= start - lag + reach; s += step)
+    for (long k = -kReachSteps; k <= kReachSteps; ++k) {
+      const long s = start - lag + k * step;
       if (in.holds(s, window)) loudestIn = std::max(loudestIn, in.levelDb(s, window));
+    }
     worst = std::max(worst, outDb - loudestIn);
   }
   return worst;
