@@ -24,10 +24,10 @@ keep=""
 while [[ $# -gt 0 ]]; do
   [[ $# -ge 2 ]] || { echo "listening-report.sh: $1 needs a value" >&2; exit 2; }
   case $1 in
-    --tonequiver) tonequiver=$(realpath "$2") ;;
+    --tonequiver) tonequiver=$(realpath -m "$2") ;;
     --corpus) corpus=$2 ;;
     --keep) keep=$2 ;;
-    --build) build=$(realpath "$2") ;;
+    --build) build=$(realpath -m "$2") ;;
     *) echo "listening-report.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -55,6 +55,12 @@ fi
 # that sings the demo phrase changes.
 stamp=$(cat "$repo/bench/listening/make-corpus.sh" "$repo"/bench/listening/songs/*.xml \
   "$synth" "$tonequiver" | md5sum | cut -d' ' -f1)
+# Only a folder this script made (it holds .stamp) is ever cleared: --corpus must not
+# delete someone's own recordings.
+if [[ -d $corpus && ! -f $corpus/.stamp && -n $(ls -A "$corpus") ]]; then
+  echo "listening-report.sh: $corpus is not empty and holds no listening corpus; choose a new folder" >&2
+  exit 1
+fi
 if [[ ! -f $corpus/.stamp || $(cat "$corpus/.stamp") != "$stamp" ]]; then
   echo "making the listening corpus in $corpus" >&2
   rm -f "$corpus"/*.wav "$corpus/.stamp"
@@ -68,13 +74,17 @@ outputs=${keep:-$work}
 mkdir -p "$outputs"
 
 fat1=http://gareus.org/oss/lv2/fat1
+# fat1 at its strongest: automatic mode on all twelve notes, full correction, fast
+# correction and the fast pitch filter.
+fat1_strongest=(-p mode:0 -p corr:1 -p fastmode:1 -p filter:0.02)
+for note in 00 01 02 03 04 05 06 07 08 09 10 11; do fat1_strongest+=(-p "m$note:1"); done
 hard=(--scale chromatic --key C --set "Correction strength=1" --set "Correction smoothness=0")
 configs=(on off default fat1)
 declare -A titles=(
   [on]="Tonequiver, hard tune, formant correction on"
   [off]="Tonequiver, hard tune, formant correction off"
   [default]="Tonequiver, default settings (formant correction on)"
-  [fat1]="x42 fat1 through lv2file, correction 1, fast, all notes"
+  [fat1]="x42 fat1 through lv2file: auto, all notes, correction 1, fast, fast filter"
 )
 
 run() {  # CONFIG IN OUT
@@ -82,7 +92,7 @@ run() {  # CONFIG IN OUT
     on) "$tonequiver" process "$2" "$3" -q -f "${hard[@]}" --set "Formant correction=on" ;;
     off) "$tonequiver" process "$2" "$3" -q -f "${hard[@]}" --set "Formant correction=off" ;;
     default) "$tonequiver" process "$2" "$3" -q -f ;;
-    fat1) lv2file -i "$2" -o "$3" -p corr:1 -p fastmode:1 "$fat1" >/dev/null ;;
+    fat1) lv2file -i "$2" -o "$3" "${fat1_strongest[@]}" "$fat1" >/dev/null ;;
   esac
 }
 
