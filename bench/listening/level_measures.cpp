@@ -31,8 +31,9 @@ LevelChange levelChange(const std::vector<double>& input, const std::vector<doub
     result.largestRiseDb = std::max(result.largestRiseDb, change);
   }
   result.windows = static_cast<int>(changes.size());
-  if (changes.empty()) result.largestRiseDb = 0.0;
-  if (!changes.empty()) {
+  if (changes.empty()) {
+    result.largestRiseDb = 0.0;  // no voice to compare
+  } else {
     std::sort(changes.begin(), changes.end());
     const size_t rank = static_cast<size_t>(std::ceil(0.95 * static_cast<double>(changes.size())));
     result.p95AbsChangeDb = changes[rank - 1];
