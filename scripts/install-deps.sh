@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsndfile1-dev libcairo2-dev dpf-plugins-vst clang-format
           libaubio-dev sox festival festvox-kallpc16k festvox-kdlpc16k festvox-italp16k
-          alsa-utils x42-plugins lv2file)
+          festvox-us-slt-hts alsa-utils x42-plugins lv2file)
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 binutils-mingw-w64-x86-64)
 fi

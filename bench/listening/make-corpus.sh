@@ -4,7 +4,8 @@
 #             mode, detuned by slow pitch bends of 20-70 cents (seeded, so fixed);
 #   vowel-*   synthetic sung vowels "ah", "oh", "ee" with narrow formants, low
 #             (about 100 Hz), mid (D4) and high (C5), with vibrato, 20-40 cents off;
-#   speech-*  the spoken channel names that alsa-utils ships;
+#   speech-*  the spoken channel names that alsa-utils ships, and a sentence from
+#             festival's female HTS voice (which speaks, but does not follow a melody);
 #   demo      the phrase `tonequiver demo` sings.
 # Reruns give byte-identical files.
 #   make-corpus.sh [--tonequiver PATH] [--vowel-synth PATH] OUTDIR
@@ -113,6 +114,9 @@ vowel ee 72 40 48000 vowel-ee-C5-48k
 alsa=/usr/share/sounds/alsa
 speech 48000 speech-front-48k "$alsa/Front_Center.wav" "$alsa/Front_Left.wav" "$alsa/Rear_Right.wav"
 speech 44100 speech-side-44k "$alsa/Side_Left.wav" "$alsa/Side_Right.wav" "$alsa/Rear_Center.wav"
+echo "The singer holds a long note, then sings a gentle melody over the piano." |
+  text2wave -eval "(voice_cmu_us_slt_arctic_hts)" -o "$work/slt-raw.wav" 2>/dev/null
+speech 48000 speech-slt-48k "$work/slt-raw.wav"
 
 # The demo also corrects its phrase and may warn about that; only its input is kept.
 if ! "$tonequiver" demo "$work/demo" -q 2>"$work/demo.log"; then
