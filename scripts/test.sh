@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tonequiver and runs its whole test suite:
 #   0. every C and C++ file as clang-format lays it out;
-#   1. the release build with warnings as errors, and every test;
+#   1. the release build with warnings as errors, and every test, then the listening
+#      report on it (figures only: it never fails the run);
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build, and every test
 #      (leak checking on);
 #   3. a ThreadSanitizer build of the plug-in, host and engine tests (among them the
@@ -45,6 +46,16 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 fi
 
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# The listening report measures the release build on the listening corpus (cached
+# in build/); it prints figures and never fails the run.
+if command -v text2wave >/dev/null && command -v lv2file >/dev/null &&
+  [[ -x build/bench/listening/listening_report ]]; then
+  echo "== listening report"
+  bench/listening-report.sh --build build || echo "listening report: could not be made (see above)"
+else
+  echo "== listening report skipped: needs festival, lv2file and the report built with aubio"
+fi
 [[ $quick -eq 1 ]] && exit 0
 
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
