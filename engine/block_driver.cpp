@@ -50,6 +50,7 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
 
     if (e.inWrite % hop == 0) {
       detectPitch(e);
+      updateFormantMargin(e);
       updateTargetPitch(e);
     }
 

@@ -89,6 +89,14 @@ struct CorrectionEngine {
   // Formant state
   uint32_t formantOrder = 0;
   float formantAlpha = 0.0f;
+  // Smoothing factor of the reflection coefficients (slower than formantAlpha,
+  // which smooths the power and cross terms).
+  float formantCoefAlpha = 0.0f;
+  // The coefficient estimate's power margin, following the voice's pitch: the
+  // margin for the samples after the last hop, and the one the next hop hands
+  // on (formant_analysis.cpp).
+  double formantMargin = 0.0;
+  double formantMarginNext = 0.0;
   float warpLambda = 0.0f;
   FloatArray fkCross;
   FloatArray fbState;
@@ -149,7 +157,8 @@ struct CorrectionEngine {
   int32_t scaleSize = 12;
   int32_t rotateSteps = 0;
   float smoothWidth = 0.0f;
-  float formantAlphaComplement = 0.0f;  // 1 - formantAlpha, rounded to single
+  float formantAlphaComplement = 0.0f;      // 1 - formantAlpha, rounded to single
+  float formantCoefAlphaComplement = 0.0f;  // 1 - formantCoefAlpha, rounded to single
   float synthLambda = 0.0f;
 
   // Parameter cache, written only by the plug-in's parameter-change hook.

@@ -98,6 +98,7 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
 
   e.formantOrder = 7;
   e.formantAlpha = decayPerSample(80.0, rate);
+  e.formantCoefAlpha = decayPerSample(10.0, rate);
   e.warpLambda = static_cast<float>(-(0.8517 * std::sqrt(std::atan(rate * 0.06583)) - 0.1916));
   e.fkCross = zeros(e.formantOrder);
   e.fbState = zeros(e.formantOrder);
@@ -152,6 +153,7 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.grainBuf = zeros(n + kGrainPadding);
   e.grainSize = 0;
   setupSynthesisGuards(e);
+  setupFormantMargin(e);
 
   if (e.latencySink != nullptr) e.latencySink->declareLatency(static_cast<int32_t>(n - 1));
 }

@@ -59,12 +59,46 @@ void clearAnalysisState(CorrectionEngine& engine, uint32_t writeIndex) {
 void prepareFormantAnalysis(CorrectionEngine& engine) {
   engine.formantAlphaComplement =
       static_cast<float>(1.0 - static_cast<double>(engine.formantAlpha));
+  engine.formantCoefAlphaComplement =
+      static_cast<float>(1.0 - static_cast<double>(engine.formantCoefAlpha));
+}
+
+namespace {
+
+// The margin for a voice at the detected pitch (formant_estimate.h).
+double marginForPitch(const CorrectionEngine& engine) {
+  const double octaves = std::log2(static_cast<double>(engine.refA) / kLowMarginPitch) +
+                         static_cast<double>(engine.inPitch) / 12.0;
+  const double t = octaves / std::log2(kHighMarginPitch / kLowMarginPitch);
+  if (!(t > 0.0)) return kLowMargin;
+  if (t >= 1.0) return kHighMargin;
+  return kLowMargin + (kHighMargin - kLowMargin) * t;
+}
+
+}  // namespace
+
+// Setup: before a pitch is heard, the margin of a low or middle voice.
+void setupFormantMargin(CorrectionEngine& engine) {
+  engine.formantMargin = kLowMargin;
+  engine.formantMarginNext = kLowMargin;
+}
+
+// Audio thread, instance lock held: per hop. The samples after this hop keep
+// the margin the previous hop found, so the analysis, which the driver runs a
+// few samples ahead, always knows the margin of a sample before the hop that
+// precedes it has run.
+void updateFormantMargin(CorrectionEngine& engine) {
+  engine.formantMargin = engine.formantMarginNext;
+  engine.formantMarginNext = marginForPitch(engine);
 }
 
 // Audio thread, instance lock held: once per sample while formant correction is on.
 float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIndex) {
   const double alpha = static_cast<double>(engine.formantAlpha);
   const double alphaComplement = static_cast<double>(engine.formantAlphaComplement);
+  const double coefAlpha = static_cast<double>(engine.formantCoefAlpha);
+  const double coefAlphaComplement = static_cast<double>(engine.formantCoefAlphaComplement);
+  const double margin = engine.formantMargin;
   const double lambda = static_cast<double>(engine.warpLambda);
   float* const power = engine.fsigPower.get();
   float* const cross = engine.fkCross.get();
@@ -108,11 +142,11 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
     // computed beside the chain through c and r.
     const double oldPower = static_cast<double>(power[k]) * alpha;
     const double oldCross = static_cast<double>(cross[k]) * alpha;
-    const double oldCoef = static_cast<double>(smoothCoef[k]) * alpha;
+    const double oldCoef = static_cast<double>(smoothCoef[k]) * coefAlpha;
     const double eScaled = e * alphaComplement;
 
     const float p = static_cast<float>(eScaled * e + oldPower);
-    const double denominator = static_cast<double>(p) * kPowerMargin + kPowerRegulariser;
+    const double denominator = static_cast<double>(p) * margin + kPowerRegulariser;
     // Known long before the cross term: the division leaves the chain.
     const double reciprocal = 1.0 / denominator;
 
@@ -124,7 +158,7 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
 
     const float kc = static_cast<float>(eScaled * cw + oldCross);
     const float raw = roundedQuotient(static_cast<double>(kc), denominator, reciprocal);
-    const float r = static_cast<float>(static_cast<double>(raw) * alphaComplement + oldCoef);
+    const float r = static_cast<float>(static_cast<double>(raw) * coefAlphaComplement + oldCoef);
 
     power[k] = p;
     cross[k] = kc;

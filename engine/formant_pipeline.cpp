@@ -32,6 +32,8 @@ Lanes roundedToSingle(Lanes value) {
 struct Coefficients {
   double alpha;
   double alphaComplement;
+  double coefAlpha;
+  double coefAlphaComplement;
   double lambda;
 };
 
@@ -40,21 +42,21 @@ struct Coefficients {
 // adds the new power to sum and returns the smoothed coefficient.
 template <typename L>
 L stage(L& power, L& cross, L& smoothCoef, L& allPassIn, L& allPassOut, L& e, L& b, L& sum,
-        const Coefficients& k) {
+        const L& margin, const Coefficients& k) {
   const L oldPower = power * k.alpha;
   const L oldCross = cross * k.alpha;
-  const L oldCoef = smoothCoef * k.alpha;
+  const L oldCoef = smoothCoef * k.coefAlpha;
   // e·e·ᾱ = (e·ᾱ)·e with one rounding either way: a product of two floats is
   // exact in double.
   const L eScaled = e * k.alphaComplement;
   const L p = roundedToSingle(eScaled * e + oldPower);
-  const L denominator = p * kPowerMargin + kPowerRegulariser;
+  const L denominator = p * margin + kPowerRegulariser;
   const L c = roundedToSingle((b - allPassOut) * k.lambda + allPassIn);
   allPassOut = c;
   allPassIn = b;
   const L kc = roundedToSingle(eScaled * c + oldCross);
   const L raw = roundedToSingle(kc / denominator);
-  const L r = roundedToSingle(raw * k.alphaComplement + oldCoef);
+  const L r = roundedToSingle(raw * k.coefAlphaComplement + oldCoef);
   power = p;
   cross = kc;
   smoothCoef = r;
@@ -68,6 +70,8 @@ L stage(L& power, L& cross, L& smoothCoef, L& allPassIn, L& allPassOut, L& e, L&
 Coefficients coefficientsOf(const CorrectionEngine& engine) {
   return {static_cast<double>(engine.formantAlpha),
           static_cast<double>(engine.formantAlphaComplement),
+          static_cast<double>(engine.formantCoefAlpha),
+          static_cast<double>(engine.formantCoefAlphaComplement),
           static_cast<double>(engine.warpLambda)};
 }
 
@@ -89,8 +93,10 @@ void shiftUp(Lanes* row) {
 // One step: stage k on sample s - k, for the samples analysed from the current
 // state, [first, end). All lanes at once when all hold such a sample, else
 // lane by lane.
-void step(FormantPipeline& p, const Coefficients& k, uint32_t s) {
+void step(const CorrectionEngine& engine, FormantPipeline& p, const Coefficients& k, uint32_t s) {
   if (s >= p.first && s < p.end) {
+    const bool hopBefore = s > p.pending && s - 1 - p.pending >= p.hopOffset;
+    setLane(p.margin, 0, hopBefore ? engine.formantMarginNext : engine.formantMargin);
     // Lane 0 takes the sample's first difference; the difference of two floats
     // rounded to double and then to single is their single-precision difference.
     const float x = engineSample(p.input[s]);
@@ -103,8 +109,9 @@ void step(FormantPipeline& p, const Coefficients& k, uint32_t s) {
   }
   if (s >= p.first + kLastStage && s < p.end) {
     for (uint32_t v = 0; v < kVectors; ++v) {
-      const Lanes r = stage(p.power[v], p.cross[v], p.smoothCoef[v], p.allPassIn[v],
-                            p.allPassOut[v], p.forward[v], p.backward[v], p.powerSum[v], k);
+      const Lanes r =
+          stage(p.power[v], p.cross[v], p.smoothCoef[v], p.allPassIn[v], p.allPassOut[v],
+                p.forward[v], p.backward[v], p.powerSum[v], p.margin[v], k);
       for (uint32_t lane = 0; lane < 2; ++lane) {
         const uint32_t stageIndex = 2 * v + lane;
         if (stageIndex <= kLastStage) {
@@ -120,7 +127,8 @@ void step(FormantPipeline& p, const Coefficients& k, uint32_t s) {
       double smoothCoef = p.smoothCoef[v][lane];
       double allPassIn = p.allPassIn[v][lane], allPassOut = p.allPassOut[v][lane];
       double e = p.forward[v][lane], b = p.backward[v][lane], sum = p.powerSum[v][lane];
-      const double r = stage(power, cross, smoothCoef, allPassIn, allPassOut, e, b, sum, k);
+      const double margin = p.margin[v][lane];
+      const double r = stage(power, cross, smoothCoef, allPassIn, allPassOut, e, b, sum, margin, k);
       p.power[v][lane] = power;
       p.cross[v][lane] = cross;
       p.smoothCoef[v][lane] = smoothCoef;
@@ -135,12 +143,23 @@ void step(FormantPipeline& p, const Coefficients& k, uint32_t s) {
   shiftUp(p.forward);
   shiftUp(p.backward);
   shiftUp(p.powerSum);
+  shiftUp(p.margin);
+}
+
+// The samples from `sample` on, written from `writeIndex` on, have not had
+// their hops run yet.
+void markPending(const CorrectionEngine& engine, FormantPipeline& p, uint32_t sample,
+                 uint32_t writeIndex) {
+  const uint32_t hop = hopSize(engine);
+  p.pending = sample;
+  p.hopOffset = hop - 1 - writeIndex % hop;
 }
 
 // The steps before sample `from` becomes current.
-void fill(FormantPipeline& p, const Coefficients& k, uint32_t from) {
+void fill(const CorrectionEngine& engine, FormantPipeline& p, const Coefficients& k,
+          uint32_t from) {
   p.first = from;
-  for (uint32_t s = from; s < from + kLastStage; ++s) step(p, k, s);
+  for (uint32_t s = from; s < from + kLastStage; ++s) step(engine, p, k, s);
 }
 
 }  // namespace
@@ -158,18 +177,21 @@ void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_
     setLane(p.forward, k, 0.0);
     setLane(p.backward, k, 0.0);
     setLane(p.powerSum, k, 0.0);
+    setLane(p.margin, k, 0.0);
   }
   p.input = input;
   p.end = frameCount;
   p.previousInput = static_cast<double>(engine.fhpPrev);
-  fill(p, coefficientsOf(engine), 0);
+  markPending(engine, p, 0, engine.inWrite);
+  fill(engine, p, coefficientsOf(engine), 0);
 }
 
 // Audio thread, instance lock held: once per sample.
 float advanceFormantPipeline(CorrectionEngine& engine, uint32_t i, uint32_t writeIndex) {
   FormantPipeline& p = engine.formantPipeline;
   const Coefficients k = coefficientsOf(engine);
-  step(p, k, i + kLastStage);
+  markPending(engine, p, i, writeIndex);
+  step(engine, p, k, i + kLastStage);
   // After the step's shift, the lane past the last stage holds sample i.
   double residual = laneOf(p.forward, kLastStage + 1);
   const double powerSum = laneOf(p.powerSum, kLastStage + 1);
@@ -185,7 +207,7 @@ float advanceFormantPipeline(CorrectionEngine& engine, uint32_t i, uint32_t writ
     }
     residual = 0.0;
     p.previousInput = static_cast<double>(engineSample(p.input[i]));
-    fill(p, k, i + 1);
+    fill(engine, p, k, i + 1);
   }
   for (uint32_t stageIndex = 0; stageIndex <= kLastStage; ++stageIndex) {
     engine.fcoefHistory[stageIndex][writeIndex] = p.coefficients[stageIndex][i % kRing];

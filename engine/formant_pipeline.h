@@ -47,6 +47,7 @@ struct FormantPipeline {
   FormantLanes forward[kVectors];
   FormantLanes backward[kVectors];
   FormantLanes powerSum[kVectors];
+  FormantLanes margin[kVectors];  // the sample's power margin
   // Per stage, the coefficients of the samples in flight, by sample mod kRing.
   float coefficients[kLanes][kRing];
 
@@ -54,8 +55,16 @@ struct FormantPipeline {
   uint32_t first = 0;             // first sample analysed from the current state
   uint32_t end = 0;               // samples in the block
   double previousInput = 0.0;     // the first difference's memory
+  // The samples from `pending` on have not had their hops run yet; the first
+  // of them that is a hop sample lies hopOffset samples after it.
+  uint32_t pending = 0;
+  uint32_t hopOffset = 0;
 };
 
+// The margin of a sample reaches the pipeline with it: the margin in force
+// after the last hop, or, when a hop lies between the driver's sample and this
+// one, the margin that hop will hand on.
+//
 // Audio thread, instance lock held: block start, formant correction on.
 void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_t frameCount);
 // Audio thread: once per sample of the block, in order. Writes sample i's

@@ -12,7 +12,8 @@ namespace tonequiver {
 
 // Block start: the block's scale tables and smoothing width (target_pitch.cpp).
 void prepareScale(CorrectionEngine& engine);
-// Block start: 1 - formantAlpha for the analysis (formant_analysis.cpp).
+// Block start: 1 - formantAlpha and 1 - formantCoefAlpha for the analysis
+// (formant_analysis.cpp).
 void prepareFormantAnalysis(CorrectionEngine& engine);
 // Block start: synthLambda from "Formant warp" (formant_synthesis.cpp).
 void prepareFormantSynthesis(CorrectionEngine& engine);
@@ -23,6 +24,10 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
 
 // Per hop: pitch of the last bufSize raw input samples (pitch_detection.cpp).
 void detectPitch(CorrectionEngine& engine);
+// Per hop, right after detectPitch: the analysis' power margin for the pitch
+// just detected, handed on to the samples after the next hop
+// (formant_analysis.cpp).
+void updateFormantMargin(CorrectionEngine& engine);
 // Per hop, right after detectPitch: target pitch and phase increments (target_pitch.cpp).
 void updateTargetPitch(CorrectionEngine& engine);
 
@@ -39,6 +44,9 @@ float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t
 // (synthesis_guards.cpp).
 float guardFormantSynthesis(CorrectionEngine& engine, float correctedSample, float inSample,
                             float drySample);
+
+// Setup: the analysis' power margin before any pitch is heard (formant_analysis.cpp).
+void setupFormantMargin(CorrectionEngine& engine);
 
 // Setup only: allocates. Sizes and clears the guards' state for the engine's
 // rate and buffer size (synthesis_guards.cpp).

@@ -11,11 +11,12 @@
 //   de-emphasis integrator (a gain of about 640 at 0 Hz) lifts. A fourth-order
 //   Butterworth high-pass at 20 Hz removes it; above 50 Hz it changes the
 //   response by less than 0.003 dB.
-// - The envelope, re-applied to moved harmonics, can make the voice louder
-//   than it was sung. The level guard compares the corrected signal's power
-//   with that of the dry input it lines up with (both smoothed over 15 ms) and
-//   lowers the gain, by 4 dB at most, while the corrected signal is the
-//   louder; it never raises it. Moved harmonics also turn their phases under
+// - The envelope, re-applied to moved harmonics, can make the voice louder or
+//   quieter than it was sung: a harmonic that moves off a narrow formant
+//   loses level, one that moves onto it gains. The level guard compares the
+//   corrected signal's power with that of the dry input it lines up with (both
+//   smoothed over 15 ms) and moves the gain toward their ratio, by 4 dB at
+//   most either way. Moved harmonics also turn their phases under
 //   the envelope, so at the same power a peak can stand higher than any the
 //   singer made: the guard keeps every peak within 1.25 times the input's
 //   recent peak.
@@ -56,8 +57,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kLevelPowerSeconds = 0.015;
 constexpr double kLevelGainSeconds = 0.002;
 constexpr uint32_t kLevelTargetInterval = 16;
-// The most the level guard lowers the gain for power: 4 dB.
+// The most the level guard lowers or raises the gain for power: 4 dB.
 constexpr double kLevelGainFloor = 0.63095734448019325;
+constexpr double kLevelGainCeiling = 1.5848931924611136;
 // The highest peak it lets through, against the input's recent peak (+1.9 dB).
 constexpr double kPeakCeiling = 1.25;
 
@@ -101,16 +103,21 @@ double lowCut(CorrectionEngine& e, double x) {
 }
 
 double levelGuard(CorrectionEngine& e, double y, double dry) {
+  // Neither power may exceed what the input's recent peak allows, so a glitch
+  // is forgotten as soon as it has left the recent input.
+  const double peak = static_cast<double>(e.recentInputPeak.value());
   const double a = e.levelPowerAlpha;
-  e.levelDryPower = e.levelDryPower * a + dry * dry * (1.0 - a);
-  e.levelWetPower = e.levelWetPower * a + y * y * (1.0 - a);
+  e.levelDryPower = std::min(e.levelDryPower * a + dry * dry * (1.0 - a), peak * peak);
+  e.levelWetPower =
+      std::min(e.levelWetPower * a + y * y * (1.0 - a), kPeakRatio * kPeakRatio * peak * peak);
   // The target follows the powers every kLevelTargetInterval samples: the
   // square root and the quotient are the costly part of the guard.
   if (++e.levelTargetCountdown >= kLevelTargetInterval) {
     e.levelTargetCountdown = 0;
     e.levelTarget = 1.0;
-    if (e.levelWetPower > e.levelDryPower) {
-      e.levelTarget = std::max(std::sqrt(e.levelDryPower / e.levelWetPower), kLevelGainFloor);
+    if (e.levelWetPower > 0.0) {
+      e.levelTarget = std::clamp(std::sqrt(e.levelDryPower / e.levelWetPower), kLevelGainFloor,
+                                 kLevelGainCeiling);
     }
   }
   const double g = e.levelGainAlpha;

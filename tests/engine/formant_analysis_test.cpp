@@ -32,6 +32,8 @@ constexpr uint32_t kRate = 44100;
 float straightforwardAnalysis(CorrectionEngine& en, float inSample, uint32_t writeIndex) {
   const double alpha = static_cast<double>(en.formantAlpha);
   const double alphaComplement = static_cast<double>(en.formantAlphaComplement);
+  const double coefAlpha = static_cast<double>(en.formantCoefAlpha);
+  const double coefAlphaComplement = static_cast<double>(en.formantCoefAlphaComplement);
   const double lambda = static_cast<double>(en.warpLambda);
   float e = static_cast<float>(static_cast<double>(inSample) - static_cast<double>(en.fhpPrev));
   en.fhpPrev = inSample;
@@ -48,10 +50,11 @@ float straightforwardAnalysis(CorrectionEngine& en, float inSample, uint32_t wri
     const double cw = static_cast<double>(c);
     en.fkCross[k] =
         static_cast<float>(ew * cw * alphaComplement + static_cast<double>(en.fkCross[k]) * alpha);
-    float r = static_cast<float>(static_cast<double>(en.fkCross[k]) /
-                                 (static_cast<double>(en.fsigPower[k]) * 1.2 + 0.000001));
-    r = static_cast<float>(static_cast<double>(r) * alphaComplement +
-                           static_cast<double>(en.fsmoothCoef[k]) * alpha);
+    float r =
+        static_cast<float>(static_cast<double>(en.fkCross[k]) /
+                           (static_cast<double>(en.fsigPower[k]) * en.formantMargin + 0.000001));
+    r = static_cast<float>(static_cast<double>(r) * coefAlphaComplement +
+                           static_cast<double>(en.fsmoothCoef[k]) * coefAlpha);
     en.fsmoothCoef[k] = r;
     en.fcoefHistory[k][writeIndex] = r;
     const double rw = static_cast<double>(r);
@@ -170,25 +173,37 @@ TEST_F(FormantAnalysisTest, TheBlockPipelineEqualsThePerSampleAnalysis) {
     for (const auto& [name, input] : signals) {
       SCOPED_TRACE(std::string(name) + ", blocks of " + std::to_string(block));
       const size_t length = block < 7 ? 3000 : input.size();
-      CorrectionEngine reference;
+      // Both engines new: a second setup would keep the pitch heard before.
+      CorrectionEngine driven, reference;
+      fresh(driven);
       fresh(reference);
-      fresh(engine);
       const std::vector<double> hostInput(input.begin(), input.begin() + length);
       std::vector<double> left(block), right(block);
       std::vector<float> residuals(length);
       for (size_t start = 0; start < length; start += block) {
         const auto frames = static_cast<uint32_t>(std::min<size_t>(block, length - start));
-        processBlock(engine, hostInput.data() + start, left.data(), right.data(), frames);
+        processBlock(driven, hostInput.data() + start, left.data(), right.data(), frames);
+        // The driver's order: the sample, its analysis, and at a hop the pitch
+        // and the margin it hands on.
         for (size_t i = start; i < start + frames; ++i) {
-          residuals[i] = analyseFormants(reference, input[i], static_cast<uint32_t>(i % 2048));
+          const uint32_t writeIndex = reference.inWrite;
+          const float sample = std::isfinite(input[i]) ? input[i] : 0.0f;
+          reference.inBuf[writeIndex] = sample;
+          residuals[i] = analyseFormants(reference, sample, writeIndex);
+          reference.inWrite = (writeIndex + 1) % reference.bufSize;
+          if (reference.inWrite % hopSize(reference) == 0) {
+            detectPitch(reference);
+            updateFormantMargin(reference);
+          }
         }
         // The buffer holds the block's last bufSize residuals.
-        for (size_t i = start + frames - std::min<size_t>(frames, engine.bufSize);
+        for (size_t i = start + frames - std::min<size_t>(frames, driven.bufSize);
              i < start + frames; ++i) {
-          ASSERT_EQ(bits(engine.whitenedBuf[i % engine.bufSize]), bits(residuals[i])) << i;
+          ASSERT_EQ(bits(driven.whitenedBuf[i % driven.bufSize]), bits(residuals[i])) << i;
         }
       }
-      expectSameAnalysisState(engine, reference);
+      expectSameAnalysisState(driven, reference);
+      EXPECT_EQ(driven.formantMargin, reference.formantMargin);
     }
   }
 }
@@ -221,10 +236,12 @@ TEST_F(FormantAnalysisTest, ZeroWarpIsThePlainAdaptiveLattice) {
           static_cast<float>(ew * ew * alphaComplement + static_cast<double>(power[k]) * alpha);
       cross[k] = static_cast<float>(ew * static_cast<double>(c) * alphaComplement +
                                     static_cast<double>(cross[k]) * alpha);
-      const float raw = static_cast<float>(static_cast<double>(cross[k]) /
-                                           (static_cast<double>(power[k]) * 1.2 + 1e-6));
-      coef[k] = static_cast<float>(static_cast<double>(raw) * alphaComplement +
-                                   static_cast<double>(coef[k]) * alpha);
+      const float raw =
+          static_cast<float>(static_cast<double>(cross[k]) /
+                             (static_cast<double>(power[k]) * engine.formantMargin + 1e-6));
+      coef[k] = static_cast<float>(
+          static_cast<double>(raw) * static_cast<double>(engine.formantCoefAlphaComplement) +
+          static_cast<double>(coef[k]) * static_cast<double>(engine.formantCoefAlpha));
       const double rw = static_cast<double>(coef[k]);
       b = static_cast<float>(static_cast<double>(c) - rw * ew);
       e = static_cast<float>(ew - rw * static_cast<double>(c));
@@ -255,7 +272,7 @@ TEST_F(FormantAnalysisTest, ConstantInputLeavesOnlyRingingThatDies) {
   float laterPeak = 0.0f;
   for (size_t i = 400; i < 500; ++i) laterPeak = std::max(laterPeak, std::fabs(out[i]));
   EXPECT_LT(laterPeak, 1e-12f * earlyPeak);
-  for (size_t i = 1500; i < input.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
+  for (size_t i = 1500; i < input.size(); ++i) ASSERT_LT(std::fabs(out[i]), 1e-43f) << i;
 }
 
 TEST_F(FormantAnalysisTest, SilenceLeavesEverythingAtZero) {
@@ -312,7 +329,7 @@ TEST_F(FormantAnalysisTest, RecoversFromOverflowingAndNonFiniteInput) {
     std::function<float(size_t)> sample;
     // Loud input that does not overflow is analysed as it comes: its smoothed
     // terms fade at 60 dB per 12.5 ms like any others, which from 1e20 takes
-    // longer than a buffer. Only finiteness is asked of it.
+    // longer than the signal. Only finiteness is asked of it.
     bool forgottenWithinABuffer = true;
   };
   const std::vector<Case> cases = {
@@ -328,7 +345,7 @@ TEST_F(FormantAnalysisTest, RecoversFromOverflowingAndNonFiniteInput) {
       {"1e-22 sine", 2000,
        [](size_t i) { return 1e-22f * std::sin(0.05f * static_cast<float>(i)); }},
   };
-  const auto voice = voiceLike(9000);
+  const auto voice = voiceLike(16000);
   const size_t start = 3000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -353,10 +370,11 @@ TEST_F(FormantAnalysisTest, RecoversFromOverflowingAndNonFiniteInput) {
       }
     }
     if (!c.forgottenWithinABuffer) continue;
-    // Within one buffer length the stretch is forgotten to -70 dB: the
-    // smoothed terms forget to -60 dB every 12.5 ms.
+    // Within five buffer lengths the stretch is forgotten to -70 dB: the
+    // power and cross terms forget to -60 dB every 12.5 ms, the coefficients
+    // every 100 ms.
     double peak = 0.0, deviation = 0.0;
-    for (size_t i = start + c.length + engine.bufSize; i < out.size(); ++i) {
+    for (size_t i = start + c.length + 5 * engine.bufSize; i < out.size(); ++i) {
       peak = std::max(peak, std::fabs(static_cast<double>(expected[i])));
       deviation = std::max(deviation, std::fabs(static_cast<double>(out[i] - expected[i])));
     }
@@ -378,6 +396,30 @@ TEST_F(FormantAnalysisTest, AnOverflowingSampleStoresNoCoefficients) {
 // to the double quotient rounded to single for every pair, including quotients
 // a hair from halfway between two singles, where the plain product rounds the
 // other way, and at the ends of the single range.
+// The coefficient estimate's margin follows the voice's pitch in hertz,
+// whatever the reference, and reaches the samples one hop after the hop that
+// detected it.
+TEST(FormantMargin, FollowsThePitchOneHopLate) {
+  CorrectionEngine engine;
+  setupEngine(engine, kRate);
+  EXPECT_EQ(engine.formantMargin, 1.2);
+  EXPECT_EQ(engine.formantMarginNext, 1.2);
+  const struct {
+    float refA;
+    double hz;
+    double margin;
+  } cases[] = {{440.0f, 80.0, 1.2},     {440.0f, 250.0, 1.2}, {440.0f, 353.5534, 1.6},
+               {430.0f, 353.5534, 1.6}, {440.0f, 500.0, 2.0}, {450.0f, 1200.0, 2.0}};
+  for (const auto& c : cases) {
+    engine.refA = c.refA;
+    engine.inPitch = static_cast<float>(12.0 * std::log2(c.hz / static_cast<double>(c.refA)));
+    const double before = engine.formantMarginNext;
+    updateFormantMargin(engine);
+    EXPECT_EQ(engine.formantMargin, before) << c.hz;
+    EXPECT_NEAR(engine.formantMarginNext, c.margin, 1e-5) << c.hz;
+  }
+}
+
 TEST(RoundedQuotient, EqualsTheDoubleQuotientRoundedToSingle) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   std::mt19937 random(42);

@@ -443,9 +443,10 @@ TEST_F(FormantSynthesisTest, SwitchingOnFadesTheProcessedPartIn) {
   }
 }
 
-// Bad input through the driver: the output is finite during and after, and a
-// buffer length after the stretch has left the output (latency N - 1) it is
-// the voice again at its usual level. The driver takes non-finite samples and
+// Bad input through the driver: the output is finite during and after, and
+// three buffer lengths after the stretch (once it has left the output and the
+// span of input the synthesis guards remember) it is the voice again at its
+// usual level. The driver takes non-finite samples and
 // (with subnormals flushed) subnormal ones as silence, so those runs equal a
 // run with silence in the stretch; input that overflows the lattice leaves the
 // pitch tracker's phases where it moved them, so only the level is compared.
@@ -466,7 +467,7 @@ TEST_F(FormantSynthesisTest, BadInputThroughTheDriver) {
       {"1e-22 sine", 4000, [](size_t i) { return 1e-22 * std::sin(0.05 * static_cast<double>(i)); },
        false},
   };
-  const auto voice = widened(voiceLike(16384));
+  const auto voice = widened(voiceLike(20480));
   const size_t start = 8192;
   for (const int formant : {1, 0}) {
     for (const auto& c : cases) {
@@ -485,7 +486,7 @@ TEST_F(FormantSynthesisTest, BadInputThroughTheDriver) {
       for (size_t i = 0; i < out.right.size(); ++i) {
         ASSERT_TRUE(std::isfinite(out.right[i])) << i;
       }
-      const size_t recovered = start + c.length + 2 * en.bufSize;
+      const size_t recovered = start + c.length + 3 * en.bufSize;
       if (c.takenAsSilence) {
         for (size_t i = 0; i < out.right.size(); ++i) ASSERT_EQ(out.right[i], expected.right[i]);
         continue;
