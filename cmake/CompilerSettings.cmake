@@ -1,7 +1,7 @@
 # Warnings, strict floating point and sanitizers for every target of the project.
 
-# The engine's results are specified down to where values are rounded to single
-# or double precision: no fused multiply-add contraction and never fast-math.
+# The engine's results depend on every rounding to single or double precision
+# its code writes out: no fused multiply-add contraction and never fast-math.
 add_compile_options(-ffp-contract=off -fno-fast-math)
 
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion

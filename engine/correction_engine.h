@@ -37,7 +37,7 @@ struct CorrectionEngine {
   CorrectionEngine() = default;
   CorrectionEngine(const CorrectionEngine&) = delete;
   CorrectionEngine& operator=(const CorrectionEngine&) = delete;
-  ~CorrectionEngine();
+  ~CorrectionEngine() = default;  // the arrays free themselves; the plug-in calls releaseEngine
 
   LatencySink* latencySink = nullptr;
 

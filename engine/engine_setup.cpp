@@ -68,10 +68,6 @@ void forgetPitch(CorrectionEngine& e) {
 
 }  // namespace
 
-CorrectionEngine::~CorrectionEngine() {
-  releaseEngine(*this);
-}
-
 // Setup only: allocates.
 void setupEngine(CorrectionEngine& e, uint32_t rate) {
   const bool firstSetup = e.bufSize == 0;

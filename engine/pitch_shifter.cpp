@@ -14,18 +14,12 @@
 #include <cstdint>
 
 #include "float_lanes.h"
+#include "single_math.h"
 #include "stages.h"
 
 namespace tonequiver {
 
 namespace {
-
-float single(double value) {
-  return static_cast<float>(value);
-}
-double wide(float value) {
-  return static_cast<double>(value);
-}
 
 // 1/6 rounded to single precision, used as a double.
 const double kSixth = static_cast<double>(1.0f / 6.0f);

@@ -10,6 +10,14 @@
 
 namespace tonequiver {
 
+// The engine's two widths, written out where a value changes width.
+inline float single(double value) {
+  return static_cast<float>(value);
+}
+inline double wide(float value) {
+  return static_cast<double>(value);
+}
+
 inline float log10Single(float x) {
   return static_cast<float>(std::log10(static_cast<double>(x)));
 }

@@ -37,13 +37,6 @@ constexpr float kTargetFloor = -48.0f;
 // true floor, so octaves, note indices and degrees stay inside the tables.
 constexpr float kPitchLimit = 120.0f;
 
-float single(double value) {
-  return static_cast<float>(value);
-}
-double wide(float value) {
-  return static_cast<double>(value);
-}
-
 bool isUsablePitch(float pitch) {
   return std::fabs(pitch) <= kPitchLimit;
 }

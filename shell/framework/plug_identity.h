@@ -25,7 +25,6 @@ struct PlugIdentity {
   int32_t uniqueId = 0;
   int32_t manufacturerId = 0;
   int32_t latency = 0;
-  bool receivesMidi = false;
   bool programChunks = false;
   bool isInstrument = false;
 };

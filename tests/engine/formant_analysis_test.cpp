@@ -27,7 +27,7 @@ namespace {
 
 constexpr uint32_t kRate = 44100;
 
-// The analysis exactly as written down: every formula in double, every stored
+// The analysis in its plain form: every formula in double, every stored
 // value rounded to single, no reordering.
 float straightforwardAnalysis(CorrectionEngine& en, float inSample, uint32_t writeIndex) {
   const double alpha = static_cast<double>(en.formantAlpha);
