@@ -6,7 +6,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsndfile1-dev libcairo2-dev dpf-plugins-vst clang-format)
+          libsndfile1-dev libcairo2-dev libaubio-dev libsmf-dev nlohmann-json3-dev
+          dpf-plugins-vst clang-format)
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 binutils-mingw-w64-x86-64)
 fi
