@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -91,6 +92,9 @@ std::vector<unsigned char> readFile(const std::string& path) {
 
 MidiNotes readMidiNotes(const std::string& path, int track, int channel) {
   std::vector<unsigned char> bytes = readFile(path);
+  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+    throw RuntimeError(path + ": too large for a MIDI file");
+  }
   const double secondsPerSmptePulse = takeSmpteDivision(bytes);
   std::unique_ptr<smf_t, SmfDeleter> smf;
   {
