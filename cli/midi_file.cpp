@@ -64,7 +64,6 @@ bool hasNotes(smf_track_t* track, int channel) {
 double takeSmpteDivision(std::vector<unsigned char>& bytes) {
   constexpr size_t kDivisionAt = 12;  // in the MThd header chunk
   if (bytes.size() < kDivisionAt + 2 || (bytes[kDivisionAt] & 0x80) == 0) return 0.0;
-  if (std::string(bytes.begin(), bytes.begin() + 4) != "MThd") return 0.0;
   const int framesPerSecond = 256 - bytes[kDivisionAt];
   const int ticksPerFrame = bytes[kDivisionAt + 1];
   if (ticksPerFrame == 0) return 0.0;  // left for libsmf to refuse
@@ -73,6 +72,23 @@ double takeSmpteDivision(std::vector<unsigned char>& bytes) {
   bytes[kDivisionAt] = 0x00;
   bytes[kDivisionAt + 1] = 0x60;
   return 1.0 / (rate * ticksPerFrame);
+}
+
+// libsmf trusts the lengths in the chunk headers and reads past the end of
+// its buffer when a chunk claims more bytes than the file holds (a truncated
+// file). Every chunk is therefore checked to lie inside the file first; a few
+// bytes of padding after the last chunk are let through, as libsmf ignores
+// them.
+bool chunksFitInFile(const std::vector<unsigned char>& bytes) {
+  constexpr size_t kHeaderSize = 8;  // four letters, then a big-endian length
+  size_t offset = 0;
+  while (bytes.size() - offset >= kHeaderSize) {
+    const size_t length = (size_t{bytes[offset + 4]} << 24) | (size_t{bytes[offset + 5]} << 16) |
+                          (size_t{bytes[offset + 6]} << 8) | size_t{bytes[offset + 7]};
+    if (length > bytes.size() - offset - kHeaderSize) return false;
+    offset += kHeaderSize + length;
+  }
+  return true;
 }
 
 std::vector<unsigned char> readFile(const std::string& path) {
@@ -94,6 +110,13 @@ MidiNotes readMidiNotes(const std::string& path, int track, int channel) {
   std::vector<unsigned char> bytes = readFile(path);
   if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
     throw RuntimeError(path + ": too large for a MIDI file");
+  }
+  // libsmf would say the same, but loses memory on that path.
+  if (bytes.size() < 4 || std::string(bytes.begin(), bytes.begin() + 4) != "MThd") {
+    throw RuntimeError(path + ": not a MIDI file (it does not start with an MThd header)");
+  }
+  if (!chunksFitInFile(bytes)) {
+    throw RuntimeError(path + ": not a readable MIDI file (it ends inside a chunk: truncated?)");
   }
   const double secondsPerSmptePulse = takeSmpteDivision(bytes);
   std::unique_ptr<smf_t, SmfDeleter> smf;

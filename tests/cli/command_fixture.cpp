@@ -52,6 +52,11 @@ RunResult runCommand(const std::vector<std::string>& arguments, long fileSizeLim
       setrlimit(RLIMIT_FSIZE, &limit);
       signal(SIGXFSZ, SIG_IGN);  // a failed write then reports EFBIG
     }
+    // Under LeakSanitizer, known losses of the libraries the command uses are
+    // not the command's.
+    std::string leakOptions = "print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS;
+    if (const char* given = std::getenv("LSAN_OPTIONS")) leakOptions += std::string(":") + given;
+    setenv("LSAN_OPTIONS", leakOptions.c_str(), 1);
     execv(argv[0], argv.data());
     _exit(127);
   }

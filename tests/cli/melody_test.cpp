@@ -165,6 +165,11 @@ TEST_F(MelodyTest, BadMelodiesGiveTheirMessageAndStatusAndWriteNothing) {
   writeMidi(path("tune.mid"), {{0.0, 500000}}, {{0.0, 0.5, 60}});
   writeMidi(path("low.mid"), {{0.0, 500000}}, {{0.0, 0.5, 60}, {1.0, 1.5, 20}});
   writeBytes(path("text.mid"), {'n', 'o', 't', ' ', 'M', 'I', 'D', 'I', '\n'});
+  // A header of format 5, and a good file cut off inside its track.
+  writeBytes(path("format5.mid"), {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 5, 0, 1, 1, 0xe0});
+  std::vector<uint8_t> truncated = readBytes(path("tune.mid"));
+  truncated.resize(truncated.size() - 4);
+  writeBytes(path("truncated.mid"), truncated);
   writeBytes(path("fixed.csv"),
              {'0', ',', 'F', 'i', 'x', 'e', 'd', ' ', 'p', 'i', 't', 'c', 'h', ',', '3', '\n'});
   struct Case {
@@ -174,7 +179,9 @@ TEST_F(MelodyTest, BadMelodiesGiveTheirMessageAndStatusAndWriteNothing) {
     const char* mentions;
   };
   const Case cases[] = {
-      {"not MIDI", {"--melody", path("text.mid")}, 1, "not a readable MIDI file"},
+      {"not MIDI", {"--melody", path("text.mid")}, 1, "not a MIDI file"},
+      {"bad header", {"--melody", path("format5.mid")}, 1, "not a readable MIDI file"},
+      {"truncated", {"--melody", path("truncated.mid")}, 1, "truncated"},
       {"missing", {"--melody", path("none.mid")}, 1, "none.mid"},
       {"note out of reach", {"--melody", path("low.mid")}, 2, "note Ab0 at 0.500 s"},
       {"transposed out of reach",
@@ -201,6 +208,9 @@ TEST_F(MelodyTest, BadMelodiesGiveTheirMessageAndStatusAndWriteNothing) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
     EXPECT_EQ(run.err.rfind("tonequiver: ", 0), 0u) << run.err;
+    // One line, and for a usage error the pointer to --help: nothing of what
+    // the MIDI library says on its own.
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.status == 2 ? 2 : 1) << run.err;
     const std::vector<std::string> names = folderContents();
     EXPECT_EQ(std::find(names.begin(), names.end(), "out.wav"), names.end());
   }
