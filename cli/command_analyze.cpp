@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "aubio_tracker.h"
 #include "audio_file.h"
 #include "automation.h"
 #include "cli_error.h"
@@ -14,6 +15,7 @@
 #include "pitch_plot.h"
 #include "pitch_tracker.h"
 #include "plugin_session.h"
+#include "report_settings.h"
 
 namespace tonequiver::cli {
 namespace {
@@ -130,6 +132,11 @@ int runAnalyze(const Options& options) {
     tracker.recordStages(*stages);
   }
 
+  // The independent tracker's view of the input, for the report and the
+  // picture.
+  std::unique_ptr<AubioTracker> inputMeter;
+  if (wantsReport(options) || plotting) inputMeter = std::make_unique<AubioTracker>(rate);
+
   const size_t blockFrames = static_cast<size_t>(block);
   const size_t channels = static_cast<size_t>(reader.channels());
   std::vector<double> interleaved(blockFrames * channels);
@@ -143,6 +150,7 @@ int runAnalyze(const Options& options) {
     // The plug-in analyses its first input channel only.
     for (size_t i = 0; i < frames; ++i) mono[i] = interleaved[i * channels];
     tracker.process(mono.data(), static_cast<uint32_t>(frames));
+    if (inputMeter) inputMeter->process(mono.data(), frames);
     position += static_cast<int64_t>(frames);
   }
   std::fflush(stdout);
@@ -151,7 +159,14 @@ int runAnalyze(const Options& options) {
   if (plotting) {
     plot.title = inPath;
     plot.durationSeconds = static_cast<double>(position) / rate;
+    plot.measured = inputMeter->measurements();
+    plot.referenceA = parameters.value(parameters.find("Concert A ref"));
     writePitchPlot(options.plot, plot);
+  }
+  if (wantsReport(options)) {
+    publishReport(options, buildIntonationReport(
+                               inputMeter->description(), referenceScaleFor(options, parameters),
+                               inputMeter->hopSeconds(), inputMeter->measurements(), nullptr));
   }
   return 0;
 }

@@ -3,19 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "aubio_tracker.h"
 #include "audio_file.h"
 #include "automation.h"
 #include "cli_error.h"
 #include "commands.h"
+#include "intonation_report.h"
+#include "melody.h"
 #include "parameter_table.h"
 #include "pitch_plot.h"
 #include "pitch_tracker.h"
 #include "plugin_session.h"
 #include "progress.h"
+#include "report_settings.h"
 
 namespace tonequiver::cli {
 namespace {
@@ -79,6 +84,47 @@ class ChannelBuffers {
   std::vector<float*> singlePointers_;
 };
 
+// The parameter changes over time: the automation file and the melody, which
+// may not both drive the same parameter.
+std::vector<AutomationEvent> timedChanges(const Options& options, PluginParameters& parameters) {
+  std::vector<AutomationEvent> events = options.automation.empty()
+                                            ? std::vector<AutomationEvent>{}
+                                            : readAutomation(options.automation, parameters);
+  if (options.melody.empty()) return events;
+  if (!parameters.isTonequiver()) {
+    throw UsageError("--melody drives Tonequiver's \"Fixed pitch\"; this plug-in has none");
+  }
+  checkMelodyOwnsItsParameters(events, options.sets, parameters);
+  const std::vector<AutomationEvent> melody = melodyAutomation(
+      {options.melody, options.melodyTrack, options.melodyChannel, options.melodyTranspose},
+      parameters);
+  std::vector<AutomationEvent> merged;
+  std::merge(
+      events.begin(), events.end(), melody.begin(), melody.end(), std::back_inserter(merged),
+      [](const AutomationEvent& a, const AutomationEvent& b) { return a.seconds < b.seconds; });
+  return merged;
+}
+
+// The output as the independent tracker hears it: the plug-in's reported
+// delay is skipped whether or not the file keeps it, so that its measurements
+// line up with the input's.
+class OutputMeter {
+ public:
+  OutputMeter(double sampleRate, int64_t delay) : tracker_(sampleRate), toSkip_(delay) {}
+
+  void process(const double* samples, size_t frames) {
+    const size_t skip =
+        static_cast<size_t>(std::min<int64_t>(toSkip_, static_cast<int64_t>(frames)));
+    toSkip_ -= static_cast<int64_t>(skip);
+    tracker_.process(samples + skip, frames - skip);
+  }
+  const AubioTracker& tracker() const { return tracker_; }
+
+ private:
+  AubioTracker tracker_;
+  int64_t toSkip_;
+};
+
 void printSummary(const std::string& path, int64_t frames, double rate, double peak, double speed,
                   bool clips, bool quiet) {
   const double seconds = static_cast<double>(frames) / rate;
@@ -108,10 +154,7 @@ int runProcess(const Options& options) {
   vsthost::Plugin& plugin = *session.plugin;
   PluginParameters& parameters = *session.parameters;
 
-  AutomationCursor automation(options.automation.empty()
-                                  ? std::vector<AutomationEvent>{}
-                                  : readAutomation(options.automation, parameters),
-                              rate);
+  AutomationCursor automation(timedChanges(options, parameters), rate);
 
   PlotInput plot;
   std::unique_ptr<PitchTracker> tracker;
@@ -128,8 +171,16 @@ int runProcess(const Options& options) {
   }
 
   plugin.resume();
-  const int64_t latency =
-      options.latencyCompensation ? std::max<int64_t>(0, plugin.initialDelay()) : 0;
+  const int64_t reportedDelay = std::max<int64_t>(0, plugin.initialDelay());
+  const int64_t latency = options.latencyCompensation ? reportedDelay : 0;
+
+  // The independent measurements: the input for the report, the output for
+  // the report and the picture.
+  const bool reporting = wantsReport(options);
+  std::unique_ptr<AubioTracker> inputMeter;
+  std::unique_ptr<OutputMeter> outputMeter;
+  if (reporting) inputMeter = std::make_unique<AubioTracker>(rate);
+  if (reporting || tracker) outputMeter = std::make_unique<OutputMeter>(rate, reportedDelay);
 
   const int fileChannels = reader.channels();
   const int outChannels = std::min(fileChannels, plugin.numOutputs());
@@ -167,6 +218,7 @@ int runProcess(const Options& options) {
 
     inputs.takeFrom(interleavedIn, static_cast<size_t>(fileChannels), frames);
     if (tracker && !tail) tracker->process(inputs.channel(0), static_cast<uint32_t>(frames));
+    if (inputMeter && !tail) inputMeter->process(inputs.channel(0), frames);
     if (useDouble) {
       plugin.processDouble(inputs.pointers(), outputs.pointers(), static_cast<int32_t>(frames));
     } else {
@@ -176,6 +228,7 @@ int runProcess(const Options& options) {
       outputs.fromSingles(frames);
     }
     position += static_cast<int64_t>(frames);
+    if (outputMeter) outputMeter->process(outputs.channel(0), frames);
 
     const size_t skip =
         static_cast<size_t>(std::min<int64_t>(toDrop, static_cast<int64_t>(frames)));
@@ -194,7 +247,16 @@ int runProcess(const Options& options) {
   if (tracker) {
     plot.title = inPath;
     plot.durationSeconds = static_cast<double>(position - flushed) / rate;
+    plot.measured = outputMeter->tracker().measurements();
+    plot.measuredIsOutput = true;
+    plot.referenceA = parameters.value(parameters.find("Concert A ref"));
     writePitchPlot(options.plot, plot);
+  }
+  if (reporting) {
+    publishReport(options, buildIntonationReport(
+                               inputMeter->description(), referenceScaleFor(options, parameters),
+                               inputMeter->hopSeconds(), inputMeter->measurements(),
+                               &outputMeter->tracker().measurements()));
   }
   printSummary(outPath, written, rate, peak, progress.speed(written), writer.clips(),
                options.quiet);

@@ -68,7 +68,28 @@ Options:
   -a, --automate FILE.csv change parameters over time; lines of
                           "seconds,parameter name,value", each applied at the
                           block boundary at or before its time
-      --plot FILE.png     draw the detected and target pitch (Tonequiver only)
+      --plot FILE.png     draw the detected and target pitch and the output's
+                          pitch as measured by aubio (Tonequiver only)
+      --report            measure the intonation of IN and of OUT with an
+                          independent pitch tracker (aubio's yin) and print
+                          voiced time, the shares of voiced frames within 10
+                          and 25 cents of the nearest note of the scale set
+                          (chromatic when none), the median and 90th-
+                          percentile deviation and a table of held notes
+      --json FILE.json    write the same report as JSON
+      --melody FILE.mid   follow the notes of a MIDI file: while a note
+                          sounds, "Fixed pitch" is set to it and "Pull to
+                          fixed pitch" to 1, between notes the pull is 0; of
+                          overlapping notes the latest sounds. Changes land
+                          at the block boundary at or before their time, up
+                          to one block early (11.6 ms with -b 512 at 44.1
+                          kHz; a smaller --block is finer). Notes beyond 36
+                          semitones from A4 are an error
+      --melody-track N    the track to follow, counted from 1 (default: the
+                          first track with notes)
+      --melody-channel C  only the notes on MIDI channel C (1 to 16)
+      --melody-transpose SEMITONES
+                          move the melody by whole semitones
       --save-preset FILE.fxp
                           save the settings as a VST 2 program file
 )";
@@ -83,8 +104,12 @@ written.
 Options:
   -b, --block N           frames per block for automation (default 512)
   -a, --automate FILE.csv parameter changes over time (see process --help)
-      --plot FILE.png     draw the detected and target pitch on a piano roll
+      --plot FILE.png     draw the detected and target pitch on a piano roll,
+                          with the input's pitch as measured by aubio
       --csv FILE.csv      write the report as CSV
+      --report            measure the intonation of IN with an independent
+                          pitch tracker (see process --help)
+      --json FILE.json    write that report as JSON
       --stages FILE.wav   for debugging: write the engine's signal after each
                           stage as a 32-bit float file of five channels,
                           input, whitened, shifted, corrected and output

@@ -20,6 +20,12 @@ enum LongOnly {
   kPlot,
   kCsv,
   kStages,
+  kReport,
+  kJson,
+  kMelody,
+  kMelodyTrack,
+  kMelodyChannel,
+  kMelodyTranspose,
 };
 
 // Which subcommands accept an option.
@@ -53,6 +59,12 @@ constexpr OptionSpec kOptionSpecs[] = {
     {"plot", required_argument, kPlot, kProcess | kAnalyze},
     {"csv", required_argument, kCsv, kAnalyze},
     {"stages", required_argument, kStages, kAnalyze},
+    {"report", no_argument, kReport, kProcess | kAnalyze},
+    {"json", required_argument, kJson, kProcess | kAnalyze},
+    {"melody", required_argument, kMelody, kProcess},
+    {"melody-track", required_argument, kMelodyTrack, kProcess},
+    {"melody-channel", required_argument, kMelodyChannel, kProcess},
+    {"melody-transpose", required_argument, kMelodyTranspose, kProcess},
     {"quiet", no_argument, 'q', kAll},
     {"help", no_argument, 'h', kAll},
     {"version", no_argument, 'V', kAll},
@@ -82,12 +94,15 @@ Command commandNamed(const std::string& name) {
   return Command::none;
 }
 
-int parseBlockSize(const char* text) {
+// A whole number in [lowest, highest]; `what` names it in the error.
+int parseWholeNumber(const char* text, long lowest, long highest, const std::string& what,
+                     const std::string& unit = "") {
   char* end = nullptr;
   errno = 0;
   const long value = std::strtol(text, &end, 10);
-  if (*text == '\0' || *end != '\0' || errno != 0 || value < 1 || value > 65536) {
-    throw UsageError(std::string("invalid block size '") + text + "'; give 1 to 65536 frames");
+  if (*text == '\0' || *end != '\0' || errno != 0 || value < lowest || value > highest) {
+    throw UsageError("invalid " + what + " '" + text + "'; give " + std::to_string(lowest) +
+                     " to " + std::to_string(highest) + unit);
   }
   return static_cast<int>(value);
 }
@@ -117,7 +132,7 @@ void parseOptions(int argc, char** argv, Options& options) {
         options.plugin = optarg;
         break;
       case 'b':
-        options.blockSize = parseBlockSize(optarg);
+        options.blockSize = parseWholeNumber(optarg, 1, 65536, "block size", " frames");
         break;
       case 's':
         options.sets.emplace_back(optarg);
@@ -151,6 +166,24 @@ void parseOptions(int argc, char** argv, Options& options) {
         break;
       case kStages:
         options.stages = optarg;
+        break;
+      case kReport:
+        options.report = true;
+        break;
+      case kJson:
+        options.json = optarg;
+        break;
+      case kMelody:
+        options.melody = optarg;
+        break;
+      case kMelodyTrack:
+        options.melodyTrack = parseWholeNumber(optarg, 1, 65535, "MIDI track");
+        break;
+      case kMelodyChannel:
+        options.melodyChannel = parseWholeNumber(optarg, 1, 16, "MIDI channel");
+        break;
+      case kMelodyTranspose:
+        options.melodyTranspose = parseWholeNumber(optarg, -72, 72, "transposition", " semitones");
         break;
       case 'q':
         options.quiet = true;
@@ -201,12 +234,18 @@ void checkOutputsAreDistinct(const Options& options) {
   }
   if (options.command == Command::process) outputs.push_back(options.files[1]);
   for (const std::string* output :
-       {&options.plot, &options.csv, &options.stages, &options.savePreset}) {
+       {&options.plot, &options.csv, &options.stages, &options.savePreset, &options.json}) {
     if (!output->empty()) outputs.push_back(*output);
   }
+  std::vector<std::string> inputs;
+  if (!input.empty()) inputs.push_back(input);
+  if (!options.melody.empty()) inputs.push_back(options.melody);
   for (size_t i = 0; i < outputs.size(); ++i) {
-    if (!input.empty() && sameFile(input, outputs[i])) {
-      throw UsageError(outputs[i] + " is the input file " + input + "; choose another output name");
+    for (const std::string& read : inputs) {
+      if (sameFile(read, outputs[i])) {
+        throw UsageError(outputs[i] + " is the input file " + read +
+                         "; choose another output name");
+      }
     }
     for (size_t j = 0; j < i; ++j) {
       if (sameFile(outputs[j], outputs[i])) {
@@ -236,6 +275,10 @@ void checkArguments(const Options& options) {
   }
   if (!options.scale.empty() && options.key.empty()) {
     throw UsageError("--scale needs --key as well");
+  }
+  if (options.melody.empty() &&
+      (options.melodyTrack != 0 || options.melodyChannel != 0 || options.melodyTranspose != 0)) {
+    throw UsageError("--melody-track, --melody-channel and --melody-transpose need --melody");
   }
   checkOutputsAreDistinct(options);
 }

@@ -21,6 +21,12 @@ struct Options {
   std::string plot;
   std::string csv;
   std::string stages;
+  std::string json;     // the intonation report for scripts
+  std::string melody;   // a MIDI file whose notes become the target
+  int melodyTrack = 0;  // 0: the first track with notes
+  int melodyChannel = 0;
+  int melodyTranspose = 0;
+  bool report = false;
   std::vector<std::string> sets;
   int blockSize = 512;
   bool floatOutput = false;
@@ -29,6 +35,11 @@ struct Options {
   bool help = false;
   bool version = false;
 };
+
+// Whether the intonation report is to be measured (printed or written).
+inline bool wantsReport(const Options& options) {
+  return options.report || !options.json.empty();
+}
 
 // Throws UsageError (with `command` set as far as it was recognised).
 Options parseCommandLine(int argc, char** argv, Command& command);

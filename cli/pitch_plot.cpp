@@ -33,16 +33,42 @@ double midiOf(float semitonesFromRef) {
   return 69.0 + static_cast<double>(semitonesFromRef);
 }
 
+// A point of a curve; unvoiced points break the line.
+struct CurvePoint {
+  double seconds;
+  double midi;
+  bool voiced;
+};
+
+enum class Curve { detected, target, measured };
+
+std::vector<CurvePoint> curvePoints(const PlotInput& input, Curve curve) {
+  std::vector<CurvePoint> points;
+  if (curve == Curve::measured) {
+    for (const MeasuredPitch& m : input.measured) {
+      points.push_back({m.seconds,
+                        m.voiced() ? 69.0 + semitonesFromA4(m.hz, input.referenceA) : 0.0,
+                        m.voiced()});
+    }
+    return points;
+  }
+  for (const HopReport& hop : input.hops) {
+    points.push_back(
+        {hop.seconds, midiOf(curve == Curve::target ? hop.outPitch : hop.inPitch), hop.voiced});
+  }
+  return points;
+}
+
 // The note range shown: every voiced pitch and target with a margin, at least
 // an octave.
 void noteRange(const PlotInput& input, double& low, double& high) {
   low = std::numeric_limits<double>::infinity();
   high = -low;
-  for (const HopReport& hop : input.hops) {
-    if (!hop.voiced) continue;
-    for (const float pitch : {hop.inPitch, hop.outPitch}) {
-      low = std::min(low, midiOf(pitch));
-      high = std::max(high, midiOf(pitch));
+  for (const Curve curve : {Curve::detected, Curve::target, Curve::measured}) {
+    for (const CurvePoint& point : curvePoints(input, curve)) {
+      if (!point.voiced) continue;
+      low = std::min(low, point.midi);
+      high = std::max(high, point.midi);
     }
   }
   if (!std::isfinite(low)) {
@@ -132,15 +158,15 @@ void drawGrid(cairo_t* cr, const Frame& f, const PlotInput& input, bool labels) 
 }
 
 // One polyline per voiced stretch.
-void drawPitchLine(cairo_t* cr, const Frame& f, const std::vector<HopReport>& hops, bool target) {
+void drawPitchLine(cairo_t* cr, const Frame& f, const std::vector<CurvePoint>& points) {
   bool drawing = false;
-  for (const HopReport& hop : hops) {
-    if (!hop.voiced) {
+  for (const CurvePoint& point : points) {
+    if (!point.voiced) {
       drawing = false;
       continue;
     }
-    const double x = f.x(hop.seconds);
-    const double y = f.y(midiOf(target ? hop.outPitch : hop.inPitch));
+    const double x = f.x(point.seconds);
+    const double y = f.y(point.midi);
     if (drawing) {
       cairo_line_to(cr, x, y);
     } else {
@@ -152,16 +178,29 @@ void drawPitchLine(cairo_t* cr, const Frame& f, const std::vector<HopReport>& ho
   cairo_stroke(cr);
 }
 
-void drawLegend(cairo_t* cr, const Frame& f) {
+struct CurveStyle {
+  const char* label;
+  double r, g, b, width;
+};
+
+constexpr CurveStyle kDetectedStyle{"detected pitch", 0.15, 0.35, 0.85, 1.5};
+constexpr CurveStyle kTargetStyle{"target pitch", 0.90, 0.45, 0.05, 2.5};
+constexpr CurveStyle kMeasuredOutputStyle{"output (aubio)", 0.10, 0.60, 0.20, 1.5};
+constexpr CurveStyle kMeasuredInputStyle{"input (aubio)", 0.60, 0.15, 0.65, 1.0};
+
+std::vector<CurveStyle> curveStyles(const PlotInput& input) {
+  std::vector<CurveStyle> styles = {kDetectedStyle, kTargetStyle};
+  if (!input.measured.empty()) {
+    styles.push_back(input.measuredIsOutput ? kMeasuredOutputStyle : kMeasuredInputStyle);
+  }
+  return styles;
+}
+
+void drawLegend(cairo_t* cr, const Frame& f, const std::vector<CurveStyle>& styles) {
   cairo_set_font_size(cr, 12.0);
   const double y = kTop / 2.0 + 4.0;
-  double x = f.x0 + f.width - 300.0;
-  const struct {
-    const char* label;
-    double r, g, b, width;
-  } entries[] = {{"detected pitch", 0.15, 0.35, 0.85, 1.5},
-                 {"target pitch", 0.90, 0.45, 0.05, 2.5}};
-  for (const auto& entry : entries) {
+  double x = f.x0 + f.width - 150.0 * static_cast<double>(styles.size());
+  for (const CurveStyle& entry : styles) {
     cairo_set_source_rgb(cr, entry.r, entry.g, entry.b);
     cairo_set_line_width(cr, entry.width);
     cairo_move_to(cr, x, y);
@@ -215,12 +254,14 @@ void writePitchPlot(const std::string& path, const PlotInput& input) {
   drawGrid(cr, f, input, false);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_source_rgb(cr, 0.15, 0.35, 0.85);
-  cairo_set_line_width(cr, 1.5);
-  drawPitchLine(cr, f, input.hops, false);
-  cairo_set_source_rgb(cr, 0.90, 0.45, 0.05);
-  cairo_set_line_width(cr, 2.5);
-  drawPitchLine(cr, f, input.hops, true);
+  // The measured curve last, so the result lies on top of what was intended.
+  const std::vector<CurveStyle> styles = curveStyles(input);
+  const Curve curves[] = {Curve::detected, Curve::target, Curve::measured};
+  for (size_t i = 0; i < styles.size(); ++i) {
+    cairo_set_source_rgb(cr, styles[i].r, styles[i].g, styles[i].b);
+    cairo_set_line_width(cr, styles[i].width);
+    drawPitchLine(cr, f, curvePoints(input, curves[i]));
+  }
   cairo_restore(cr);
 
   drawGrid(cr, f, input, true);
@@ -231,7 +272,7 @@ void writePitchPlot(const std::string& path, const PlotInput& input) {
   cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
   cairo_set_font_size(cr, 14.0);
   drawText(cr, f.x0, kTop / 2.0 + 4.0, input.title, 0.0);
-  drawLegend(cr, f);
+  drawLegend(cr, f, styles);
   if (std::none_of(input.hops.begin(), input.hops.end(),
                    [](const HopReport& hop) { return hop.voiced; })) {
     cairo_set_font_size(cr, 16.0);

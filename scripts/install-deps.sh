@@ -8,9 +8,10 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsndfile1-dev libcairo2-dev dpf-plugins-vst clang-format
+          libsndfile1-dev libcairo2-dev libaubio-dev libsmf-dev nlohmann-json3-dev
+          dpf-plugins-vst clang-format
           lv2-dev lilv-utils sordi lv2file
-          libaubio-dev sox festival festvox-kallpc16k festvox-kdlpc16k festvox-italp16k
+          sox festival festvox-kallpc16k festvox-kdlpc16k festvox-italp16k
           festvox-us-slt-hts alsa-utils x42-plugins)
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 binutils-mingw-w64-x86-64)

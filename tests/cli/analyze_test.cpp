@@ -26,21 +26,6 @@ std::vector<std::vector<std::string>> csvRows(const std::string& text) {
   return rows;
 }
 
-// Width and height from the IHDR chunk that follows the PNG signature.
-void expectPng(const std::vector<uint8_t>& bytes, uint32_t width, uint32_t height) {
-  const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  ASSERT_GE(bytes.size(), 33u);
-  EXPECT_TRUE(std::equal(signature, signature + 8, bytes.begin()));
-  EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");
-  const auto word = [&](size_t at) {
-    return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
-           (uint32_t{bytes[at + 2]} << 8) | uint32_t{bytes[at + 3]};
-  };
-  EXPECT_EQ(word(16), width);
-  EXPECT_EQ(word(20), height);
-  EXPECT_EQ(std::string(bytes.end() - 8, bytes.end() - 4), "IEND");
-}
-
 TEST_F(AnalyzeTest, SteadySineIsReportedAsItsNoteAtEveryHop) {
   struct Case {
     double hz;

@@ -16,6 +16,14 @@
 namespace cli_test {
 
 RunResult runCommand(const std::vector<std::string>& arguments, long fileSizeLimit) {
+  // Under LeakSanitizer, known losses of the libraries the command uses are
+  // not the command's.
+  static const bool leakOptionsSet = [] {
+    std::string options = "print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS;
+    if (const char* given = std::getenv("LSAN_OPTIONS")) options += std::string(":") + given;
+    return setenv("LSAN_OPTIONS", options.c_str(), 1) == 0;
+  }();
+  (void)leakOptionsSet;
   std::vector<std::string> command = {TONEQUIVER_COMMAND};
   command.insert(command.end(), arguments.begin(), arguments.end());
   return testutil::runProgram(command, fileSizeLimit);
@@ -97,6 +105,44 @@ Audio sine(int rate, int channels, int64_t frames, double hz, double amplitude) 
     for (int c = 0; c < channels; ++c) audio.samples.push_back(static_cast<float>(s));
   }
   return audio;
+}
+
+Audio voiceLike(int rate, const std::vector<ToneStretch>& stretches, double amplitude) {
+  Audio audio;
+  audio.rate = rate;
+  double phase = 0.0;  // cycles, kept across stretches
+  for (const ToneStretch& stretch : stretches) {
+    const int64_t frames = std::llround(stretch.seconds * rate);
+    const int64_t fade = rate / 100;
+    for (int64_t i = 0; i < frames; ++i) {
+      double sample = 0.0;
+      for (int k = 1; k <= 8 && stretch.hz * k < rate / 2.0; ++k) {
+        sample += std::sin(2.0 * std::numbers::pi * k * phase) / k;
+      }
+      const double edge =
+          std::min({1.0, static_cast<double>(i) / static_cast<double>(fade),
+                    static_cast<double>(frames - 1 - i) / static_cast<double>(fade)});
+      audio.samples.push_back(
+          static_cast<float>(stretch.hz > 0.0 ? amplitude * edge * sample : 0.0));
+      phase += stretch.hz / rate;
+      phase -= std::floor(phase);
+    }
+  }
+  return audio;
+}
+
+void expectPng(const std::vector<uint8_t>& bytes, uint32_t width, uint32_t height) {
+  const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  ASSERT_GE(bytes.size(), 33u);
+  EXPECT_TRUE(std::equal(signature, signature + 8, bytes.begin()));
+  EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");
+  const auto word = [&](size_t at) {
+    return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
+           (uint32_t{bytes[at + 2]} << 8) | uint32_t{bytes[at + 3]};
+  };
+  EXPECT_EQ(word(16), width);
+  EXPECT_EQ(word(20), height);
+  EXPECT_EQ(std::string(bytes.end() - 8, bytes.end() - 4), "IEND");
 }
 
 }  // namespace cli_test

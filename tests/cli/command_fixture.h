@@ -48,4 +48,16 @@ class CommandTest : public ::testing::Test {
 Audio impulse(int rate, int64_t frames, int64_t where, float value = 0.5f);
 Audio sine(int rate, int channels, int64_t frames, double hz, double amplitude);
 
+// A steady voice-like tone (eight harmonics falling off as 1/k) through
+// stretches of given pitch; 0 Hz is a rest. Each stretch fades in and out over
+// 10 ms so that its edges do not click.
+struct ToneStretch {
+  double seconds;
+  double hz;
+};
+Audio voiceLike(int rate, const std::vector<ToneStretch>& stretches, double amplitude = 0.3);
+
+// Expects a PNG of the given size: the signature, the IHDR chunk and its end.
+void expectPng(const std::vector<uint8_t>& bytes, uint32_t width, uint32_t height);
+
 }  // namespace cli_test

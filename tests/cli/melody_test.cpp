@@ -1,0 +1,220 @@
+// process --melody: a MIDI file's notes as the target, timed by its tempo
+// map, and its failures.
+#include <aubio/aubio.h>
+#include <gtest/gtest.h>
+#include <smf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "command_fixture.h"
+
+namespace cli_test {
+namespace {
+
+class MelodyTest : public CommandTest {};
+
+constexpr int kPpqn = 480;
+
+struct FixtureNote {
+  double onBeat;
+  double offBeat;
+  int key;
+};
+
+struct TempoChange {
+  double beat;
+  int microsecondsPerQuarter;
+};
+
+// One track of notes on channel 1 after a tempo map, written through libsmf.
+void writeMidi(const std::string& path, const std::vector<TempoChange>& tempi,
+               const std::vector<FixtureNote>& notes) {
+  smf_t* smf = smf_new();
+  ASSERT_EQ(smf_set_ppqn(smf, kPpqn), 0);
+  smf_track_t* track = smf_track_new();
+  smf_add_track(smf, track);
+  const auto pulses = [](double beat) { return static_cast<int>(std::lround(beat * kPpqn)); };
+  for (const TempoChange& tempo : tempi) {
+    const int us = tempo.microsecondsPerQuarter;
+    unsigned char message[6] = {0xff,
+                                0x51,
+                                3,
+                                static_cast<unsigned char>(us >> 16),
+                                static_cast<unsigned char>(us >> 8),
+                                static_cast<unsigned char>(us)};
+    smf_track_add_event_pulses(track, smf_event_new_from_pointer(message, 6), pulses(tempo.beat));
+  }
+  // libsmf wants the events of a track in time order.
+  struct Message {
+    int pulses;
+    int status;
+    int key;
+  };
+  std::vector<Message> messages;
+  for (const FixtureNote& note : notes) {
+    messages.push_back({pulses(note.onBeat), 0x90, note.key});
+    messages.push_back({pulses(note.offBeat), 0x80, note.key});
+  }
+  std::stable_sort(messages.begin(), messages.end(),
+                   [](const Message& a, const Message& b) { return a.pulses < b.pulses; });
+  for (const Message& m : messages) {
+    smf_track_add_event_pulses(track, smf_event_new_from_bytes(m.status, m.key, 80), m.pulses);
+  }
+  ASSERT_EQ(smf_save(smf, path.c_str()), 0);
+  smf_delete(smf);
+}
+
+// aubio's yin reading of the audio around `seconds`: the median of the
+// confident readings over a tenth of a second.
+double measuredHz(const Audio& audio, double seconds) {
+  const uint_t window = 2048;
+  const uint_t hop = 256;
+  aubio_pitch_t* pitch = new_aubio_pitch("yinfast", window, hop, static_cast<uint_t>(audio.rate));
+  aubio_pitch_set_unit(pitch, "Hz");
+  fvec_t* in = new_fvec(hop);
+  fvec_t* out = new_fvec(1);
+  std::vector<double> readings;
+  const int64_t centre = std::llround(seconds * audio.rate);
+  const int64_t start = std::max<int64_t>(0, centre - window - audio.rate / 20);
+  for (int64_t at = start;
+       at + hop <= std::min(audio.frames(), centre + audio.rate / 20 + window / 2); at += hop) {
+    for (uint_t i = 0; i < hop; ++i) in->data[i] = audio.samples[static_cast<size_t>(at + i)];
+    aubio_pitch_do(pitch, in, out);
+    const int64_t windowCentre = at + hop - window / 2;
+    if (std::llabs(windowCentre - centre) <= audio.rate / 20 &&
+        aubio_pitch_get_confidence(pitch) > 0.85f) {
+      readings.push_back(static_cast<double>(out->data[0]));
+    }
+  }
+  del_fvec(out);
+  del_fvec(in);
+  del_aubio_pitch(pitch);
+  if (readings.empty()) return 0.0;
+  std::nth_element(readings.begin(), readings.begin() + readings.size() / 2, readings.end());
+  return readings[readings.size() / 2];
+}
+
+double centsBetween(double hz, double referenceHz) {
+  return 1200.0 * std::log2(hz / referenceHz);
+}
+
+double hzOfKey(int key) {
+  return 440.0 * std::pow(2.0, (key - 69) / 12.0);
+}
+
+// Two beats at 120 per minute, then 60: the third and fourth notes start at 1 s
+// and 2 s. The fourth begins while the third is still held and takes over.
+TEST_F(MelodyTest, VoiceFollowsTheNotesAtTheirTempoMappedTimes) {
+  writeMidi(path("tune.mid"), {{0.0, 500000}, {2.0, 1000000}},
+            {{0.0, 0.8, 60}, {1.0, 1.8, 64}, {2.0, 3.5, 67}, {3.0, 3.8, 57}});
+  const double voiceHz = 290.0;
+  writeAudio(path("voice.wav"), voiceLike(44100, {{3.2, voiceHz}}));
+  const RunResult run = runCommand({"process", path("voice.wav"), path("out.wav"), "-q", "--melody",
+                                    path("tune.mid"), "-b", "128"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Audio out = readAudio(path("out.wav"));
+  struct Expected {
+    double seconds;
+    double hz;
+  };
+  // Mid-note, and in the rest after the last note, where the voice is as sung.
+  for (const Expected e :
+       {Expected{0.25, hzOfKey(60)}, Expected{0.7, hzOfKey(64)}, Expected{1.5, hzOfKey(67)},
+        Expected{2.4, hzOfKey(57)}, Expected{3.05, voiceHz}}) {
+    SCOPED_TRACE(e.seconds);
+    const double hz = measuredHz(out, e.seconds);
+    ASSERT_GT(hz, 0.0);
+    EXPECT_LT(std::fabs(centsBetween(hz, e.hz)), 10.0) << hz << " Hz";
+  }
+}
+
+// A file timed in SMPTE frames: 25 frames of 40 ticks a second, so a tick is
+// a millisecond whatever the tempo says. libsmf cannot write such a file; its
+// bytes are laid out here.
+TEST_F(MelodyTest, SmpteTimedFileIsTimedInFrames) {
+  std::vector<uint8_t> track;
+  const auto event = [&](int delta, std::initializer_list<uint8_t> bytes) {
+    // Deltas below 2^14 as a variable-length quantity.
+    if (delta >= 128) track.push_back(static_cast<uint8_t>(0x80 | (delta >> 7)));
+    track.push_back(static_cast<uint8_t>(delta & 0x7f));
+    for (const uint8_t byte : bytes) track.push_back(byte);
+  };
+  event(0, {0xff, 0x51, 3, 0x0f, 0x42, 0x40});  // one beat a second, to be ignored
+  event(0, {0x90, 60, 80});
+  event(600, {0x80, 60, 0});
+  event(200, {0x90, 64, 80});
+  event(600, {0x80, 64, 0});
+  event(0, {0xff, 0x2f, 0});
+  std::vector<uint8_t> file = {
+      'M', 'T',  'h', 'd', 0,   0,   0,   6, 0, 0, 0,
+      1,   0xe7, 40,  'M', 'T', 'r', 'k', 0, 0, 0, static_cast<uint8_t>(track.size())};
+  for (const uint8_t byte : track) file.push_back(byte);
+  writeBytes(path("smpte.mid"), file);
+  writeAudio(path("voice.wav"), voiceLike(44100, {{1.6, 290.0}}));
+  const RunResult run = runCommand({"process", path("voice.wav"), path("out.wav"), "-q", "--melody",
+                                    path("smpte.mid"), "-b", "128"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Audio out = readAudio(path("out.wav"));
+  EXPECT_LT(std::fabs(centsBetween(measuredHz(out, 0.3), hzOfKey(60))), 10.0);
+  EXPECT_LT(std::fabs(centsBetween(measuredHz(out, 1.1), hzOfKey(64))), 10.0);
+}
+
+TEST_F(MelodyTest, BadMelodiesGiveTheirMessageAndStatusAndWriteNothing) {
+  writeAudio(path("voice.wav"), voiceLike(44100, {{0.5, 290.0}}));
+  writeMidi(path("tune.mid"), {{0.0, 500000}}, {{0.0, 0.5, 60}});
+  writeMidi(path("low.mid"), {{0.0, 500000}}, {{0.0, 0.5, 60}, {1.0, 1.5, 20}});
+  writeBytes(path("text.mid"), {'n', 'o', 't', ' ', 'M', 'I', 'D', 'I', '\n'});
+  // A header of format 5, and a good file cut off inside its track.
+  writeBytes(path("format5.mid"), {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 5, 0, 1, 1, 0xe0});
+  std::vector<uint8_t> truncated = readBytes(path("tune.mid"));
+  truncated.resize(truncated.size() - 4);
+  writeBytes(path("truncated.mid"), truncated);
+  writeBytes(path("fixed.csv"),
+             {'0', ',', 'F', 'i', 'x', 'e', 'd', ' ', 'p', 'i', 't', 'c', 'h', ',', '3', '\n'});
+  struct Case {
+    const char* what;
+    std::vector<std::string> extra;
+    int status;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"not MIDI", {"--melody", path("text.mid")}, 1, "not a MIDI file"},
+      {"bad header", {"--melody", path("format5.mid")}, 1, "not a readable MIDI file"},
+      {"truncated", {"--melody", path("truncated.mid")}, 1, "truncated"},
+      {"missing", {"--melody", path("none.mid")}, 1, "none.mid"},
+      {"note out of reach", {"--melody", path("low.mid")}, 2, "note Ab0 at 0.500 s"},
+      {"transposed out of reach",
+       {"--melody", path("tune.mid"), "--melody-transpose", "46"},
+       2,
+       "after transposing"},
+      {"no such track", {"--melody", path("tune.mid"), "--melody-track", "3"}, 2, "1 tracks"},
+      {"silent channel", {"--melody", path("tune.mid"), "--melody-channel", "2"}, 2, "channel 2"},
+      {"track without melody", {"--melody-track", "1"}, 2, "need --melody"},
+      {"automated as well",
+       {"--melody", path("tune.mid"), "-a", path("fixed.csv")},
+       2,
+       "\"Fixed pitch\""},
+      {"set as well",
+       {"--melody", path("tune.mid"), "-s", "Pull to fixed pitch=0.5"},
+       2,
+       "\"Pull to fixed pitch\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> arguments = {"process", path("voice.wav"), path("out.wav")};
+    arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+    const RunResult run = runCommand(arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.rfind("tonequiver: ", 0), 0u) << run.err;
+    // One line, and for a usage error the pointer to --help: nothing of what
+    // the MIDI library says on its own.
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.status == 2 ? 2 : 1) << run.err;
+    const std::vector<std::string> names = folderContents();
+    EXPECT_EQ(std::find(names.begin(), names.end(), "out.wav"), names.end());
+  }
+}
+
+}  // namespace
+}  // namespace cli_test
