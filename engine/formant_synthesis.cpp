@@ -75,23 +75,47 @@ void prepareFormantSynthesis(CorrectionEngine& engine) {
 
 // Audio thread, instance lock held: once per sample while formant correction is on.
 float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex) {
-  // Called without an analysis since the last synthesis: the update is still due.
-  settleFormantSynthesis(engine);
-
-  // The evaluation passes G(0) and G(1) on the current state: normally run
-  // already by this sample's analysis, else here.
+  // The evaluation passes G(0) and G(1) on the current state: run already by
+  // this sample's per-sample analysis, or here. A pending update pass runs
+  // here too, stage by stage beside them: stage k of the passes needs only
+  // stage k of the updated state, so the two chains overlap.
   float g0 = engine.preparedG0;
   float g1 = engine.preparedG1;
   if (engine.preparedIndex != delayedIndex || std::bit_cast<uint32_t>(engine.preparedLambda) !=
                                                   std::bit_cast<uint32_t>(engine.synthLambda)) {
     const double lambda = static_cast<double>(engine.synthLambda);
     const uint32_t order = std::min(engine.formantOrder, kMaxFormantStages);
+    const FloatArray* const history = engine.fcoefHistory.get();
     EvaluationPasses passes;
-    for (uint32_t k = 0; k < order; ++k) {
-      passes.stage(k, lambda, engine.frbState[k], engine.frcState[k],
-                   engine.fcoefHistory[k][delayedIndex], engine.ftvec[k]);
+    if (engine.synthesisUpdatePending) {
+      engine.synthesisUpdatePending = false;
+      UpdatePass update(engine.pendingV);
+      const double updateLambda = static_cast<double>(engine.pendingLambda);
+      const uint32_t updateIndex = engine.pendingIndex;
+      for (uint32_t k = 0; k < order; ++k) {
+        update.stage(updateLambda, engine.frbState[k], engine.frcState[k], history[k][updateIndex]);
+        passes.stage(k, lambda, engine.frbState[k], engine.frcState[k], history[k][delayedIndex],
+                     engine.ftvec[k]);
+      }
+      if (!std::isfinite(update.lastAllPassOut)) {
+        // Rare path: the passes run again on the cleared state.
+        clearSynthesisState(engine);
+        passes = EvaluationPasses();
+        for (uint32_t k = 0; k < order; ++k) {
+          passes.stage(k, lambda, engine.frbState[k], engine.frcState[k], history[k][delayedIndex],
+                       engine.ftvec[k]);
+        }
+      }
+    } else {
+      for (uint32_t k = 0; k < order; ++k) {
+        passes.stage(k, lambda, engine.frbState[k], engine.frcState[k], history[k][delayedIndex],
+                     engine.ftvec[k]);
+      }
     }
     passes.results(order, engine.ftvec.get(), g0, g1);
+  } else {
+    // Prepared by the analysis, which also ran the update pass.
+    settleFormantSynthesis(engine);
   }
   engine.preparedIndex = kNothingPrepared;
 
