@@ -48,7 +48,8 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
     }
     if (++e.inWrite >= n) e.inWrite = 0;
 
-    if (e.inWrite % hop == 0) {
+    // Buffer and hop sizes are powers of two: masks in place of remainders.
+    if ((e.inWrite & (hop - 1)) == 0) {
       detectPitch(e);
       updateFormantMargin(e);
       updateTargetPitch(e);
@@ -63,7 +64,7 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
     e.outBuf[e.outRead] = 0.0f;
     if (++e.outRead >= n) e.outRead = 0;
 
-    const uint32_t delayedIndex = (e.inWrite + 2) % n;
+    const uint32_t delayedIndex = (e.inWrite + 2) & (n - 1);
     float correctedSample = shiftedSample;
     if (formantCorrection) {
       correctedSample = synthesiseFormants(e, shiftedSample, delayedIndex);

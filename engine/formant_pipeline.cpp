@@ -152,7 +152,7 @@ void markPending(const CorrectionEngine& engine, FormantPipeline& p, uint32_t sa
                  uint32_t writeIndex) {
   const uint32_t hop = hopSize(engine);
   p.pending = sample;
-  p.hopOffset = hop - 1 - writeIndex % hop;
+  p.hopOffset = hop - 1 - (writeIndex & (hop - 1));  // hops are a power of two long
 }
 
 // The steps before sample `from` becomes current.
