@@ -12,41 +12,25 @@
 #include <vector>
 
 #include "command_fixture.h"
+#include "sung_vowel.h"
 
 namespace cli_test {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// A vowel sung `cents` off the note `hz`, with a 25-cent vibrato: a
-// band-limited sawtooth through three narrow two-pole resonators.
+// A vowel sung `cents` off the note `hz`, with a 25-cent vibrato, through
+// three narrow formants.
 Audio sungVowel(int rate, double hz, double cents, const double (&formants)[3]) {
+  testutil::SungVowel vowel;
+  vowel.rate = rate;
+  vowel.hz = hz;
+  vowel.cents = cents;
   const double bandwidths[3] = {60.0, 70.0, 90.0};
-  const auto frames = static_cast<size_t>(rate) * 3;
-  std::vector<double> signal(frames);
-  double y1[3] = {}, y2[3] = {}, phase = 0.0, peak = 0.0;
-  for (size_t i = 0; i < frames; ++i) {
-    const double t = static_cast<double>(i) / rate;
-    const double f0 = hz * std::exp2((cents + 25.0 * std::sin(2.0 * kPi * 5.5 * t)) / 1200.0);
-    phase = std::fmod(phase + 2.0 * kPi * f0 / rate, 2.0 * kPi);
-    double x = 0.0;
-    for (int h = 1; h * f0 < 0.45 * rate && h * f0 < 15000.0; ++h) x += std::sin(h * phase) / h;
-    for (int f = 0; f < 3; ++f) {
-      const double radius = std::exp(-kPi * bandwidths[f] / rate);
-      const double a1 = 2.0 * radius * std::cos(2.0 * kPi * formants[f] / rate);
-      const double a2 = -radius * radius;
-      const double y = (1.0 - a1 - a2) * x + a1 * y1[f] + a2 * y2[f];
-      y2[f] = y1[f];
-      y1[f] = y;
-      x = y;
-    }
-    const double fade = std::min({1.0, t / 0.05, (3.0 - t) / 0.05});
-    signal[i] = fade * x;
-    peak = std::max(peak, std::fabs(signal[i]));
-  }
+  for (int f = 0; f < 3; ++f) vowel.formants.push_back({formants[f], bandwidths[f]});
   Audio audio;
   audio.rate = rate;
-  for (const double x : signal) audio.samples.push_back(static_cast<float>(0.5 * x / peak));
+  for (const double x : testutil::sungVowel(vowel)) audio.samples.push_back(static_cast<float>(x));
   return audio;
 }
 

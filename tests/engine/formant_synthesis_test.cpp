@@ -22,6 +22,7 @@
 #include "fft/real_fft.h"
 #include "formant_carry.h"
 #include "stages.h"
+#include "sung_vowel.h"
 #include "test_signals.h"
 
 namespace tonequiver {
@@ -508,31 +509,15 @@ TEST_F(FormantSynthesisTest, BadInputThroughTheDriver) {
 // each period, and on such narrow formants that variation pumps a mode of the
 // exact inverse lattice although each frozen lattice is stable.
 std::vector<double> sungOh(size_t length) {
-  const double centres[] = {570.0, 840.0, 2410.0, 3400.0};
-  const double bandwidths[] = {70.0, 80.0, 120.0, 250.0};
-  double y1[4] = {}, y2[4] = {};
-  std::vector<double> signal(length);
-  double phase = 0.0, peak = 0.0;
-  for (size_t i = 0; i < length; ++i) {
-    const double t = static_cast<double>(i) / kRate;
-    const double f0 = 286.6 * std::exp2(0.22 / 12.0 * std::sin(2.0 * M_PI * 5.5 * t));
-    phase = std::fmod(phase + 2.0 * M_PI * f0 / kRate, 2.0 * M_PI);
-    double x = 0.0;
-    for (int h = 1; h * f0 < 15000.0; ++h) x += std::sin(h * phase) / h;
-    for (int f = 0; f < 4; ++f) {
-      const double radius = std::exp(-M_PI * bandwidths[f] / kRate);
-      const double a1 = 2.0 * radius * std::cos(2.0 * M_PI * centres[f] / kRate);
-      const double a2 = -radius * radius;
-      const double y = (1.0 - a1 - a2) * x + a1 * y1[f] + a2 * y2[f];
-      y2[f] = y1[f];
-      y1[f] = y;
-      x = y;
-    }
-    signal[i] = x;
-    peak = std::max(peak, std::fabs(x));
-  }
-  for (double& x : signal) x *= 0.4 / peak;
-  return signal;
+  testutil::SungVowel oh;
+  oh.rate = kRate;
+  oh.hz = 286.6;
+  oh.vibratoCents = 22.0;
+  oh.seconds = static_cast<double>(length) / kRate;
+  oh.peak = 0.4;
+  oh.fades = false;
+  oh.formants = {{570.0, 70.0}, {840.0, 80.0}, {2410.0, 120.0}, {3400.0, 250.0}};
+  return testutil::sungVowel(oh);
 }
 
 // Unguarded, the output passes +100 dB within a second. Guarded, the runaway
