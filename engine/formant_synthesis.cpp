@@ -92,10 +92,16 @@ float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t
       UpdatePass update(engine.pendingV);
       const double updateLambda = static_cast<double>(engine.pendingLambda);
       const uint32_t updateIndex = engine.pendingIndex;
+      float* const allPassIn = engine.frbState.get();
+      float* const allPassOut = engine.frcState.get();
       for (uint32_t k = 0; k < order; ++k) {
-        update.stage(updateLambda, engine.frbState[k], engine.frcState[k], history[k][updateIndex]);
-        passes.stage(k, lambda, engine.frbState[k], engine.frcState[k], history[k][delayedIndex],
-                     engine.ftvec[k]);
+        // The updated state goes straight on to the passes, not through memory.
+        float in = allPassIn[k];
+        float out = allPassOut[k];
+        update.stage(updateLambda, in, out, history[k][updateIndex]);
+        allPassIn[k] = in;
+        allPassOut[k] = out;
+        passes.stage(k, lambda, in, out, history[k][delayedIndex], engine.ftvec[k]);
       }
       if (!std::isfinite(update.lastAllPassOut)) {
         // Rare path: the passes run again on the cleared state.
