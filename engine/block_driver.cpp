@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "denormal_guard.h"
-#include "formant_pipeline.h"
+#include "formant_lattice.h"
 #include "host_sample.h"
 #include "stages.h"
 
@@ -22,8 +22,6 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
   const DenormalGuard denormalGuard;
 
   prepareScale(e);
-  prepareFormantAnalysis(e);
-  prepareFormantSynthesis(e);
   e.refA = e.paramRefA;
 
   const uint32_t n = e.bufSize;
@@ -32,20 +30,14 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
   const double wet = static_cast<double>(e.paramMix);
   const double dry = 1.0 - static_cast<double>(e.paramMix);
 
-  // The analysis runs as a pipeline six samples ahead (formant_pipeline.h).
-  const bool pipelined = formantCorrection && e.formantOrder == kPipelinedFormantOrder;
-  if (pipelined) beginFormantPipeline(e, input, frameCount);
+  beginFormantBlock(e, input, frameCount, formantCorrection);
 
   for (uint32_t i = 0; i < frameCount; ++i) {
     const float inSample = engineSample(input[i]);
     const uint32_t writeIndex = e.inWrite;
     e.inBuf[writeIndex] = inSample;
-    if (pipelined) {
-      e.whitenedBuf[writeIndex] = advanceFormantPipeline(e, i, writeIndex);
-    } else {
-      e.whitenedBuf[writeIndex] =
-          formantCorrection ? analyseFormants(e, inSample, writeIndex) : inSample;
-    }
+    e.whitenedBuf[writeIndex] =
+        formantCorrection ? whitenFormants(e, i, inSample, writeIndex) : inSample;
     if (++e.inWrite >= n) e.inWrite = 0;
 
     // Buffer and hop sizes are powers of two: masks in place of remainders.
@@ -67,8 +59,7 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
     const uint32_t delayedIndex = (e.inWrite + 2) & (n - 1);
     float correctedSample = shiftedSample;
     if (formantCorrection) {
-      correctedSample = synthesiseFormants(e, shiftedSample, delayedIndex);
-      correctedSample = guardFormantSynthesis(e, correctedSample, inSample, e.inBuf[delayedIndex]);
+      correctedSample = restoreFormants(e, shiftedSample, delayedIndex, inSample);
     } else {
       // Switching the correction on later starts its fade from silence.
       e.formantMute = 0.0f;
@@ -83,7 +74,7 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
     }
   }
 
-  if (pipelined) endFormantPipeline(e);
+  endFormantBlock(e);
   if (e.latencySink != nullptr) e.latencySink->declareLatency(static_cast<int32_t>(n - 1));
 }
 

@@ -51,6 +51,7 @@ struct FormantPipeline {
   // Per stage, the coefficients of the samples in flight, by sample mod kRing.
   float coefficients[kLanes][kRing];
 
+  bool active = false;            // running for the current block
   const double* input = nullptr;  // the host's block
   uint32_t first = 0;             // first sample analysed from the current state
   uint32_t end = 0;               // samples in the block

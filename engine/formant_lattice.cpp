@@ -1,0 +1,37 @@
+// Formant correction as one unit (the header says what it hides).
+#include "formant_lattice.h"
+
+#include "formant_pipeline.h"
+#include "stages.h"
+
+namespace tonequiver {
+
+// Audio thread, instance lock held: block start.
+void beginFormantBlock(CorrectionEngine& engine, const double* input, uint32_t frameCount,
+                       bool on) {
+  prepareFormantAnalysis(engine);
+  prepareFormantSynthesis(engine);
+  engine.formantPipeline.active = on && engine.formantOrder == kPipelinedFormantOrder;
+  if (engine.formantPipeline.active) beginFormantPipeline(engine, input, frameCount);
+}
+
+// Audio thread, instance lock held: once per sample.
+float whitenFormants(CorrectionEngine& engine, uint32_t i, float inSample, uint32_t writeIndex) {
+  if (engine.formantPipeline.active) return advanceFormantPipeline(engine, i, writeIndex);
+  return analyseFormants(engine, inSample, writeIndex);
+}
+
+// Audio thread, instance lock held: once per sample.
+float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
+                      float inSample) {
+  const float corrected = synthesiseFormants(engine, shiftedSample, delayedIndex);
+  return guardFormantSynthesis(engine, corrected, inSample, engine.inBuf[delayedIndex]);
+}
+
+// Audio thread, instance lock held: block end.
+void endFormantBlock(CorrectionEngine& engine) {
+  if (engine.formantPipeline.active) endFormantPipeline(engine);
+  engine.formantPipeline.active = false;
+}
+
+}  // namespace tonequiver
