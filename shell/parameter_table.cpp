@@ -12,8 +12,8 @@ void defineParameter(iplug::Parameter& param, const ParamDescription& d) {
       param.defineContinuous(d.name, d.defaultValue, d.min, d.max, d.step, d.label);
       break;
     case ParamKind::integer:
-      param.defineInteger(d.name, static_cast<int32_t>(d.defaultValue),
-                          static_cast<int32_t>(d.min), static_cast<int32_t>(d.max), d.label);
+      param.defineInteger(d.name, static_cast<int32_t>(d.defaultValue), static_cast<int32_t>(d.min),
+                          static_cast<int32_t>(d.max), d.label);
       break;
     case ParamKind::enumerated:
       param.defineEnumerated(d.name, static_cast<int32_t>(d.defaultValue),
