@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "correction_engine.h"
 #include "framework/parameter.h"
@@ -90,88 +91,90 @@ void centredNote(CorrectionEngine& engine, double value) {
 inline constexpr std::array<const char*, 3> kNoteStateTexts = {"out", "in", "snap"};
 inline constexpr std::array<const char*, 3> kLfoShapeTexts = {"square", "sine", "triangle"};
 
-namespace detail {
+// The parameter kinds, described as the framework defines them: integers step
+// by 1, enumerated parameters take the values 0 .. count - 1 of their display
+// texts, booleans 0 and 1. Enumerated and boolean parameters have no label.
+namespace describe {
 
 constexpr ParamDescription continuous(const char* name, double defaultValue, double min, double max,
                                       double step, const char* label, CacheStore store) {
   return {name, ParamKind::continuous, defaultValue, min, max, step, label, {}, store};
 }
 
-template <std::size_t note>
-constexpr ParamDescription noteState() {
-  return {kPitchClassNames[note], ParamKind::enumerated,   1, 0, 2, 1, "",
-          kNoteStateTexts,        cache::centredNote<note>};
+constexpr ParamDescription integer(const char* name, double defaultValue, double min, double max,
+                                   const char* label, CacheStore store) {
+  return {name, ParamKind::integer, defaultValue, min, max, 1.0, label, {}, store};
 }
 
-using E = CorrectionEngine;
+constexpr ParamDescription enumerated(const char* name, double defaultValue,
+                                      std::span<const char* const> texts, CacheStore store) {
+  const auto last = static_cast<double>(texts.size() - 1);
+  return {name, ParamKind::enumerated, defaultValue, 0.0, last, 1.0, "", texts, store};
+}
 
-}  // namespace detail
+constexpr ParamDescription boolean(const char* name, bool defaultValue, CacheStore store) {
+  return {name, ParamKind::boolean, defaultValue ? 1.0 : 0.0, 0.0, 1.0, 1.0, "", {}, store};
+}
+
+// "in" by default: every pitch class is in the scale.
+template <std::size_t note>
+constexpr ParamDescription noteState() {
+  return enumerated(kPitchClassNames[note], 1.0, kNoteStateTexts, cache::centredNote<note>);
+}
+
+}  // namespace describe
 
 // Indexed by ParamIndex.
 inline constexpr std::array<ParamDescription, kParamCount> kParamDescriptions = {
-    detail::continuous("Concert A ref", 440.0, 430.0, 450.0, 0.1, "Hz",
-                       cache::single<&detail::E::paramRefA>),
-    detail::continuous("Fixed pitch", 0.0, -36.0, 36.0, 0.01, "semitones",
-                       cache::single<&detail::E::paramFixedPitch>),
-    detail::continuous("Pull to fixed pitch", 0.0, 0.0, 1.0, 0.01, "",
-                       cache::single<&detail::E::paramPull>),
-    detail::noteState<0>(),
-    detail::noteState<1>(),
-    detail::noteState<2>(),
-    detail::noteState<3>(),
-    detail::noteState<4>(),
-    detail::noteState<5>(),
-    detail::noteState<6>(),
-    detail::noteState<7>(),
-    detail::noteState<8>(),
-    detail::noteState<9>(),
-    detail::noteState<10>(),
-    detail::noteState<11>(),
-    detail::continuous("Correction strength", 0.0, 0.0, 1.0, 0.01, "",
-                       cache::single<&detail::E::paramStrength>),
-    detail::continuous("Correction smoothness", 0.0, 0.0, 1.0, 0.01, "",
-                       cache::single<&detail::E::paramSmooth>),
-    detail::continuous("Pitch shift", 0.0, -12.0, 12.0, 0.01, "semitones",
-                       cache::single<&detail::E::paramShift>),
-    ParamDescription{"Output scale rotate",
-                     ParamKind::integer,
-                     0,
-                     -3,
-                     3,
-                     1,
-                     "steps",
-                     {},
-                     cache::truncated<&detail::E::paramRotate>},
-    detail::continuous("LFO depth", 0.0, 0.0, 1.0, 0.01, "",
-                       cache::single<&detail::E::paramLfoDepth>),
-    detail::continuous("LFO rate", 0.05, 0.01, 10.0, 0.0001, "Hz",
-                       cache::single<&detail::E::paramLfoRate>),
-    ParamDescription{"LFO shape", ParamKind::enumerated, 1, 0, 2, 1, "", kLfoShapeTexts,
-                     cache::centredSingle<&detail::E::paramLfoShape>},
-    detail::continuous("LFO symmetry", 0.0, -1.0, 1.0, 0.01, "",
-                       cache::single<&detail::E::paramLfoSymmetry>),
-    ParamDescription{"LFO quantise",
-                     ParamKind::boolean,
-                     0,
-                     0,
-                     1,
-                     1,
-                     "",
-                     {},
-                     cache::truncated<&detail::E::paramLfoQuantise>},
-    ParamDescription{"Formant correction",
-                     ParamKind::boolean,
-                     1,
-                     0,
-                     1,
-                     1,
-                     "",
-                     {},
-                     cache::truncated<&detail::E::paramFormantCorrection>},
-    detail::continuous("Formant warp", 0.0, -1.0, 1.0, 0.01, "",
-                       cache::single<&detail::E::paramFormantWarp>),
-    detail::continuous("Mix", 1.0, 0.0, 1.0, 0.01, "", cache::single<&detail::E::paramMix>),
+    describe::continuous("Concert A ref", 440.0, 430.0, 450.0, 0.1, "Hz",
+                         cache::single<&CorrectionEngine::paramRefA>),
+    describe::continuous("Fixed pitch", 0.0, -36.0, 36.0, 0.01, "semitones",
+                         cache::single<&CorrectionEngine::paramFixedPitch>),
+    describe::continuous("Pull to fixed pitch", 0.0, 0.0, 1.0, 0.01, "",
+                         cache::single<&CorrectionEngine::paramPull>),
+    describe::noteState<0>(),
+    describe::noteState<1>(),
+    describe::noteState<2>(),
+    describe::noteState<3>(),
+    describe::noteState<4>(),
+    describe::noteState<5>(),
+    describe::noteState<6>(),
+    describe::noteState<7>(),
+    describe::noteState<8>(),
+    describe::noteState<9>(),
+    describe::noteState<10>(),
+    describe::noteState<11>(),
+    describe::continuous("Correction strength", 0.0, 0.0, 1.0, 0.01, "",
+                         cache::single<&CorrectionEngine::paramStrength>),
+    describe::continuous("Correction smoothness", 0.0, 0.0, 1.0, 0.01, "",
+                         cache::single<&CorrectionEngine::paramSmooth>),
+    describe::continuous("Pitch shift", 0.0, -12.0, 12.0, 0.01, "semitones",
+                         cache::single<&CorrectionEngine::paramShift>),
+    describe::integer("Output scale rotate", 0.0, -3.0, 3.0, "steps",
+                      cache::truncated<&CorrectionEngine::paramRotate>),
+    describe::continuous("LFO depth", 0.0, 0.0, 1.0, 0.01, "",
+                         cache::single<&CorrectionEngine::paramLfoDepth>),
+    describe::continuous("LFO rate", 0.05, 0.01, 10.0, 0.0001, "Hz",
+                         cache::single<&CorrectionEngine::paramLfoRate>),
+    describe::enumerated("LFO shape", 1.0, kLfoShapeTexts,
+                         cache::centredSingle<&CorrectionEngine::paramLfoShape>),
+    describe::continuous("LFO symmetry", 0.0, -1.0, 1.0, 0.01, "",
+                         cache::single<&CorrectionEngine::paramLfoSymmetry>),
+    describe::boolean("LFO quantise", false, cache::truncated<&CorrectionEngine::paramLfoQuantise>),
+    describe::boolean("Formant correction", true,
+                      cache::truncated<&CorrectionEngine::paramFormantCorrection>),
+    describe::continuous("Formant warp", 0.0, -1.0, 1.0, 0.01, "",
+                         cache::single<&CorrectionEngine::paramFormantWarp>),
+    describe::continuous("Mix", 1.0, 0.0, 1.0, 0.01, "",
+                         cache::single<&CorrectionEngine::paramMix>),
 };
+
+// The indices hosts see and the table's rows agree.
+static_assert(std::string_view(kParamDescriptions[kParamNoteA].name) == "A");
+static_assert(std::string_view(kParamDescriptions[kParamNoteAb].name) == "Ab");
+static_assert(std::string_view(kParamDescriptions[kParamRotate].name) == "Output scale rotate");
+static_assert(std::string_view(kParamDescriptions[kParamLfoShape].name) == "LFO shape");
+static_assert(std::string_view(kParamDescriptions[kParamMix].name) == "Mix");
 
 // Setup only: allocates. Gives `param` the definition `description` asks of
 // the framework: its kind's definition, then its display texts.
