@@ -1,4 +1,4 @@
-// tonequiver analyze: the correction engine's view of a file, hop by hop.
+// tonequiver analyze: the plug-in's own view of a file, hop by hop.
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -11,10 +11,9 @@
 #include "commands.h"
 #include "note_names.h"
 #include "output_file.h"
-#include "parameter_table.h"
 #include "pitch_plot.h"
-#include "pitch_tracker.h"
 #include "plugin_session.h"
+#include "product_analysis.h"
 #include "report_settings.h"
 
 namespace tonequiver::cli {
@@ -104,8 +103,8 @@ int runAnalyze(const Options& options) {
   AudioReader reader(inPath);
   const double rate = reader.sampleRate();
   const int block = options.blockSize;
-  // The plug-in gives the parameters their names and values; the engine
-  // linked into this command does the analysis.
+  // The loaded plug-in gives the parameters their names and values; the
+  // product class linked into this command, set alike, does the analysis.
   PluginSession session = openSession(options, rate, block);
   PluginParameters& parameters = *session.parameters;
   if (!parameters.isTonequiver()) {
@@ -119,17 +118,16 @@ int runAnalyze(const Options& options) {
   HopTable table(!options.quiet, options.csv);
   PlotInput plot;
   const bool plotting = !options.plot.empty();
-  PitchTracker tracker(rate, static_cast<uint32_t>(block), [&](const HopReport& hop) {
+  ProductAnalysis analysis(rate, block, parameters, [&](const HopReport& hop) {
     table.add(hop);
     if (plotting) plot.hops.push_back(hop);
   });
-  for (int i = 0; i < kTonequiverParamCount; ++i) tracker.setValue(i, parameters.value(i));
-  plot.noteStates = tracker.noteStates();
+  plot.noteStates = analysis.noteStates();
   std::unique_ptr<AudioWriter> stages;
   if (!options.stages.empty()) {
-    stages = std::make_unique<AudioWriter>(options.stages, PitchTracker::kStageCount,
+    stages = std::make_unique<AudioWriter>(options.stages, ProductAnalysis::kStageCount,
                                            reader.sampleRate(), SampleFormat::float32);
-    tracker.recordStages(*stages);
+    analysis.recordStages(*stages);
   }
 
   // The independent tracker's view of the input, for the report and the
@@ -145,11 +143,11 @@ int runAnalyze(const Options& options) {
   while (const size_t frames = reader.read(interleaved.data(), blockFrames)) {
     automation.dueBefore(position, static_cast<int64_t>(frames), [&](const AutomationEvent& e) {
       parameters.set(e.index, e.position);
-      tracker.setValue(e.index, parameters.value(e.index));
+      analysis.setPosition(e.index, e.position);
     });
     // The plug-in analyses its first input channel only.
     for (size_t i = 0; i < frames; ++i) mono[i] = interleaved[i * channels];
-    tracker.process(mono.data(), static_cast<uint32_t>(frames));
+    analysis.process(mono.data(), static_cast<uint32_t>(frames));
     if (inputMeter) inputMeter->process(mono.data(), frames);
     position += static_cast<int64_t>(frames);
   }

@@ -15,10 +15,9 @@
 #include "commands.h"
 #include "intonation_report.h"
 #include "melody.h"
-#include "parameter_table.h"
 #include "pitch_plot.h"
-#include "pitch_tracker.h"
 #include "plugin_session.h"
+#include "product_analysis.h"
 #include "progress.h"
 #include "report_settings.h"
 
@@ -157,17 +156,15 @@ int runProcess(const Options& options) {
   AutomationCursor automation(timedChanges(options, parameters), rate);
 
   PlotInput plot;
-  std::unique_ptr<PitchTracker> tracker;
+  std::unique_ptr<ProductAnalysis> analysis;
   if (!options.plot.empty()) {
     if (!parameters.isTonequiver()) {
       throw UsageError("--plot shows Tonequiver's pitch analysis; " + session.path +
                        " is another plug-in");
     }
-    tracker =
-        std::make_unique<PitchTracker>(rate, static_cast<uint32_t>(block),
-                                       [&plot](const HopReport& hop) { plot.hops.push_back(hop); });
-    for (int i = 0; i < kTonequiverParamCount; ++i) tracker->setValue(i, parameters.value(i));
-    plot.noteStates = tracker->noteStates();
+    analysis = std::make_unique<ProductAnalysis>(
+        rate, block, parameters, [&plot](const HopReport& hop) { plot.hops.push_back(hop); });
+    plot.noteStates = analysis->noteStates();
   }
 
   plugin.resume();
@@ -180,7 +177,7 @@ int runProcess(const Options& options) {
   std::unique_ptr<AubioTracker> inputMeter;
   std::unique_ptr<OutputMeter> outputMeter;
   if (reporting) inputMeter = std::make_unique<AubioTracker>(rate);
-  if (reporting || tracker) outputMeter = std::make_unique<OutputMeter>(rate, reportedDelay);
+  if (reporting || analysis) outputMeter = std::make_unique<OutputMeter>(rate, reportedDelay);
 
   const int fileChannels = reader.channels();
   const int outChannels = std::min(fileChannels, plugin.numOutputs());
@@ -213,11 +210,11 @@ int runProcess(const Options& options) {
 
     automation.dueBefore(position, static_cast<int64_t>(frames), [&](const AutomationEvent& e) {
       parameters.set(e.index, e.position);
-      if (tracker) tracker->setValue(e.index, parameters.value(e.index));
+      if (analysis) analysis->setPosition(e.index, e.position);
     });
 
     inputs.takeFrom(interleavedIn, static_cast<size_t>(fileChannels), frames);
-    if (tracker && !tail) tracker->process(inputs.channel(0), static_cast<uint32_t>(frames));
+    if (analysis && !tail) analysis->process(inputs.channel(0), static_cast<uint32_t>(frames));
     if (inputMeter && !tail) inputMeter->process(inputs.channel(0), frames);
     if (useDouble) {
       plugin.processDouble(inputs.pointers(), outputs.pointers(), static_cast<int32_t>(frames));
@@ -244,7 +241,7 @@ int runProcess(const Options& options) {
   progress.finish();
   writer.commit();
 
-  if (tracker) {
+  if (analysis) {
     plot.title = inPath;
     plot.durationSeconds = static_cast<double>(position - flushed) / rate;
     plot.measured = outputMeter->tracker().measurements();

@@ -14,11 +14,11 @@
 namespace tonequiver::cli {
 namespace {
 
-constexpr int32_t kChunkMagic = vst2::fourCharCode('C', 'c', 'n', 'K');
-constexpr int32_t kProgramMagic = vst2::fourCharCode('F', 'x', 'C', 'k');
-constexpr int32_t kOpaqueProgramMagic = vst2::fourCharCode('F', 'P', 'C', 'h');
-constexpr int32_t kBankMagic = vst2::fourCharCode('F', 'x', 'B', 'k');
-constexpr int32_t kOpaqueBankMagic = vst2::fourCharCode('F', 'B', 'C', 'h');
+constexpr int32_t kChunkMagic = fourcc::code("CcnK");
+constexpr int32_t kProgramMagic = fourcc::code("FxCk");
+constexpr int32_t kOpaqueProgramMagic = fourcc::code("FPCh");
+constexpr int32_t kBankMagic = fourcc::code("FxBk");
+constexpr int32_t kOpaqueBankMagic = fourcc::code("FBCh");
 constexpr size_t kNameBytes = 28;
 constexpr size_t kHeaderBytes = 7 * 4 + kNameBytes;  // up to the first position
 constexpr size_t kMaxParams = 100000;                // far beyond any real plug-in

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "scales.h"
+#include "parameter_description.h"
 
 namespace tonequiver::cli {
 

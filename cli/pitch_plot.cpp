@@ -1,7 +1,6 @@
 #include "pitch_plot.h"
 
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -280,10 +279,6 @@ void writePitchPlot(const std::string& path, const PlotInput& input) {
   }
 
   cairo_destroy(cr);
-  // The picture is drawn once per run: let cairo and fontconfig release the
-  // font caches the text filled, so that leak checkers see a clean exit.
-  cairo_debug_reset_static_data();
-  FcFini();
 
   OutputFile file(path);
   PngSink sink{&file, {}};

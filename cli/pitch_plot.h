@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "aubio_tracker.h"
-#include "pitch_tracker.h"
+#include "product_analysis.h"
 
 namespace tonequiver::cli {
 

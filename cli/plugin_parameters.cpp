@@ -56,7 +56,7 @@ std::string formatNumber(double number) {
 
 PluginParameters::PluginParameters(vsthost::Plugin& plugin) : plugin_(plugin) {
   const int total = plugin.numParams();
-  tonequiver_ = plugin.uniqueId() == kTonequiverUniqueId && total == kTonequiverParamCount;
+  tonequiver_ = isTonequiverPlugin(plugin.uniqueId(), total);
   for (int i = 0; i < total; ++i) names_.push_back(plugin.paramName(i));
   sent_.resize(names_.size());
 }
@@ -82,10 +82,10 @@ std::string PluginParameters::displayAt(int index, float position) {
 
 std::optional<float> PluginParameters::positionOfDisplay(int index, const std::string& text) {
   if (tonequiver_) {
-    const ParamRange& range = tonequiverParam(index);
-    if (!isDiscrete(range)) return std::nullopt;
-    for (double v = range.min; v <= range.max; v += range.step) {
-      const float position = positionForValue(range, v);
+    const ParamDescription& param = tonequiverParam(index);
+    if (!isDiscrete(param)) return std::nullopt;
+    for (double v = param.min; v <= param.max; v += param.step) {
+      const float position = positionForValue(index, v);
       if (sameIgnoringCase(displayAt(index, position), text)) return position;
     }
     return std::nullopt;
@@ -110,16 +110,16 @@ std::optional<float> PluginParameters::positionOfDisplay(int index, const std::s
 std::string PluginParameters::validValues(int index) {
   std::vector<std::string> texts;
   if (tonequiver_) {
-    const ParamRange& range = tonequiverParam(index);
-    if (isDiscrete(range) && range.kind != ParamKind::integer) {
-      for (double v = range.min; v <= range.max; v += range.step) {
-        texts.push_back(displayAt(index, positionForValue(range, v)));
+    const ParamDescription& param = tonequiverParam(index);
+    if (isDiscrete(param) && param.kind != ParamKind::integer) {
+      for (double v = param.min; v <= param.max; v += param.step) {
+        texts.push_back(displayAt(index, positionForValue(index, v)));
       }
-      return listAlternatives(texts) + " (or " + formatNumber(range.min) + " to " +
-             formatNumber(range.max) + ")";
+      return listAlternatives(texts) + " (or " + formatNumber(param.min) + " to " +
+             formatNumber(param.max) + ")";
     }
-    return (range.kind == ParamKind::integer ? "a whole number from " : "a number from ") +
-           formatNumber(range.min) + " to " + formatNumber(range.max);
+    return (param.kind == ParamKind::integer ? "a whole number from " : "a number from ") +
+           formatNumber(param.min) + " to " + formatNumber(param.max);
   }
   return "a position from 0 to 1 or a text the plug-in displays for it";
 }
@@ -132,12 +132,12 @@ float PluginParameters::resolve(int index, const std::string& valueText) {
       if (*number < 0.0 || *number > 1.0) throw UsageError(problem + validValues(index));
       return static_cast<float>(*number);
     }
-    const ParamRange& range = tonequiverParam(index);
+    const ParamDescription& param = tonequiverParam(index);
     const bool whole = std::floor(*number) == *number;
-    if (*number < range.min || *number > range.max || (isDiscrete(range) && !whole)) {
+    if (*number < param.min || *number > param.max || (isDiscrete(param) && !whole)) {
       throw UsageError(problem + validValues(index));
     }
-    return positionForValue(range, *number);
+    return positionForValue(index, *number);
   }
   if (const std::optional<float> position = positionOfDisplay(index, text)) return *position;
   throw UsageError(problem + validValues(index));
@@ -157,10 +157,14 @@ void PluginParameters::applyAssignment(const std::string& assignment) {
   set(index, resolve(index, assignment.substr(equals + 1)));
 }
 
+std::optional<float> PluginParameters::sentPosition(int index) const {
+  return sent_[static_cast<size_t>(index)];
+}
+
 double PluginParameters::value(int index) const {
-  const ParamRange& range = tonequiverParam(index);
+  const ParamDescription& param = tonequiverParam(index);
   const std::optional<float>& position = sent_[static_cast<size_t>(index)];
-  return position ? valueAtPosition(range, *position) : range.defaultValue;
+  return position ? valueAtPosition(index, *position) : param.defaultValue;
 }
 
 std::vector<float> PluginParameters::positions() {

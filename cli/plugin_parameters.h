@@ -38,6 +38,9 @@ class PluginParameters {
   // the last position sent (its default if none was). Tonequiver only.
   double value(int index) const;
 
+  // The position last sent to parameter `index`, if one was.
+  std::optional<float> sentPosition(int index) const;
+
   // The positions as the plug-in reports them, for presets.
   std::vector<float> positions();
 

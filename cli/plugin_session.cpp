@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "cli_error.h"
+#include "fxp_preset.h"
+#include "parameter_description.h"
+#include "scales.h"
 
 namespace tonequiver::cli {
 namespace {
@@ -64,14 +68,6 @@ std::unique_ptr<vsthost::Plugin> openPlugin(const std::string& path, double samp
   return plugin;
 }
 
-}  // namespace tonequiver::cli
-
-#include <array>
-
-#include "fxp_preset.h"
-#include "scales.h"
-
-namespace tonequiver::cli {
 namespace {
 
 void loadPreset(const std::string& path, PluginSession& session) {

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "options.h"
 #include "plugin_host.h"
+#include "plugin_parameters.h"
 
 namespace tonequiver::cli {
 
@@ -18,13 +20,6 @@ std::string locatePlugin(const std::string& requested);
 // plug-in is not an effect with audio inputs and outputs.
 std::unique_ptr<vsthost::Plugin> openPlugin(const std::string& path, double sampleRate,
                                             int blockSize);
-
-}  // namespace tonequiver::cli
-
-#include "options.h"
-#include "plugin_parameters.h"
-
-namespace tonequiver::cli {
 
 // A plug-in opened for a command, with the command line's settings applied.
 struct PluginSession {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "parameter_description.h"
 #include "scales.h"
 
 namespace tonequiver::cli {

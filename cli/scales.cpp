@@ -41,9 +41,6 @@ std::string normalised(const std::string& text) {
 
 }  // namespace
 
-const std::array<const char*, 12> kPitchClassNames = {"A",  "Bb", "B", "C",  "Db", "D",
-                                                      "Eb", "E",  "F", "Gb", "G",  "Ab"};
-
 int pitchClassOfKey(const std::string& key) {
   if (key.empty() || key.size() > 2) return -1;
   // Natural notes as semitones above A.

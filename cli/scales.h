@@ -9,9 +9,6 @@
 
 namespace tonequiver::cli {
 
-// The plug-in's note parameter names, A first.
-extern const std::array<const char*, 12> kPitchClassNames;
-
 // The pitch class (0 = A) of a key such as "C", "f#", "Bb"; -1 if unknown.
 int pitchClassOfKey(const std::string& key);
 

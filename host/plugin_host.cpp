@@ -79,7 +79,7 @@ std::vector<uint8_t> eventBytes(const vst2::VstEvent& event) {
 
 // setup only: allocates
 std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string& error,
-                                     HostIdentity identity) {
+                                     HostIdentity identity, HostLogging logging) {
   std::unique_ptr<PluginModule> module = PluginModule::open(path, error);
   if (!module) return nullptr;
 
@@ -91,7 +91,7 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string& error
   }
   const auto entry = reinterpret_cast<vst2::EntryPoint>(entrySymbol);
 
-  std::unique_ptr<Plugin> plugin(new Plugin(std::move(module), std::move(identity)));
+  std::unique_ptr<Plugin> plugin(new Plugin(std::move(module), std::move(identity), logging));
   vst2::Effect* effect = nullptr;
   {
     LoadingScope loading(plugin.get());
@@ -111,8 +111,10 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string& error
   return plugin;
 }
 
-Plugin::Plugin(std::unique_ptr<PluginModule> module, HostIdentity identity)
-    : module_(std::move(module)), identity_(std::move(identity)) {}
+Plugin::Plugin(std::unique_ptr<PluginModule> module, HostIdentity identity, HostLogging logging)
+    : module_(std::move(module)),
+      identity_(std::move(identity)),
+      keepLog_(logging == HostLogging::keep) {}
 
 Plugin::~Plugin() {
   if (effect_ != nullptr) {
@@ -308,16 +310,17 @@ intptr_t VST2_CALL Plugin::hostCallback(vst2::Effect* effect, int32_t opcode, in
   return plugin->answer(opcode, index, value, ptr, opt);
 }
 
-// Allocates for the log; this host drives plug-ins for tests and offline
-// rendering, not under a real-time deadline.
+// Allocates for the log when one is kept; this host drives plug-ins for
+// tests and offline rendering, not under a real-time deadline.
 intptr_t Plugin::answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
   (void)value;
-  {
+  if (keepLog_) {
     std::lock_guard<std::mutex> lock(logMutex_);
     log_.requests.push_back(opcode);
   }
   switch (opcode) {
     case vst2::audioMasterAutomate: {
+      if (!keepLog_) return 0;
       std::lock_guard<std::mutex> lock(logMutex_);
       log_.automated.emplace_back(index, opt);
       return 0;
@@ -358,6 +361,7 @@ intptr_t Plugin::answer(int32_t opcode, int32_t index, intptr_t value, void* ptr
     case vst2::audioMasterProcessEvents: {
       const auto* list = static_cast<const vst2::VstEvents*>(ptr);
       if (list == nullptr) return 0;
+      if (!keepLog_) return 1;
       std::lock_guard<std::mutex> lock(logMutex_);
       // The list holds numEvents slots although it is declared with two.
       const vst2::VstEvent* const* slots = list->events;

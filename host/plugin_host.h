@@ -23,6 +23,10 @@ struct HostIdentity {
   int32_t vendorVersion = 1000;
 };
 
+// Whether the host keeps a log of what the plug-in asks of it. The log grows
+// with every request, so only tests that inspect it keep one.
+enum class HostLogging { off, keep };
+
 // What the plug-in asked of the host, for tests and diagnostics.
 struct HostLog {
   std::vector<int32_t> requests;                     // every host-callback opcode, in order
@@ -38,7 +42,8 @@ class Plugin {
   // main). Returns null and sets `error` when the module does not load, has no
   // entry point, returns no effect or a record without the effect magic.
   static std::unique_ptr<Plugin> load(const std::string& path, std::string& error,
-                                      HostIdentity identity = {});
+                                      HostIdentity identity = {},
+                                      HostLogging logging = HostLogging::off);
   ~Plugin();  // suspends if running, sends effClose, unloads the module
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;
@@ -94,7 +99,8 @@ class Plugin {
   bool processAccumulating(float** inputs, float** outputs, int32_t frames);
   bool processDouble(double** inputs, double** outputs, int32_t frames);
 
-  // A copy of what the plug-in has asked of the host so far.
+  // A copy of what the plug-in has asked of the host so far; empty unless
+  // the plug-in was loaded with HostLogging::keep.
   HostLog log() const;
 
   // Host-callback entry; public so the loader can install it.
@@ -102,12 +108,13 @@ class Plugin {
                                          intptr_t value, void* ptr, float opt);
 
  private:
-  Plugin(std::unique_ptr<PluginModule> module, HostIdentity identity);
+  Plugin(std::unique_ptr<PluginModule> module, HostIdentity identity, HostLogging logging);
   intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
   std::string readText(int32_t opcode, int32_t index);
 
   std::unique_ptr<PluginModule> module_;
   HostIdentity identity_;
+  bool keepLog_;
   vst2::Effect* effect_ = nullptr;
   double sampleRate_ = 44100.0;
   int32_t blockSize_ = 512;

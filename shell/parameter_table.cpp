@@ -1,48 +1,37 @@
-// The 27 host-visible parameters: names, ranges, steps, units and display
-// texts. Hosts store the parameters' normalised positions, so this table is
-// also the format of every saved setting: change it only with great care.
-#include "tonequiver.h"
+// The framework's parameter objects made from the parameter description.
+#include <cstdint>
+
+#include "parameter_description.h"
 
 namespace tonequiver {
 
-namespace {
-
-constexpr const char* kNoteNames[12] = {"A",  "Bb", "B", "C",  "Db", "D",
-                                        "Eb", "E",  "F", "Gb", "G",  "Ab"};
-
-}  // namespace
-
-// Setup only: allocates the parameters' texts.
-void Tonequiver::defineParameters() {
-  paramAt(kParamRefA)->defineContinuous("Concert A ref", 440.0, 430.0, 450.0, 0.1, "Hz");
-  paramAt(kParamFixedPitch)->defineContinuous("Fixed pitch", 0.0, -36.0, 36.0, 0.01, "semitones");
-  paramAt(kParamPull)->defineContinuous("Pull to fixed pitch", 0.0, 0.0, 1.0, 0.01, "");
-  for (int32_t note = 0; note < 12; ++note) {
-    paramAt(kParamNoteA + note)->defineEnumerated(kNoteNames[note], 1, 3);
+// Setup only: allocates the parameter's texts.
+void defineParameter(iplug::Parameter& param, const ParamDescription& d) {
+  switch (d.kind) {
+    case ParamKind::continuous:
+      param.defineContinuous(d.name, d.defaultValue, d.min, d.max, d.step, d.label);
+      break;
+    case ParamKind::integer:
+      param.defineInteger(d.name, static_cast<int32_t>(d.defaultValue), static_cast<int32_t>(d.min),
+                          static_cast<int32_t>(d.max), d.label);
+      break;
+    case ParamKind::enumerated:
+      param.defineEnumerated(d.name, static_cast<int32_t>(d.defaultValue),
+                             static_cast<int32_t>(d.max) + 1);
+      break;
+    case ParamKind::boolean:
+      param.defineBoolean(d.name, d.defaultValue != 0.0);
+      break;
   }
-  paramAt(kParamStrength)->defineContinuous("Correction strength", 0.0, 0.0, 1.0, 0.01, "");
-  paramAt(kParamSmooth)->defineContinuous("Correction smoothness", 0.0, 0.0, 1.0, 0.01, "");
-  paramAt(kParamShift)->defineContinuous("Pitch shift", 0.0, -12.0, 12.0, 0.01, "semitones");
-  paramAt(kParamRotate)->defineInteger("Output scale rotate", 0, -3, 3, "steps");
-  paramAt(kParamLfoDepth)->defineContinuous("LFO depth", 0.0, 0.0, 1.0, 0.01, "");
-  paramAt(kParamLfoRate)->defineContinuous("LFO rate", 0.05, 0.01, 10.0, 0.0001, "Hz");
-  paramAt(kParamLfoShape)->defineEnumerated("LFO shape", 1, 3);
-  paramAt(kParamLfoSymmetry)->defineContinuous("LFO symmetry", 0.0, -1.0, 1.0, 0.01, "");
-  paramAt(kParamLfoQuantise)->defineBoolean("LFO quantise", false);
-  paramAt(kParamFormantCorrection)->defineBoolean("Formant correction", true);
-  paramAt(kParamFormantWarp)->defineContinuous("Formant warp", 0.0, -1.0, 1.0, 0.01, "");
-  paramAt(kParamMix)->defineContinuous("Mix", 1.0, 0.0, 1.0, 0.01, "");
+  int32_t value = 0;
+  for (const char* text : d.displayTexts) param.addDisplayText(value++, text);
+}
 
-  for (int32_t note = 0; note < 12; ++note) {
-    iplug::Parameter* param = paramAt(kParamNoteA + note);
-    param->addDisplayText(0, "out");
-    param->addDisplayText(1, "in");
-    param->addDisplayText(2, "snap");
-  }
-  iplug::Parameter* shape = paramAt(kParamLfoShape);
-  shape->addDisplayText(0, "square");
-  shape->addDisplayText(1, "sine");
-  shape->addDisplayText(2, "triangle");
+// Setup only: allocates.
+iplug::Parameter describedParameter(const ParamDescription& description) {
+  iplug::Parameter param;
+  defineParameter(param, description);
+  return param;
 }
 
 }  // namespace tonequiver

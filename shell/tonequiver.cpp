@@ -1,14 +1,18 @@
 #include "tonequiver.h"
 
-#include <cmath>
+#include <algorithm>
+#include <cstddef>
 
 #include "block_driver.h"
+#include "four_char_code.h"
 
 namespace tonequiver {
 
 namespace {
 
 constexpr uint32_t kInitialEngineRate = 44100;
+// The hop at the highest rates: the most samples between two analysis hops.
+constexpr std::size_t kLongestHop = 1024;
 
 // The host's rate truncated toward zero, through a 64-bit integer whose low
 // 32 bits form the result. Rates outside the 64-bit range (or NaN) give false.
@@ -30,8 +34,8 @@ iplug::PlugIdentity tonequiverIdentity() {
   identity.productName = "";
   identity.vendor = "Kestrelab";
   identity.version = 0x10000;
-  identity.uniqueId = iplug::fourCharId("TnQv");
-  identity.manufacturerId = iplug::fourCharId("ksLb");
+  identity.uniqueId = fourcc::code("TnQv");
+  identity.manufacturerId = fourcc::code("ksLb");
   identity.latency = 0;
   return identity;
 }
@@ -63,69 +67,50 @@ void Tonequiver::handleRestart() {
 void Tonequiver::handleParamChange(int32_t index) {
   std::lock_guard lock(instanceLock());
   const iplug::Parameter* param = paramAt(index);
-  if (param == nullptr) return;
-  const double value = param->value;
-  CorrectionEngine& e = engine_;
+  if (param == nullptr || index >= kParamCount) return;
+  kParamDescriptions[static_cast<std::size_t>(index)].storeInCache(engine_, param->value);
+}
 
-  if (index >= kParamNoteA && index <= kParamNoteAb) {
-    // "out", "in", "snap" become -1, 0, 1.
-    e.paramNotes[index - kParamNoteA] = static_cast<int32_t>(value - 1.0);
-    return;
-  }
-  switch (index) {
-    case kParamRefA:
-      e.paramRefA = static_cast<float>(value);
-      break;
-    case kParamFixedPitch:
-      e.paramFixedPitch = static_cast<float>(value);
-      break;
-    case kParamPull:
-      e.paramPull = static_cast<float>(value);
-      break;
-    case kParamStrength:
-      e.paramStrength = static_cast<float>(value);
-      break;
-    case kParamSmooth:
-      e.paramSmooth = static_cast<float>(value);
-      break;
-    case kParamShift:
-      e.paramShift = static_cast<float>(value);
-      break;
-    case kParamRotate:
-      e.paramRotate = static_cast<int32_t>(value);
-      break;
-    case kParamLfoDepth:
-      e.paramLfoDepth = static_cast<float>(value);
-      break;
-    case kParamLfoRate:
-      e.paramLfoRate = static_cast<float>(value);
-      break;
-    // "square", "sine", "triangle" become -1, 0, 1.
-    case kParamLfoShape:
-      e.paramLfoShape = static_cast<float>(value - 1.0);
-      break;
-    case kParamLfoSymmetry:
-      e.paramLfoSymmetry = static_cast<float>(value);
-      break;
-    case kParamLfoQuantise:
-      e.paramLfoQuantise = static_cast<int32_t>(value);
-      break;
-    case kParamFormantCorrection:
-      e.paramFormantCorrection = static_cast<int32_t>(value);
-      break;
-    case kParamFormantWarp:
-      e.paramFormantWarp = static_cast<float>(value);
-      break;
-    case kParamMix:
-      e.paramMix = static_cast<float>(value);
-      break;
-    default:
-      break;
+// Setup only: allocates the parameters' texts.
+void Tonequiver::defineParameters() {
+  for (int32_t index = 0; index < kParamCount; ++index) {
+    defineParameter(*paramAt(index), kParamDescriptions[static_cast<std::size_t>(index)]);
   }
 }
 
+// Setup only: allocates.
+void Tonequiver::observe(ProcessObserver* observer, bool withStages) {
+  std::lock_guard lock(instanceLock());
+  observer_ = observer;
+  // A piece never runs past the next hop, so room for the longest hop does.
+  stages_.assign(withStages ? kLongestHop : 0, StageFrame{});
+}
+
+// Audio thread, instance lock held.
 void Tonequiver::processDoubleBlock(double** inputs, double** outputs, int32_t frameCount) {
-  processBlock(engine_, inputs[0], outputs[0], outputs[1], static_cast<uint32_t>(frameCount));
+  const auto frames = static_cast<uint32_t>(frameCount);
+  if (observer_ == nullptr) {
+    processBlock(engine_, inputs[0], outputs[0], outputs[1], frames);
+    return;
+  }
+  processObserved(inputs[0], outputs[0], outputs[1], frames);
+}
+
+// Audio thread, instance lock held: the block in pieces that end at hops.
+void Tonequiver::processObserved(const double* input, double* output0, double* output1,
+                                 uint32_t frames) {
+  StageFrame* stages = stages_.empty() ? nullptr : stages_.data();
+  uint32_t done = 0;
+  while (done < frames) {
+    const uint32_t hop = hopSize(engine_);
+    const uint32_t toHop = hop - engine_.inWrite % hop;
+    uint32_t piece = std::min(frames - done, toHop);
+    if (stages != nullptr) piece = std::min(piece, static_cast<uint32_t>(stages_.size()));
+    processBlock(engine_, input + done, output0 + done, output1 + done, piece, stages);
+    if (stages != nullptr) observer_->stagesDone(stages, piece);
+    done += piece;
+    if (piece == toHop) observer_->hopDone(engine_, done);
+  }
 }
 
 }  // namespace tonequiver

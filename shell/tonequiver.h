@@ -4,37 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "block_driver.h"
 #include "correction_engine.h"
 #if defined(TONEQUIVER_LV2)
 #include "framework/iplug_lv2.h"
 #else
 #include "framework/iplug_vst.h"
 #endif
+#include "parameter_description.h"
 
 namespace tonequiver {
-
-// The parameters in the order hosts see them.
-enum ParamIndex : int32_t {
-  kParamRefA = 0,
-  kParamFixedPitch = 1,
-  kParamPull = 2,
-  kParamNoteA = 3,  // the twelve pitch classes A .. Ab follow in rising order
-  kParamNoteAb = 14,
-  kParamStrength = 15,
-  kParamSmooth = 16,
-  kParamShift = 17,
-  kParamRotate = 18,
-  kParamLfoDepth = 19,
-  kParamLfoRate = 20,
-  kParamLfoShape = 21,
-  kParamLfoSymmetry = 22,
-  kParamLfoQuantise = 23,
-  kParamFormantCorrection = 24,
-  kParamFormantWarp = 25,
-  kParamMix = 26,
-  kParamCount = 27,
-};
 
 // Format-neutral name of the framework class a product derives from: each
 // plug-in format's library builds the product class on its own framework class.
@@ -43,6 +24,19 @@ using IPlug = iplug::IPlugLV2;
 #else
 using IPlug = iplug::IPlugVST;
 #endif
+
+// Watches the product class's processing from the inside, for tools that
+// report what the plug-in does: the values of every analysis hop and the
+// stages of every sample. Without an observer processing runs as in a host.
+class ProcessObserver {
+ public:
+  virtual ~ProcessObserver() = default;
+  // Audio thread, instance lock held: an analysis hop ran on the last of the
+  // `frames` samples of the current block processed so far.
+  virtual void hopDone(const CorrectionEngine& engine, uint32_t frames) = 0;
+  // Audio thread, instance lock held: the stages of the next `count` samples.
+  virtual void stagesDone(const StageFrame* stages, uint32_t count) = 0;
+};
 
 class Tonequiver final : public IPlug {
  public:
@@ -62,6 +56,12 @@ class Tonequiver final : public IPlug {
   // For tests and tools that drive the product class without a host.
   const CorrectionEngine& engine() const { return engine_; }
 
+  // Setup only: allocates. From now on blocks are processed in pieces that
+  // end at analysis hops, and `observer` (null for none) sees each hop and,
+  // when `withStages`, every sample's stages. The output stays the same:
+  // the engine's output does not depend on how its input is cut.
+  void observe(ProcessObserver* observer, bool withStages);
+
  private:
   // Passes the engine's latency reports on to the framework.
   class LatencyForwarder final : public LatencySink {
@@ -74,9 +74,12 @@ class Tonequiver final : public IPlug {
   };
 
   void defineParameters();
+  void processObserved(const double* input, double* output0, double* output1, uint32_t frames);
 
   LatencyForwarder latencyForwarder_{*this};
   CorrectionEngine engine_;
+  ProcessObserver* observer_ = nullptr;
+  std::vector<StageFrame> stages_;
 };
 
 // The identity handed to the framework at construction.

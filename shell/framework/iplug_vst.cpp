@@ -13,7 +13,7 @@ namespace iplug {
 
 namespace {
 
-constexpr intptr_t kIdentifyAnswer = vst2::fourCharCode('N', 'v', 'E', 'f');
+constexpr intptr_t kIdentifyAnswer = fourcc::code("NvEf");
 constexpr intptr_t kVstVersion = 2400;
 constexpr int32_t kVendorSpecificDisplay = 7;
 constexpr intptr_t kVendorSpecificAnswer = 0xbeef;

@@ -6,14 +6,6 @@
 
 namespace iplug {
 
-// Four characters packed big-endian: the first in the most significant byte.
-constexpr int32_t fourCharId(const char (&id)[5]) {
-  return static_cast<int32_t>((static_cast<uint32_t>(static_cast<unsigned char>(id[0])) << 24) |
-                              (static_cast<uint32_t>(static_cast<unsigned char>(id[1])) << 16) |
-                              (static_cast<uint32_t>(static_cast<unsigned char>(id[2])) << 8) |
-                              static_cast<uint32_t>(static_cast<unsigned char>(id[3])));
-}
-
 struct PlugIdentity {
   int32_t paramCount = 0;
   std::string channelIOs;  // "in-out" pairs separated by spaces, e.g. "1-1 2-2"

@@ -1,4 +1,4 @@
-// Writes the bundle's Turtle files from the plug-in's own parameter table and
+// Writes the bundle's Turtle files from the plug-in's parameter description and
 // the shipped program files, so that what LV2 hosts read cannot drift from
 // what the plug-in does:
 //   tonequiver_lv2_describe BUNDLE_DIR BINARY_NAME [PRESET.fxp]...
@@ -45,37 +45,39 @@ std::string uriRef(const std::string& uri) {
 
 // The unit of a parameter's label: the LV2 unit where one fits, else a unit
 // of its own that shows the label.
-std::string unitOf(const iplug::Parameter& param) {
-  if (param.label == "Hz") return "units:hz";
-  if (param.label == "semitones") return "units:semitone12TET";
-  const char* format = param.kind == iplug::Parameter::Kind::continuous ? "%f " : "%d ";
-  return "[\n\t\t\ta units:Unit ;\n\t\t\trdfs:label " + turtleString(param.label) +
-         " ;\n\t\t\tunits:symbol " + turtleString(param.label) + " ;\n\t\t\tunits:render " +
-         turtleString(format + param.label) + "\n\t\t]";
+std::string unitOf(const ParamDescription& param) {
+  const std::string label = param.label;
+  if (label == "Hz") return "units:hz";
+  if (label == "semitones") return "units:semitone12TET";
+  const char* format = param.kind == ParamKind::continuous ? "%f " : "%d ";
+  return "[\n\t\t\ta units:Unit ;\n\t\t\trdfs:label " + turtleString(label) +
+         " ;\n\t\t\tunits:symbol " + turtleString(label) + " ;\n\t\t\tunits:render " +
+         turtleString(format + label) + "\n\t\t]";
 }
 
-std::string controlPort(const iplug::Parameter& param, uint32_t index) {
-  using Kind = iplug::Parameter::Kind;
+std::string controlPort(const ParamDescription& param, uint32_t index) {
+  using Kind = ParamKind;
   std::ostringstream port;
   port << "[\n\t\ta lv2:InputPort , lv2:ControlPort ;\n"
        << "\t\tlv2:index " << index << " ;\n"
        << "\t\tlv2:symbol " << turtleString(portSymbol(param.name)) << " ;\n"
        << "\t\tlv2:name " << turtleString(param.name) << " ;\n"
-       << "\t\tlv2:default " << turtleNumber(static_cast<float>(param.value)) << " ;\n"
+       << "\t\tlv2:default " << turtleNumber(static_cast<float>(param.defaultValue)) << " ;\n"
        << "\t\tlv2:minimum " << turtleNumber(static_cast<float>(param.min)) << " ;\n"
        << "\t\tlv2:maximum " << turtleNumber(static_cast<float>(param.max));
   if (param.kind == Kind::boolean) {
     port << " ;\n\t\tlv2:portProperty lv2:toggled";
   } else if (param.kind == Kind::enumerated) {
     port << " ;\n\t\tlv2:portProperty lv2:integer , lv2:enumeration";
-    for (const auto& [value, text] : param.displayTexts) {
+    int32_t value = 0;
+    for (const char* text : param.displayTexts) {
       port << " ;\n\t\tlv2:scalePoint [ rdfs:label " << turtleString(text) << " ; rdf:value "
-           << turtleNumber(static_cast<float>(value)) << " ]";
+           << turtleNumber(static_cast<float>(value++)) << " ]";
     }
   } else if (param.kind == Kind::integer) {
     port << " ;\n\t\tlv2:portProperty lv2:integer";
   }
-  if (!param.label.empty()) port << " ;\n\t\tunits:unit " << unitOf(param);
+  if (param.label[0] != '\0') port << " ;\n\t\tunits:unit " << unitOf(param);
   port << "\n\t]";
   return port.str();
 }
@@ -91,8 +93,8 @@ std::string pluginDescription(const Tonequiver& plug) {
       // Nothing in run allocates, locks against another thread or calls the system.
       << "\tlv2:optionalFeature lv2:hardRTCapable ;\n"
       << "\tlv2:port ";
-  for (int32_t index = 0; index < plug.paramCount(); ++index) {
-    ttl << controlPort(*plug.paramAt(index), static_cast<uint32_t>(index)) << " , ";
+  for (std::size_t index = 0; index < kParamDescriptions.size(); ++index) {
+    ttl << controlPort(kParamDescriptions[index], static_cast<uint32_t>(index)) << " , ";
   }
   ttl << "[\n\t\ta lv2:InputPort , lv2:AudioPort ;\n\t\tlv2:index " << ports.audioInput()
       << " ;\n\t\tlv2:symbol \"in\" ;\n\t\tlv2:name \"Input\"\n\t] , [\n"
@@ -118,16 +120,16 @@ std::string manifest(const std::string& binaryName, const std::vector<Preset>& p
   return ttl.str();
 }
 
-std::string presetDescriptions(const Tonequiver& plug, const std::vector<Preset>& presets) {
+std::string presetDescriptions(const std::vector<Preset>& presets) {
   std::ostringstream ttl;
   ttl << kPrefixes;
   for (const Preset& preset : presets) {
     ttl << uriRef(preset.uri) << "\n\ta pset:Preset ;\n\tlv2:appliesTo " << uriRef(kPluginUri)
         << " ;\n\trdfs:label " << turtleString(preset.label) << " ;\n\tlv2:port ";
-    for (int32_t index = 0; index < plug.paramCount(); ++index) {
+    for (std::size_t index = 0; index < kParamDescriptions.size(); ++index) {
       ttl << (index > 0 ? " , " : "") << "[\n\t\tlv2:symbol "
-          << turtleString(portSymbol(plug.paramAt(index)->name)) << " ;\n\t\tpset:value "
-          << turtleNumber(preset.values[static_cast<std::size_t>(index)]) << "\n\t]";
+          << turtleString(portSymbol(kParamDescriptions[index].name)) << " ;\n\t\tpset:value "
+          << turtleNumber(preset.values[index]) << "\n\t]";
     }
     ttl << " .\n\n";
   }
@@ -136,29 +138,29 @@ std::string presetDescriptions(const Tonequiver& plug, const std::vector<Preset>
 
 // A program file's positions, mapped to values by the parameters' own mapping,
 // exactly as the VST 2.4 plug-in maps them when a host loads the file.
-Preset presetFromProgramFile(const Tonequiver& plug, const std::string& path) {
+Preset presetFromProgramFile(const std::string& path) {
   const cli::FxpProgram program = cli::readFxpFile(path);
-  if (program.uniqueId != plug.identity().uniqueId ||
-      program.positions.size() != static_cast<std::size_t>(plug.paramCount())) {
+  if (program.uniqueId != tonequiverIdentity().uniqueId ||
+      program.positions.size() != kParamDescriptions.size()) {
     throw std::runtime_error(path + ": not a program of this plug-in");
   }
   Preset preset;
   preset.uri = kPresetUriPrefix + std::filesystem::path(path).stem().string();
   preset.label = program.name;
-  for (int32_t index = 0; index < plug.paramCount(); ++index) {
-    iplug::Parameter param = *plug.paramAt(index);
-    param.setFromPosition(static_cast<double>(program.positions[static_cast<std::size_t>(index)]));
+  for (std::size_t index = 0; index < kParamDescriptions.size(); ++index) {
+    iplug::Parameter param = describedParameter(kParamDescriptions[index]);
+    param.setFromPosition(static_cast<double>(program.positions[index]));
     preset.values.push_back(static_cast<float>(param.value));
   }
   return preset;
 }
 
-void checkSymbolsUnique(const Tonequiver& plug) {
+void checkSymbolsUnique() {
   std::set<std::string> symbols = {"in", "out", "latency"};
-  for (int32_t index = 0; index < plug.paramCount(); ++index) {
-    if (!symbols.insert(portSymbol(plug.paramAt(index)->name)).second) {
-      throw std::runtime_error("two ports would share the symbol of \"" +
-                               plug.paramAt(index)->name + "\"");
+  for (const ParamDescription& param : kParamDescriptions) {
+    if (!symbols.insert(portSymbol(param.name)).second) {
+      throw std::runtime_error("two ports would share the symbol of \"" + std::string(param.name) +
+                               "\"");
     }
   }
 }
@@ -182,15 +184,15 @@ int main(int argc, char** argv) {
   try {
     const iplug::PlugHost host{44100.0};
     const tonequiver::Tonequiver plug(&host);
-    checkSymbolsUnique(plug);
+    checkSymbolsUnique();
     std::vector<Preset> presets;
-    for (int i = 3; i < argc; ++i) presets.push_back(presetFromProgramFile(plug, argv[i]));
+    for (int i = 3; i < argc; ++i) presets.push_back(presetFromProgramFile(argv[i]));
 
     const std::filesystem::path bundle = argv[1];
     std::filesystem::create_directories(bundle);
     writeFile(bundle / "manifest.ttl", manifest(argv[2], presets));
     writeFile(bundle / kPluginFile, pluginDescription(plug));
-    writeFile(bundle / kPresetsFile, presetDescriptions(plug, presets));
+    writeFile(bundle / kPresetsFile, presetDescriptions(presets));
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.what());

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "four_char_code.h"
+
 namespace vst2 {
 
 #if defined(_WIN32) && !defined(_WIN64)
@@ -31,14 +33,7 @@ using SetParameterProc = void(VST2_CALL*)(Effect* effect, int32_t index, float v
 using GetParameterProc = float(VST2_CALL*)(Effect* effect, int32_t index);
 using EntryPoint = Effect*(VST2_CALL*)(HostCallback host);
 
-constexpr int32_t fourCharCode(char a, char b, char c, char d) {
-  return static_cast<int32_t>((static_cast<uint32_t>(static_cast<unsigned char>(a)) << 24) |
-                              (static_cast<uint32_t>(static_cast<unsigned char>(b)) << 16) |
-                              (static_cast<uint32_t>(static_cast<unsigned char>(c)) << 8) |
-                              static_cast<uint32_t>(static_cast<unsigned char>(d)));
-}
-
-constexpr int32_t kEffectMagic = fourCharCode('V', 's', 't', 'P');
+constexpr int32_t kEffectMagic = fourcc::code("VstP");
 
 // The effect record the entry point returns. Field order and widths are fixed
 // by the binary interface.

@@ -89,6 +89,33 @@ TEST_F(HostCallbackTest, CapabilitiesOfAnOfflineHost) {
   }
 }
 
+// A host that keeps no log, as the command runs plug-ins: the answers are
+// those of a logging host, and nothing accumulates however long it runs.
+TEST(HostLogging, WithoutTheLogAnswersAreAlikeAndNothingIsKept) {
+  std::string error;
+  auto plugin = vsthost::Plugin::load(HOST_TEST_PROBE_PLUGIN, error);
+  ASSERT_NE(plugin, nullptr) << error;
+  plugin->open();
+  plugin->setParameter(1, 0.625f);
+  EXPECT_EQ(plugin->parameter(1), 0.625f);
+  EXPECT_EQ(ask(*plugin, vst2::audioMasterVersion), 2400);
+  EXPECT_EQ(ask(*plugin, vst2::audioMasterAutomate, 1, 0, nullptr, 0.5f), 0);
+  vst2::VstMidiEvent note{};
+  note.type = vst2::kVstMidiType;
+  note.byteSize = sizeof note;
+  struct {
+    int32_t numEvents;
+    intptr_t reserved;
+    vst2::VstEvent* events[1];
+  } list{1, 0, {reinterpret_cast<vst2::VstEvent*>(&note)}};
+  EXPECT_EQ(ask(*plugin, vst2::audioMasterProcessEvents, 0, 0, &list), 1);
+
+  const vsthost::HostLog log = plugin->log();
+  EXPECT_TRUE(log.requests.empty());
+  EXPECT_TRUE(log.automated.empty());
+  EXPECT_TRUE(log.events.empty());
+}
+
 TEST(HostIdentity, StringsFitTheInterfaceBuffer) {
   vsthost::HostIdentity longNames{std::string(100, 'v'), "Short", 1};
   std::string error;

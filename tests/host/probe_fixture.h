@@ -22,7 +22,8 @@ class ProbeTest : public ::testing::Test {
     ASSERT_NE(read, nullptr);
     journal_ = read();
     std::memset(static_cast<void*>(journal_), 0, sizeof(ProbeJournal));
-    plugin_ = vsthost::Plugin::load(HOST_TEST_PROBE_PLUGIN, error, identity_);
+    plugin_ =
+        vsthost::Plugin::load(HOST_TEST_PROBE_PLUGIN, error, identity_, vsthost::HostLogging::keep);
     ASSERT_NE(plugin_, nullptr) << error;
   }
 

@@ -117,7 +117,7 @@ void VST2_CALL processDouble(vst2::Effect*, double** inputs, double** outputs, i
 
   record = {};
 #ifdef PROBE_WRONG_MAGIC
-  record.magic = vst2::fourCharCode('N', 'o', 'p', 'e');
+  record.magic = fourcc::code("Nope");
 #else
   record.magic = vst2::kEffectMagic;
 #endif

@@ -14,7 +14,7 @@ using Identity = OpenedPlugin;
 
 TEST_F(Identity, EffectRecordDescribesTheEffect) {
   const vst2::Effect* e = plugin->effect();
-  EXPECT_EQ(e->uniqueID, vst2::fourCharCode('T', 'n', 'Q', 'v'));
+  EXPECT_EQ(e->uniqueID, fourcc::code("TnQv"));
   EXPECT_EQ(e->version, 10000);
   EXPECT_EQ(e->flags, vst2::effFlagsCanReplacing | vst2::effFlagsCanDoubleReplacing | (1 << 3));
   EXPECT_EQ(e->numInputs, 2);

@@ -15,9 +15,11 @@
 
 namespace shelltest {
 
+// The host keeps its log of the plug-in's requests, which some tests inspect.
 inline std::unique_ptr<vsthost::Plugin> loadTonequiver(vsthost::HostIdentity identity = {}) {
   std::string error;
-  auto plugin = vsthost::Plugin::load(TONEQUIVER_PLUGIN_PATH, error, std::move(identity));
+  auto plugin = vsthost::Plugin::load(TONEQUIVER_PLUGIN_PATH, error, std::move(identity),
+                                      vsthost::HostLogging::keep);
   EXPECT_NE(plugin, nullptr) << error;
   return plugin;
 }

@@ -23,7 +23,7 @@ void checkIdentity(vsthost::Plugin& plugin) {
   COMPAT_CHECK_EQ(plugin.effectName(), std::string("Tonequiver"));
   COMPAT_CHECK_EQ(plugin.vendorString(), std::string("Kestrelab"));
   COMPAT_CHECK_EQ(plugin.productString(), std::string(""));
-  COMPAT_CHECK_EQ(plugin.uniqueId(), vst2::fourCharCode('T', 'n', 'Q', 'v'));
+  COMPAT_CHECK_EQ(plugin.uniqueId(), fourcc::code("TnQv"));
   COMPAT_CHECK_EQ(plugin.version(), 10000);
   COMPAT_CHECK_EQ(plugin.numParams(), 27);
   COMPAT_CHECK_EQ(plugin.numPrograms(), 1);

@@ -1,0 +1,76 @@
+#include "product_analysis.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "vst2/abi.h"
+
+namespace tonequiver::cli {
+
+// Setup only: allocates.
+ProductAnalysis::ProductAnalysis(double sampleRate, int32_t maxFrames,
+                                 const PluginParameters& parameters, HopSink sink)
+    : input_(static_cast<std::size_t>(maxFrames)),
+      output0_(input_.size()),
+      output1_(input_.size()),
+      sink_(std::move(sink)) {
+  // The requests our host library makes of the loaded plug-in, in its order.
+  product_.dispatch(vst2::effOpen, 0, 0, nullptr, 0.0f);
+  product_.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
+  product_.dispatch(vst2::effSetBlockSize, 0, maxFrames, nullptr, 0.0f);
+  for (int i = 0; i < kParamCount; ++i) {
+    if (const std::optional<float> position = parameters.sentPosition(i)) setPosition(i, *position);
+  }
+  product_.observe(this, false);
+}
+
+void ProductAnalysis::setPosition(int index, float position) {
+  product_.setParameterFromHost(index, position);
+}
+
+// Setup only: allocates.
+void ProductAnalysis::recordStages(AudioWriter& writer) {
+  interleaved_.resize(input_.size() * kStageCount);
+  stageWriter_ = &writer;
+  product_.observe(this, true);
+}
+
+void ProductAnalysis::process(const double* input, uint32_t frames) {
+  std::copy(input, input + frames, input_.begin());
+  // The plug-in reads its first input only; both inputs see the file's first channel.
+  double* inputs[2] = {input_.data(), input_.data()};
+  double* outputs[2] = {output0_.data(), output1_.data()};
+  product_.processDouble(inputs, outputs, static_cast<int32_t>(frames));
+  blockStart_ += frames;
+}
+
+void ProductAnalysis::hopDone(const CorrectionEngine& engine, uint32_t frames) {
+  if (!sink_) return;
+  const double seconds =
+      static_cast<double>(blockStart_ + frames) / static_cast<double>(engine.engineRate);
+  sink_({seconds, engine.inPitch, engine.confidence, engine.confidence >= engine.voicedThreshold,
+         engine.outPitch, engine.refA});
+}
+
+void ProductAnalysis::stagesDone(const StageFrame* stages, uint32_t count) {
+  if (stageWriter_ == nullptr) return;
+  for (uint32_t i = 0; i < count; ++i) {
+    const StageFrame& stage = stages[i];
+    double* frame = interleaved_.data() + static_cast<std::size_t>(i) * kStageCount;
+    frame[0] = static_cast<double>(stage.input);
+    frame[1] = static_cast<double>(stage.whitened);
+    frame[2] = static_cast<double>(stage.shifted);
+    frame[3] = static_cast<double>(stage.corrected);
+    frame[4] = stage.output;
+  }
+  stageWriter_->write(interleaved_.data(), count);
+}
+
+std::array<int32_t, 12> ProductAnalysis::noteStates() const {
+  std::array<int32_t, 12> states{};
+  const CorrectionEngine& engine = product_.engine();
+  std::copy(std::begin(engine.paramNotes), std::end(engine.paramNotes), states.begin());
+  return states;
+}
+
+}  // namespace tonequiver::cli
