@@ -65,7 +65,7 @@ build() {  # folder, targets..., then -- cmake arguments
   if ! cmake -S . -B "$dir" "$@" >"$dir/configure.log" 2>&1 ||
     ! cmake --build "$dir" -j"$jobs" "${targets[@]}" >"$dir/build.log" 2>&1; then
     cat "$dir/configure.log" >&2
-    grep -E 'error|Error' "$dir/build.log" | head -50 >&2 || true
+    tail -n 50 "$dir/build.log" >&2
     fail "build in $dir (logs in $dir/configure.log and $dir/build.log)"
     return 1
   fi
