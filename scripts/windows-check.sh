@@ -34,8 +34,8 @@ rms=1e-5
 linux_build=$(realpath -m "${TONEQUIVER_LINUX_BUILD:-build}")
 win64=build-win64
 win32=build-win32
-cross_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONEQUIVER_WERROR=ON
-  -DTONEQUIVER_BUILD_CLI=OFF -DTONEQUIVER_BUILD_TESTS=OFF -DTONEQUIVER_BUILD_BENCH=OFF)
+# A cross-build leaves the tests, benchmarks and the command out by itself.
+cross_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONEQUIVER_WERROR=ON)
 
 passed=0
 failed=0
