@@ -56,10 +56,10 @@ TEST(EngineSetup, ConstantsAt44100) {
   EXPECT_EQ(engine.voicedThreshold, 0.7f);
   EXPECT_EQ(static_cast<double>(engine.periodMax), 0.014285714365541935);
   EXPECT_EQ(static_cast<double>(engine.periodMin), 0.0014285714132711291);
-  EXPECT_FLOAT_EQ(engine.formantAlpha, 0.9875471f);
-  EXPECT_FLOAT_EQ(engine.flpAlpha, 0.9984348f);
-  EXPECT_FLOAT_EQ(engine.formantMuteAlpha, 0.99984336f);
-  EXPECT_FLOAT_EQ(engine.warpLambda, -0.8757306f);
+  EXPECT_EQ(engine.formantAlpha, 0.9875471f);
+  EXPECT_EQ(engine.flpAlpha, 0.998434842f);
+  EXPECT_EQ(engine.formantMuteAlpha, 0.999843359f);
+  EXPECT_EQ(engine.warpLambda, -0.875730634f);
   EXPECT_EQ(engine.formantMute, 1.0f);
   EXPECT_NEAR(engine.inPhaseInc, 0.0022675737468, 1e-12);
   EXPECT_EQ(engine.outPhaseInc, engine.inPhaseInc);
@@ -101,10 +101,10 @@ TEST(EngineSetup, RateChangeAfterPlaybackStartsAfresh) {
 }
 
 TEST(EngineSetup, WarpCoefficientFollowsTheRate) {
-  for (const auto& [rate, lambda] : {std::pair{48000u, -0.8757401f}, {96000u, -0.8757939f}}) {
+  for (const auto& [rate, lambda] : {std::pair{48000u, -0.875740111f}, {96000u, -0.875793874f}}) {
     CorrectionEngine engine;
     setupEngine(engine, rate);
-    EXPECT_FLOAT_EQ(engine.warpLambda, lambda) << rate;
+    EXPECT_EQ(engine.warpLambda, lambda) << rate;
   }
 }
 

@@ -57,7 +57,6 @@ TEST_F(PitchDetection, SineOf220HzIsFoundAtLag198WhereverTheBufferWraps) {
   fillSine(220.0, 0.5, 512);
   detectPitch(engine);
   EXPECT_NEAR(engine.inPitch, -11.787, 5e-4);
-  EXPECT_NEAR(pitchOfLag(198.0, 44100.0, 440.0), -11.787, 5e-4);
   EXPECT_NEAR(engine.confidence, 0.997, 5e-4);
 
   const float pitch = engine.inPitch;

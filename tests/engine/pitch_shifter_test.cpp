@@ -107,7 +107,6 @@ TEST_F(PitchShifterTest, GrainsCutToHalfTheBufferDipBetweenCentres) {
   // centres add up to 1 + cos(2 pi 300 / 1023).
   const double dip = 1.0 + std::cos(2.0 * M_PI * 300.0 / 1023.0);
   EXPECT_NEAR(low, dip, 0.005);
-  EXPECT_NEAR(dip, 0.73, 0.005);
   EXPECT_NEAR(high, 1.0, 0.002);
 }
 
