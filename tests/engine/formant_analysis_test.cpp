@@ -20,6 +20,7 @@
 #include "denormal_guard.h"
 #include "rounded_quotient.h"
 #include "stages.h"
+#include "test_seed.h"
 #include "test_signals.h"
 
 namespace tonequiver {
@@ -94,7 +95,7 @@ using test::voiceLike;
 
 // White noise whose level jumps every 700 samples across 10^-6 … 10^3.
 std::vector<float> noiseWithLevelJumps(size_t length, double scale) {
-  std::mt19937 random(1234);
+  std::mt19937 random(::test::seedFromEnvironment(1234));
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   std::uniform_real_distribution<double> decade(-6.0, 3.0);
   std::vector<float> signal(length);
@@ -421,7 +422,8 @@ TEST(FormantMargin, FollowsThePitchOneHopLate) {
 
 TEST(RoundedQuotient, EqualsTheDoubleQuotientRoundedToSingle) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
-  std::mt19937 random(42);
+  const ::test::TestSeed seed(42);
+  std::mt19937 random(seed.value());
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   std::uniform_real_distribution<double> decades(-45.0, 38.0);
   std::uniform_real_distribution<double> divisorDecades(-6.0, 38.0);

@@ -11,6 +11,7 @@
 
 #include "correction_engine.h"
 #include "stages.h"
+#include "test_seed.h"
 
 namespace tonequiver {
 namespace {
@@ -272,7 +273,8 @@ void referenceEmission(const CorrectionEngine& e, uint32_t grainSize, std::vecto
 }
 
 TEST_F(PitchShifterTest, EmissionMatchesTheStraightforwardFormulation) {
-  std::mt19937 random(20261222);
+  const ::test::TestSeed seed(20261222);
+  std::mt19937 random(seed.value());
   std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
   // Ratios from five octaves down to five up, and exactly 1 (every read a node).
   std::uniform_real_distribution<double> octaves(-5.0, 5.0);
