@@ -1,5 +1,6 @@
 #include "run_program.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +55,28 @@ RunResult runProgram(const std::vector<std::string>& arguments, long fileSizeLim
   unlink(outPattern);
   unlink(errPattern);
   return result;
+}
+
+int startProgram(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argvStrings = arguments;
+  std::vector<char*> argv;
+  for (std::string& argument : argvStrings) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int nothing = open("/dev/null", O_WRONLY);
+    dup2(nothing, STDOUT_FILENO);
+    dup2(nothing, STDERR_FILENO);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return child;
+}
+
+int waitForEndingSignal(int processId) {
+  int status = 0;
+  if (waitpid(processId, &status, 0) != processId) return -1;
+  return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 }  // namespace testutil
