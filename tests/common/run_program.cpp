@@ -22,11 +22,10 @@ std::string readFile(const std::string& path) {
   return bytes;
 }
 
-RunResult runProgram(const std::vector<std::string>& arguments, long fileSizeLimit) {
-  char outPattern[] = "/tmp/test_run_out_XXXXXX";
-  char errPattern[] = "/tmp/test_run_err_XXXXXX";
-  const int outFd = mkstemp(outPattern);
-  const int errFd = mkstemp(errPattern);
+namespace {
+
+// Starts arguments[0] with its standard output and error on the given files.
+pid_t spawn(const std::vector<std::string>& arguments, int outFd, int errFd, long fileSizeLimit) {
   std::vector<std::string> argvStrings = arguments;
   std::vector<char*> argv;
   for (std::string& argument : argvStrings) argv.push_back(argument.data());
@@ -44,6 +43,17 @@ RunResult runProgram(const std::vector<std::string>& arguments, long fileSizeLim
     execvp(argv[0], argv.data());
     _exit(127);
   }
+  return child;
+}
+
+}  // namespace
+
+RunResult runProgram(const std::vector<std::string>& arguments, long fileSizeLimit) {
+  char outPattern[] = "/tmp/test_run_out_XXXXXX";
+  char errPattern[] = "/tmp/test_run_err_XXXXXX";
+  const int outFd = mkstemp(outPattern);
+  const int errFd = mkstemp(errPattern);
+  const pid_t child = spawn(arguments, outFd, errFd, fileSizeLimit);
   int status = 0;
   waitpid(child, &status, 0);
   close(outFd);
@@ -58,18 +68,9 @@ RunResult runProgram(const std::vector<std::string>& arguments, long fileSizeLim
 }
 
 int startProgram(const std::vector<std::string>& arguments) {
-  std::vector<std::string> argvStrings = arguments;
-  std::vector<char*> argv;
-  for (std::string& argument : argvStrings) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    const int nothing = open("/dev/null", O_WRONLY);
-    dup2(nothing, STDOUT_FILENO);
-    dup2(nothing, STDERR_FILENO);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
+  const int nothing = open("/dev/null", O_WRONLY);
+  const pid_t child = spawn(arguments, nothing, nothing, 0);
+  close(nothing);
   return child;
 }
 
