@@ -34,7 +34,8 @@ rms=1e-5
 linux_build=$(realpath -m "${TONEQUIVER_LINUX_BUILD:-build}")
 win64=build-win64
 win32=build-win32
-# A cross-build leaves the tests, benchmarks and the command out by itself.
+# A cross-build leaves the tests, benchmarks, the command and the runner out by
+# itself; the 64-bit build asks for the runner.
 cross_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONEQUIVER_WERROR=ON)
 
 passed=0
@@ -77,7 +78,8 @@ linux_args=()
 build "$linux_build" Tonequiver windows_compat_runner -- "${linux_args[@]}" \
   -DTONEQUIVER_BUILD_COMPAT_RUNNER=ON || finish
 build "$win64" Tonequiver windows_compat_runner -- \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${cross_options[@]}" || finish
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${cross_options[@]}" \
+  -DTONEQUIVER_BUILD_COMPAT_RUNNER=ON || finish
 build "$win32" Tonequiver -- \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake "${cross_options[@]}" || finish
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <source_location>
 #include <string>
 
 namespace test {
@@ -24,10 +25,10 @@ inline uint32_t seedFromEnvironment(uint32_t fixed) {
 // Keep the object alive over the checks that use the seed.
 class TestSeed {
  public:
-  explicit TestSeed(uint32_t fixed, const char* file = __builtin_FILE(),
-                    int line = __builtin_LINE())
+  explicit TestSeed(uint32_t fixed, std::source_location where = std::source_location::current())
       : value_(seedFromEnvironment(fixed)),
-        trace_(file, line, "TONEQUIVER_SEED=" + std::to_string(value_)) {}
+        trace_(where.file_name(), static_cast<int>(where.line()),
+               "TONEQUIVER_SEED=" + std::to_string(value_)) {}
 
   uint32_t value() const { return value_; }
 
