@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <source_location>
 #include <string>
 
 namespace test {
@@ -25,10 +24,12 @@ inline uint32_t seedFromEnvironment(uint32_t fixed) {
 // Keep the object alive over the checks that use the seed.
 class TestSeed {
  public:
-  explicit TestSeed(uint32_t fixed, std::source_location where = std::source_location::current())
+  // The place of the declaration, which the trace names. (std::source_location
+  // is not there for clang on this standard library.)
+  explicit TestSeed(uint32_t fixed, const char* file = __builtin_FILE(),
+                    int line = __builtin_LINE())
       : value_(seedFromEnvironment(fixed)),
-        trace_(where.file_name(), static_cast<int>(where.line()),
-               "TONEQUIVER_SEED=" + std::to_string(value_)) {}
+        trace_(file, line, "TONEQUIVER_SEED=" + std::to_string(value_)) {}
 
   uint32_t value() const { return value_; }
 
