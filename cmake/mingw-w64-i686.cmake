@@ -1,7 +1,7 @@
 # Cross-builds the Windows plug-in for legacy 32-bit hosts with Debian's mingw-w64:
-#   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
-#         -DTONEQUIVER_BUILD_CLI=OFF -DTONEQUIVER_BUILD_TESTS=OFF -DTONEQUIVER_BUILD_BENCH=OFF
-#   cmake --build build-win32 --target Tonequiver
+#   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
+#   cmake --build build-win32                       # build-win32/Tonequiver.dll
+#   cmake --install build-win32 --prefix <folder>   # <folder>/vst/Tonequiver.dll
 set(MINGW_TRIPLET i686-w64-mingw32)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)

@@ -2,8 +2,11 @@
 # Writes the shipped presets with the tonequiver command itself:
 #   presets/make-presets.sh [path/to/tonequiver]   (default: build/tonequiver)
 set -euo pipefail
-cd "$(dirname "$0")"
-tool=${1:-../build/tonequiver}
+here=$(dirname "$0")
+tool=${1:-$here/../build/tonequiver}
+# A path is taken from where the script was called; a bare name from PATH.
+if [[ "$tool" == */* ]]; then tool=$(realpath -m -- "$tool"); fi
+cd "$here"
 
 # Hard tune: the notes of C major attract with full strength, no smoothing.
 "$tool" params -q --key C --scale major \

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if ! cmake --build build -j"$(nproc)" >build/build.log 2>&1; then
-  grep -E 'error|Error' build/build.log | head -50 >&2
+  tail -n 50 build/build.log >&2
   echo "build failed (full log in build/build.log)" >&2
   exit 1
 fi

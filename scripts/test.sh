@@ -33,7 +33,7 @@ build_and_test() {  # folder, extra cmake arguments..., then -- ctest arguments
   echo "== $dir"
   cmake -S . -B "$dir" -DTONEQUIVER_WERROR=ON "${cmake_args[@]}" >/dev/null
   if ! cmake --build "$dir" -j"$jobs" >"$dir/build.log" 2>&1; then
-    grep -E 'error|Error' "$dir/build.log" | head -50 >&2
+    tail -n 50 "$dir/build.log" >&2
     echo "build failed: $dir (full log in $dir/build.log)" >&2
     exit 1
   fi

@@ -34,8 +34,9 @@ rms=1e-5
 linux_build=$(realpath -m "${TONEQUIVER_LINUX_BUILD:-build}")
 win64=build-win64
 win32=build-win32
-cross_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONEQUIVER_WERROR=ON
-  -DTONEQUIVER_BUILD_CLI=OFF -DTONEQUIVER_BUILD_TESTS=OFF -DTONEQUIVER_BUILD_BENCH=OFF)
+# A cross-build leaves the tests, benchmarks, the command and the runner out by
+# itself; the 64-bit build asks for the runner.
+cross_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONEQUIVER_WERROR=ON)
 
 passed=0
 failed=0
@@ -65,7 +66,7 @@ build() {  # folder, targets..., then -- cmake arguments
   if ! cmake -S . -B "$dir" "$@" >"$dir/configure.log" 2>&1 ||
     ! cmake --build "$dir" -j"$jobs" "${targets[@]}" >"$dir/build.log" 2>&1; then
     cat "$dir/configure.log" >&2
-    grep -E 'error|Error' "$dir/build.log" | head -50 >&2 || true
+    tail -n 50 "$dir/build.log" >&2
     fail "build in $dir (logs in $dir/configure.log and $dir/build.log)"
     return 1
   fi
@@ -77,7 +78,8 @@ linux_args=()
 build "$linux_build" Tonequiver windows_compat_runner -- "${linux_args[@]}" \
   -DTONEQUIVER_BUILD_COMPAT_RUNNER=ON || finish
 build "$win64" Tonequiver windows_compat_runner -- \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${cross_options[@]}" || finish
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${cross_options[@]}" \
+  -DTONEQUIVER_BUILD_COMPAT_RUNNER=ON || finish
 build "$win32" Tonequiver -- \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake "${cross_options[@]}" || finish
 

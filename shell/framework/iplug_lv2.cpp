@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lv2/plug_host.h"
+#include "lv2_plug_host.h"
 
 namespace iplug {
 

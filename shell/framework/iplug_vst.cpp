@@ -6,8 +6,7 @@
 
 #include "host_identification.h"
 #include "iplug_vst_state.h"
-#include "vst2/callbacks.h"
-#include "vst2/plug_host.h"
+#include "vst_plug_host.h"
 
 namespace iplug {
 
@@ -52,12 +51,9 @@ IPlugVST::IPlugVST(const PlugHost* host, const PlugIdentity& identity)
   State& s = *state_;
   s.host = host != nullptr ? host->callback : nullptr;
 
+  // The glue that exports the entry points installs its C callbacks.
   vst2::Effect& e = s.effect;
   e.magic = vst2::kEffectMagic;
-  e.dispatcher = vst2glue::dispatcher;
-  e.process = vst2glue::processAccumulating;
-  e.setParameter = vst2glue::setParameter;
-  e.getParameter = vst2glue::getParameter;
   e.numPrograms = programCount();
   e.numParams = paramCount();
   e.numInputs = channels().inputs;
@@ -68,8 +64,6 @@ IPlugVST::IPlugVST(const PlugHost* host, const PlugIdentity& identity)
   e.object = this;
   e.uniqueID = identity.uniqueId;
   e.version = decimalVersion(identity.version);
-  e.processReplacing = vst2glue::processReplacing;
-  e.processDoubleReplacing = vst2glue::processDoubleReplacing;
 
   s.connectedInputs = channels().inputs;
   s.connectedOutputs = channels().outputs;

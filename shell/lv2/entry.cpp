@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "callbacks.h"
-#include "plug_host.h"
+#include "framework/lv2_plug_host.h"
 #include "plugin_uri.h"
 #include "tonequiver.h"
 

@@ -78,4 +78,13 @@ float VST2_CALL getParameter(vst2::Effect* effect, int32_t index) {
   return 0.0f;
 }
 
+void installCallbacks(vst2::Effect& effect) {
+  effect.dispatcher = dispatcher;
+  effect.process = processAccumulating;
+  effect.setParameter = setParameter;
+  effect.getParameter = getParameter;
+  effect.processReplacing = processReplacing;
+  effect.processDoubleReplacing = processDoubleReplacing;
+}
+
 }  // namespace vst2glue

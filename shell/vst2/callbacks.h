@@ -3,9 +3,12 @@
 // or an exception answers 0, so nothing unexpected reaches the host.
 #pragma once
 
-#include "abi.h"
+#include "vst2/abi.h"
 
 namespace vst2glue {
+
+// Host thread, setup only: puts these callbacks into a new effect record.
+void installCallbacks(vst2::Effect& effect);
 
 intptr_t VST2_CALL dispatcher(vst2::Effect* effect, int32_t opcode, int32_t index, intptr_t value,
                               void* ptr, float opt);

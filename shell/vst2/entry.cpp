@@ -4,9 +4,10 @@
 // several threads at once.
 #include <mutex>
 
-#include "abi.h"
-#include "plug_host.h"
+#include "callbacks.h"
+#include "framework/vst_plug_host.h"
 #include "tonequiver.h"
+#include "vst2/abi.h"
 
 #if defined(_WIN32)
 #define TONEQUIVER_EXPORT extern "C" __declspec(dllexport)
@@ -28,6 +29,7 @@ vst2::Effect* createEffect(vst2::HostCallback host) {
     const iplug::PlugHost plugHost{host};
     auto* plug = new tonequiver::Tonequiver(&plugHost);
     vst2::Effect* effect = plug->effect();
+    vst2glue::installCallbacks(*effect);
     if (effect->numPrograms < 1) effect->numPrograms = 1;
     return effect;
   } catch (...) {

@@ -15,7 +15,9 @@
 
 namespace cli_test {
 
-RunResult runCommand(const std::vector<std::string>& arguments, long fileSizeLimit) {
+namespace {
+
+std::vector<std::string> commandLine(const std::vector<std::string>& arguments) {
   // Under LeakSanitizer, known losses of the libraries the command uses are
   // not the command's.
   static const bool leakOptionsSet = [] {
@@ -26,7 +28,17 @@ RunResult runCommand(const std::vector<std::string>& arguments, long fileSizeLim
   (void)leakOptionsSet;
   std::vector<std::string> command = {TONEQUIVER_COMMAND};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  return testutil::runProgram(command, fileSizeLimit);
+  return command;
+}
+
+}  // namespace
+
+RunResult runCommand(const std::vector<std::string>& arguments, long fileSizeLimit) {
+  return testutil::runProgram(commandLine(arguments), fileSizeLimit);
+}
+
+int startCommand(const std::vector<std::string>& arguments) {
+  return testutil::startProgram(commandLine(arguments));
 }
 
 void writeAudio(const std::string& path, const Audio& audio) {

@@ -26,6 +26,9 @@ struct Audio {
 // disk stops a write.
 RunResult runCommand(const std::vector<std::string>& arguments, long fileSizeLimit = 0);
 
+// Starts the command with `arguments` without waiting; see testutil::startProgram.
+int startCommand(const std::vector<std::string>& arguments);
+
 void writeAudio(const std::string& path, const Audio& audio);  // 32-bit float WAV
 Audio readAudio(const std::string& path);
 

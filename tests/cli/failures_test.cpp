@@ -2,6 +2,10 @@
 // for failures while running, and never an output file left behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include "command_fixture.h"
 
@@ -83,6 +87,30 @@ TEST_F(FailuresTest, FailedWriteIsReportedAndLeavesNothingBehind) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("cannot write " + path("out.wav")), std::string::npos) << run.err;
   EXPECT_EQ(folderContents(), std::vector<std::string>{"in.wav"});
+}
+
+// An interrupted run removes the output it was writing: the user finds no
+// file under the output's name, and no temporary file beside it.
+TEST_F(FailuresTest, AnInterruptedWriteLeavesNoFile) {
+  // Long enough that the command is still writing when it is interrupted.
+  writeAudio(path("in.wav"), sine(44100, 1, 60 * 44100, 440.0, 0.3));
+  const std::string partialPrefix = ".out.wav.partial-";
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    const int command = startCommand({"process", path("in.wav"), path("out.wav"), "-q"});
+    ASSERT_GT(command, 0);
+    bool writing = false;
+    for (int wait = 0; wait < 20000 && !writing; ++wait) {
+      for (const std::string& name : folderContents()) {
+        writing = writing || name.rfind(partialPrefix, 0) == 0;
+      }
+      if (!writing) usleep(1000);
+    }
+    kill(command, signalNumber);
+    EXPECT_EQ(testutil::waitForEndingSignal(command), signalNumber);
+    ASSERT_TRUE(writing) << "the command never began its output";
+    EXPECT_EQ(folderContents(), std::vector<std::string>{"in.wav"});
+  }
 }
 
 TEST_F(FailuresTest, AnOutputIsReplacedOnlyWhenComplete) {

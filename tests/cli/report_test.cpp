@@ -8,6 +8,7 @@
 #include <random>
 
 #include "command_fixture.h"
+#include "test_seed.h"
 
 namespace cli_test {
 namespace {
@@ -82,7 +83,8 @@ TEST_F(ReportTest, DetunedPhraseIsMeasuredAsDetunedAndHardTuneBringsItIn) {
 // Breath-like noise has no pitch: the report must say so rather than find
 // notes in it.
 TEST_F(ReportTest, NoiseHasNoVoicedFrames) {
-  std::mt19937 random(14);
+  const ::test::TestSeed seed(14);
+  std::mt19937 random(seed.value());
   std::normal_distribution<float> gauss(0.0f, 0.1f);
   Audio noise;
   for (int i = 0; i < 44100; ++i) noise.samples.push_back(gauss(random));

@@ -1,5 +1,6 @@
 #include "run_program.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,11 +22,10 @@ std::string readFile(const std::string& path) {
   return bytes;
 }
 
-RunResult runProgram(const std::vector<std::string>& arguments, long fileSizeLimit) {
-  char outPattern[] = "/tmp/test_run_out_XXXXXX";
-  char errPattern[] = "/tmp/test_run_err_XXXXXX";
-  const int outFd = mkstemp(outPattern);
-  const int errFd = mkstemp(errPattern);
+namespace {
+
+// Starts arguments[0] with its standard output and error on the given files.
+pid_t spawn(const std::vector<std::string>& arguments, int outFd, int errFd, long fileSizeLimit) {
   std::vector<std::string> argvStrings = arguments;
   std::vector<char*> argv;
   for (std::string& argument : argvStrings) argv.push_back(argument.data());
@@ -43,6 +43,17 @@ RunResult runProgram(const std::vector<std::string>& arguments, long fileSizeLim
     execvp(argv[0], argv.data());
     _exit(127);
   }
+  return child;
+}
+
+}  // namespace
+
+RunResult runProgram(const std::vector<std::string>& arguments, long fileSizeLimit) {
+  char outPattern[] = "/tmp/test_run_out_XXXXXX";
+  char errPattern[] = "/tmp/test_run_err_XXXXXX";
+  const int outFd = mkstemp(outPattern);
+  const int errFd = mkstemp(errPattern);
+  const pid_t child = spawn(arguments, outFd, errFd, fileSizeLimit);
   int status = 0;
   waitpid(child, &status, 0);
   close(outFd);
@@ -54,6 +65,19 @@ RunResult runProgram(const std::vector<std::string>& arguments, long fileSizeLim
   unlink(outPattern);
   unlink(errPattern);
   return result;
+}
+
+int startProgram(const std::vector<std::string>& arguments) {
+  const int nothing = open("/dev/null", O_WRONLY);
+  const pid_t child = spawn(arguments, nothing, nothing, 0);
+  close(nothing);
+  return child;
+}
+
+int waitForEndingSignal(int processId) {
+  int status = 0;
+  if (waitpid(processId, &status, 0) != processId) return -1;
+  return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 }  // namespace testutil

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "block_driver.h"
 #include "correction_engine.h"
@@ -56,10 +57,10 @@ TEST(EngineSetup, ConstantsAt44100) {
   EXPECT_EQ(engine.voicedThreshold, 0.7f);
   EXPECT_EQ(static_cast<double>(engine.periodMax), 0.014285714365541935);
   EXPECT_EQ(static_cast<double>(engine.periodMin), 0.0014285714132711291);
-  EXPECT_FLOAT_EQ(engine.formantAlpha, 0.9875471f);
-  EXPECT_FLOAT_EQ(engine.flpAlpha, 0.9984348f);
-  EXPECT_FLOAT_EQ(engine.formantMuteAlpha, 0.99984336f);
-  EXPECT_FLOAT_EQ(engine.warpLambda, -0.8757306f);
+  EXPECT_EQ(engine.formantAlpha, 0.9875471f);
+  EXPECT_EQ(engine.flpAlpha, 0.998434842f);
+  EXPECT_EQ(engine.formantMuteAlpha, 0.999843359f);
+  EXPECT_EQ(engine.warpLambda, -0.875730634f);
   EXPECT_EQ(engine.formantMute, 1.0f);
   EXPECT_NEAR(engine.inPhaseInc, 0.0022675737468, 1e-12);
   EXPECT_EQ(engine.outPhaseInc, engine.inPhaseInc);
@@ -101,10 +102,10 @@ TEST(EngineSetup, RateChangeAfterPlaybackStartsAfresh) {
 }
 
 TEST(EngineSetup, WarpCoefficientFollowsTheRate) {
-  for (const auto& [rate, lambda] : {std::pair{48000u, -0.8757401f}, {96000u, -0.8757939f}}) {
+  for (const auto& [rate, lambda] : {std::pair{48000u, -0.875740111f}, {96000u, -0.875793874f}}) {
     CorrectionEngine engine;
     setupEngine(engine, rate);
-    EXPECT_FLOAT_EQ(engine.warpLambda, lambda) << rate;
+    EXPECT_EQ(engine.warpLambda, lambda) << rate;
   }
 }
 
@@ -122,22 +123,40 @@ TEST(EngineSetup, Windows) {
   EXPECT_NEAR(engine.analysisWindow[3 * n / 4 - 1], 2.4e-6, 0.2e-6);
 }
 
-TEST(EngineSetup, WindowAutocorrelationInverse) {
+// Against the circular autocorrelation of the window summed directly in
+// double precision. The table comes through a single-precision transform of
+// log2(N) stages, each rounding relative to the lag-0 value, so the normalised
+// autocorrelation 1 / entry may be off by about log2(N) single-precision ulps
+// in absolute terms; lags that close to the 1e-6 cut-off may go either way.
+TEST(EngineSetup, WindowAutocorrelationInverseIsTheReciprocalOfTheWindowsAutocorrelation) {
   CorrectionEngine engine;
   setupEngine(engine, 44100);
-  EXPECT_EQ(engine.windowAcfInv[0], 1.0f);
-  EXPECT_GT(engine.windowAcfInv[1], 1.0f);
-  EXPECT_NEAR(engine.windowAcfInv[62], 1.02, 0.005);
-  // Near half a buffer the window barely overlaps itself: no compensation.
-  for (uint32_t lag = 985; lag <= 1064; ++lag) EXPECT_EQ(engine.windowAcfInv[lag], 0.0f) << lag;
-  EXPECT_GT(engine.windowAcfInv[975], 0.0f);
-  EXPECT_GT(engine.windowAcfInv[1075], 0.0f);
-  // The autocorrelation is symmetric in the lag, and so is its inverse.
-  for (uint32_t lag = 1; lag < 900; ++lag) {
-    EXPECT_NEAR(engine.windowAcfInv[lag], engine.windowAcfInv[2048 - lag],
-                1e-3 * static_cast<double>(engine.windowAcfInv[lag]))
-        << lag;
+  const uint32_t n = engine.bufSize;
+  std::vector<double> direct(n, 0.0);
+  for (uint32_t lag = 0; lag < n; ++lag) {
+    for (uint32_t i = 0; i < n; ++i) {
+      direct[lag] += static_cast<double>(engine.analysisWindow[i]) *
+                     static_cast<double>(engine.analysisWindow[(i + lag) % n]);
+    }
   }
+  EXPECT_EQ(engine.windowAcfInv[0], 1.0f);
+  const double tolerance = std::log2(static_cast<double>(n)) * 0x1p-24;
+  const double cutOff = 1e-6;
+  int compensated = 0;
+  for (uint32_t lag = 1; lag < n; ++lag) {
+    const double v = direct[lag] / direct[0];
+    const float entry = engine.windowAcfInv[lag];
+    if (v < cutOff - tolerance) {
+      EXPECT_EQ(entry, 0.0f) << lag;
+    } else if (v > cutOff + tolerance) {
+      ASSERT_GT(entry, 0.0f) << lag;
+      EXPECT_NEAR(1.0 / static_cast<double>(entry), v, tolerance) << lag;
+      ++compensated;
+    }
+  }
+  // Only the lags near half a buffer, where the window barely overlaps
+  // itself, go without compensation.
+  EXPECT_GT(compensated, static_cast<int>(n) - 100);
 }
 
 TEST(EngineSetup, NewRateStartsFromClearedState) {

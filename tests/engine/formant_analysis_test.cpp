@@ -20,6 +20,7 @@
 #include "denormal_guard.h"
 #include "rounded_quotient.h"
 #include "stages.h"
+#include "test_seed.h"
 #include "test_signals.h"
 
 namespace tonequiver {
@@ -27,13 +28,19 @@ namespace {
 
 constexpr uint32_t kRate = 44100;
 
+// 1 - alpha, rounded to single as the stored complements are; computed here
+// so that the references below do not take the engine's own.
+double complementOf(float alpha) {
+  return static_cast<double>(static_cast<float>(1.0 - static_cast<double>(alpha)));
+}
+
 // The analysis in its plain form: every formula in double, every stored
 // value rounded to single, no reordering.
 float straightforwardAnalysis(CorrectionEngine& en, float inSample, uint32_t writeIndex) {
   const double alpha = static_cast<double>(en.formantAlpha);
-  const double alphaComplement = static_cast<double>(en.formantAlphaComplement);
+  const double alphaComplement = complementOf(en.formantAlpha);
   const double coefAlpha = static_cast<double>(en.formantCoefAlpha);
-  const double coefAlphaComplement = static_cast<double>(en.formantCoefAlphaComplement);
+  const double coefAlphaComplement = complementOf(en.formantCoefAlpha);
   const double lambda = static_cast<double>(en.warpLambda);
   float e = static_cast<float>(static_cast<double>(inSample) - static_cast<double>(en.fhpPrev));
   en.fhpPrev = inSample;
@@ -88,7 +95,7 @@ using test::voiceLike;
 
 // White noise whose level jumps every 700 samples across 10^-6 … 10^3.
 std::vector<float> noiseWithLevelJumps(size_t length, double scale) {
-  std::mt19937 random(1234);
+  std::mt19937 random(::test::seedFromEnvironment(1234));
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   std::uniform_real_distribution<double> decade(-6.0, 3.0);
   std::vector<float> signal(length);
@@ -208,18 +215,12 @@ TEST_F(FormantAnalysisTest, TheBlockPipelineEqualsThePerSampleAnalysis) {
   }
 }
 
-TEST_F(FormantAnalysisTest, BlockPreparationTakesTheComplementOfAlphaInSingle) {
-  EXPECT_EQ(engine.formantAlphaComplement,
-            static_cast<float>(1.0 - static_cast<double>(engine.formantAlpha)));
-  EXPECT_NEAR(engine.formantAlphaComplement, 0.0124529, 1e-6);
-}
-
 // With no warp every all-pass section is a one-sample delay: the stage is the
 // ordinary adaptive lattice on the first difference, written here in that form.
 TEST_F(FormantAnalysisTest, ZeroWarpIsThePlainAdaptiveLattice) {
   engine.warpLambda = 0.0f;
   const double alpha = static_cast<double>(engine.formantAlpha);
-  const double alphaComplement = static_cast<double>(engine.formantAlphaComplement);
+  const double alphaComplement = complementOf(engine.formantAlpha);
   const uint32_t order = engine.formantOrder;
   std::vector<float> power(order), cross(order), coef(order), delayedB(order);
   float previous = 0.0f;
@@ -240,7 +241,7 @@ TEST_F(FormantAnalysisTest, ZeroWarpIsThePlainAdaptiveLattice) {
           static_cast<float>(static_cast<double>(cross[k]) /
                              (static_cast<double>(power[k]) * engine.formantMargin + 1e-6));
       coef[k] = static_cast<float>(
-          static_cast<double>(raw) * static_cast<double>(engine.formantCoefAlphaComplement) +
+          static_cast<double>(raw) * complementOf(engine.formantCoefAlpha) +
           static_cast<double>(coef[k]) * static_cast<double>(engine.formantCoefAlpha));
       const double rw = static_cast<double>(coef[k]);
       b = static_cast<float>(static_cast<double>(c) - rw * ew);
@@ -257,8 +258,7 @@ TEST_F(FormantAnalysisTest, FirstSampleIsItsOwnDifference) {
   analyseFormants(engine, 0.3f, 0);
   EXPECT_EQ(engine.fbState[0], 0.3f);  // the backward signal entering stage 0 is e
   const double e = static_cast<double>(0.3f);
-  EXPECT_EQ(engine.fsigPower[0],
-            static_cast<float>(e * e * static_cast<double>(engine.formantAlphaComplement)));
+  EXPECT_EQ(engine.fsigPower[0], static_cast<float>(e * e * complementOf(engine.formantAlpha)));
   EXPECT_EQ(engine.fhpPrev, 0.3f);
 }
 
@@ -422,7 +422,8 @@ TEST(FormantMargin, FollowsThePitchOneHopLate) {
 
 TEST(RoundedQuotient, EqualsTheDoubleQuotientRoundedToSingle) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
-  std::mt19937 random(42);
+  const ::test::TestSeed seed(42);
+  std::mt19937 random(seed.value());
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   std::uniform_real_distribution<double> decades(-45.0, 38.0);
   std::uniform_real_distribution<double> divisorDecades(-6.0, 38.0);

@@ -23,6 +23,7 @@
 #include "formant_carry.h"
 #include "stages.h"
 #include "sung_vowel.h"
+#include "test_seed.h"
 #include "test_signals.h"
 
 namespace tonequiver {
@@ -110,7 +111,7 @@ using test::voiceLike;
 // White noise through a two-pole resonator: a stationary signal with one
 // formant at `centre` Hz.
 std::vector<float> resonance(size_t length, double centre, double bandwidth) {
-  std::mt19937 random(99);
+  std::mt19937 random(::test::seedFromEnvironment(99));
   std::normal_distribution<double> noise(0.0, 0.05);
   const double radius = std::exp(-M_PI * bandwidth / kRate);
   const double a1 = 2.0 * radius * std::cos(2.0 * M_PI * centre / kRate);
@@ -217,7 +218,8 @@ TEST_F(FormantSynthesisTest, WarpCoefficient) {
 TEST_F(FormantSynthesisTest, ZeroCoefficientsPassTheSampleToTheIntegrator) {
   engine.paramFormantWarp = 0.6f;
   prepareFormantSynthesis(engine);
-  std::mt19937 random(7);
+  const ::test::TestSeed seed(7);
+  std::mt19937 random(seed.value());
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
   float integrated = 0.0f;
   for (uint32_t i = 0; i < 3000; ++i) {

@@ -11,6 +11,7 @@
 
 #include "correction_engine.h"
 #include "stages.h"
+#include "test_seed.h"
 
 namespace tonequiver {
 namespace {
@@ -107,7 +108,6 @@ TEST_F(PitchShifterTest, GrainsCutToHalfTheBufferDipBetweenCentres) {
   // centres add up to 1 + cos(2 pi 300 / 1023).
   const double dip = 1.0 + std::cos(2.0 * M_PI * 300.0 / 1023.0);
   EXPECT_NEAR(low, dip, 0.005);
-  EXPECT_NEAR(dip, 0.73, 0.005);
   EXPECT_NEAR(high, 1.0, 0.002);
 }
 
@@ -273,7 +273,8 @@ void referenceEmission(const CorrectionEngine& e, uint32_t grainSize, std::vecto
 }
 
 TEST_F(PitchShifterTest, EmissionMatchesTheStraightforwardFormulation) {
-  std::mt19937 random(20261222);
+  const ::test::TestSeed seed(20261222);
+  std::mt19937 random(seed.value());
   std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
   // Ratios from five octaves down to five up, and exactly 1 (every read a node).
   std::uniform_real_distribution<double> octaves(-5.0, 5.0);

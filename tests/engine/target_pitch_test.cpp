@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <ostream>
 
 #include "correction_engine.h"
 #include "stages.h"
@@ -64,11 +65,6 @@ class TargetPitchTest : public ::testing::Test {
   CorrectionEngine engine;
 };
 
-struct PitchCase {
-  float in;
-  float expected;
-};
-
 TEST_F(TargetPitchTest, ScaleTablesNumberTheNotesInTheScale) {
   useWhiteScale();
   engine.paramRotate = -3;
@@ -116,46 +112,144 @@ TEST_F(TargetPitchTest, RotationFoldsIntoTheScaleSize) {
   }
 }
 
-TEST_F(TargetPitchTest, WhiteScaleSnapsToTheNearerScaleNote) {
-  useWhiteScale();
-  // -1.0 lies exactly midway between G (-2) and A (0) and stays; 6.0 (between D and E) too.
-  for (const PitchCase& c :
-       {PitchCase{0.9f, 0.0f}, PitchCase{1.1f, 2.0f}, PitchCase{2.4f, 2.0f}, PitchCase{2.6f, 3.0f},
-        PitchCase{-0.6f, 0.0f}, PitchCase{-2.9f, -2.0f}, PitchCase{-1.0f, -1.0f},
-        PitchCase{6.0f, 6.0f}, PitchCase{13.1f, 14.0f}, PitchCase{-20.2f, -21.0f},
-        PitchCase{6.1f, 7.0f}, PitchCase{11.4f, 12.0f}}) {
-    EXPECT_EQ(target(c.in), c.expected) << "inPitch " << c.in;
+// The scales the correction cases use.
+enum class Scale {
+  kChromaticIn,  // every note in, none snaps
+  kAllOut,       // no note in: chromatic snap for the block
+  kWhite,        // A, B, C, D, E, F, G snap
+  kWhiteEIn,     // the same with E in instead of snapping
+  kAOnlyIn,      // A in, every other note out
+  kAOnlySnap,    // A snaps, every other note out
+};
+
+// One hop: the settings, the detected pitch and the target it gives. An exact
+// case compares for equality; the others allow a few roundings.
+struct CorrectionCase {
+  const char* what;
+  Scale scale;
+  float in;
+  float expected;
+  bool exact = true;
+  float strength = 1.0f;
+  int32_t rotate = 0;
+  float shift = 0.0f;
+  float pull = 0.0f;
+  float fixedPitch = 0.0f;
+};
+
+std::ostream& operator<<(std::ostream& out, const CorrectionCase& c) {
+  return out << c.what << ": inPitch " << c.in;
+}
+
+class TargetPitchCorrectionTest : public TargetPitchTest,
+                                  public ::testing::WithParamInterface<CorrectionCase> {
+ protected:
+  void useScale(Scale scale) {
+    switch (scale) {
+      case Scale::kChromaticIn:
+        useNotes(kIn);
+        break;
+      case Scale::kAllOut:
+        useNotes(kOut);
+        break;
+      case Scale::kWhite:
+        useWhiteScale();
+        break;
+      case Scale::kWhiteEIn:
+        useWhiteScale();
+        engine.paramNotes[7] = kIn;
+        break;
+      case Scale::kAOnlyIn:
+      case Scale::kAOnlySnap:
+        useNotes(kOut);
+        engine.paramNotes[0] = scale == Scale::kAOnlyIn ? kIn : kSnap;
+        break;
+    }
+  }
+};
+
+TEST_P(TargetPitchCorrectionTest, GivesTheTarget) {
+  const CorrectionCase& c = GetParam();
+  useScale(c.scale);
+  engine.paramStrength = c.strength;
+  engine.paramRotate = c.rotate;
+  engine.paramShift = c.shift;
+  engine.paramPull = c.pull;
+  engine.paramFixedPitch = c.fixedPitch;
+  if (c.exact) {
+    EXPECT_EQ(target(c.in), c.expected);
+  } else {
+    EXPECT_NEAR(target(c.in), c.expected, kRoundingTolerance);
   }
 }
 
-TEST_F(TargetPitchTest, NotesInTheScaleWithoutSnapLeaveThePitchAlone) {
-  engine.paramRotate = 2;  // no effect on a chromatic scale
-  for (float in : {0.3f, 0.7f, 5.55f, -0.3f, -13.7f, 11.99f, -30.25f}) {
-    EXPECT_NEAR(target(in), in, kRoundingTolerance) << "inPitch " << in;
-  }
-}
+// Fields after `expected`: exact, strength, rotate, shift, pull, fixedPitch.
+const CorrectionCase kCorrectionCases[] = {
+    // The nearer scale note; a pitch exactly midway between two (-1 between G
+    // and A, 6 between D and E) stays.
+    {"white snap", Scale::kWhite, 0.9f, 0.0f},
+    {"white snap", Scale::kWhite, 1.1f, 2.0f},
+    {"white snap", Scale::kWhite, 2.4f, 2.0f},
+    {"white snap", Scale::kWhite, 2.6f, 3.0f},
+    {"white snap", Scale::kWhite, -0.6f, 0.0f},
+    {"white snap", Scale::kWhite, -2.9f, -2.0f},
+    {"white snap, midway", Scale::kWhite, -1.0f, -1.0f},
+    {"white snap, midway", Scale::kWhite, 6.0f, 6.0f},
+    {"white snap", Scale::kWhite, 13.1f, 14.0f},
+    {"white snap", Scale::kWhite, -20.2f, -21.0f},
+    {"white snap", Scale::kWhite, 6.1f, 7.0f},
+    {"white snap", Scale::kWhite, 11.4f, 12.0f},
+    // Notes in the scale without snap leave the pitch alone; rotation changes
+    // nothing on a chromatic scale.
+    {"chromatic in", Scale::kChromaticIn, 0.3f, 0.3f, false, 1.0f, 2},
+    {"chromatic in", Scale::kChromaticIn, 0.7f, 0.7f, false, 1.0f, 2},
+    {"chromatic in", Scale::kChromaticIn, 5.55f, 5.55f, false, 1.0f, 2},
+    {"chromatic in", Scale::kChromaticIn, -0.3f, -0.3f, false, 1.0f, 2},
+    {"chromatic in", Scale::kChromaticIn, -13.7f, -13.7f, false, 1.0f, 2},
+    {"chromatic in", Scale::kChromaticIn, 11.99f, 11.99f, false, 1.0f, 2},
+    {"chromatic in", Scale::kChromaticIn, -30.25f, -30.25f, false, 1.0f, 2},
+    // No note in the scale: every semitone snaps.
+    {"all out", Scale::kAllOut, 0.3f, 0.0f},
+    {"all out", Scale::kAllOut, 0.7f, 1.0f},
+    {"all out", Scale::kAllOut, -0.3f, 0.0f},
+    {"all out", Scale::kAllOut, -5.6f, -6.0f},
+    {"all out", Scale::kAllOut, 17.45f, 17.0f},
+    // Strength moves part of the way to the scale note.
+    {"half strength", Scale::kAllOut, 0.3f, 0.15f, false, 0.5f},
+    {"half strength", Scale::kAllOut, 4.8f, 4.9f, false, 0.5f},
+    // On the side of the midpoint nearer a note that is only in, nothing is
+    // corrected (E in, F snaps).
+    {"E in, F snaps", Scale::kWhiteEIn, 7.7f, 8.0f},
+    {"E in, F snaps", Scale::kWhiteEIn, 7.2f, 7.2f, false},
+    // Rotation keeps the first note and shifts the pattern of intervals.
+    {"rotated white", Scale::kWhite, 0.0f, 0.0f, true, 1.0f, 2},
+    {"rotated white", Scale::kWhite, 2.0f, 2.0f, true, 1.0f, 2},
+    {"rotated white", Scale::kWhite, 3.0f, 4.0f, true, 1.0f, 2},
+    {"rotated white", Scale::kWhite, 8.0f, 9.0f, true, 1.0f, 2},
+    {"rotated white", Scale::kWhite, 10.0f, 11.0f, true, 1.0f, 2},
+    {"rotated white", Scale::kWhite, 12.0f, 12.0f, true, 1.0f, 2},
+    // The shift counts scale steps; in a one-note scale each step is an
+    // octave, and the pitch snaps to A first because every neighbour is out.
+    {"white shift +1", Scale::kWhite, 0.0f, 2.0f, true, 1.0f, 0, 1.0f},
+    {"white shift +1", Scale::kWhite, 7.0f, 8.0f, true, 1.0f, 0, 1.0f},
+    {"white shift +1", Scale::kWhite, 8.0f, 10.0f, true, 1.0f, 0, 1.0f},
+    {"white shift +1", Scale::kWhite, 10.0f, 12.0f, true, 1.0f, 0, 1.0f},
+    {"white shift -7", Scale::kWhite, 5.0f, -7.0f, true, 1.0f, 0, -7.0f},
+    {"A only, shift +1", Scale::kAOnlyIn, 0.0f, 12.0f, true, 1.0f, 0, 1.0f},
+    {"A only, shift +1", Scale::kAOnlyIn, 0.4f, 12.0f, true, 1.0f, 0, 1.0f},
+    {"A only, shift -2", Scale::kAOnlyIn, 0.0f, -24.0f, true, 1.0f, 0, -2.0f},
+    // The pull moves toward the fixed pitch.
+    {"full pull", Scale::kChromaticIn, 5.0f, -7.0f, true, 1.0f, 0, 0.0f, 1.0f, -7.0f},
+    {"quarter pull", Scale::kChromaticIn, 5.0f, 2.0f, true, 1.0f, 0, 0.0f, 0.25f, -7.0f},
+    // The target is limited to 24 above and -48 below the reference.
+    {"upper limit", Scale::kChromaticIn, 30.0f, 24.0f},
+    {"below the upper limit", Scale::kChromaticIn, 23.5f, 23.5f, false},
+    {"above the lower limit", Scale::kChromaticIn, 0.0f, -47.0f, true, 1.0f, 0, -12.0f, 1.0f,
+     -35.0f},
+    {"lower limit", Scale::kAOnlySnap, 0.0f, -48.0f, true, 1.0f, 0, -12.0f, 1.0f, -36.0f},
+};
 
-TEST_F(TargetPitchTest, AllNotesOutSnapChromatically) {
-  useNotes(kOut);
-  for (const PitchCase& c : {PitchCase{0.3f, 0.0f}, PitchCase{0.7f, 1.0f}, PitchCase{-0.3f, 0.0f},
-                             PitchCase{-5.6f, -6.0f}, PitchCase{17.45f, 17.0f}}) {
-    EXPECT_EQ(target(c.in), c.expected) << "inPitch " << c.in;
-  }
-}
-
-TEST_F(TargetPitchTest, StrengthMovesPartWayToTheScaleNote) {
-  useNotes(kOut);
-  engine.paramStrength = 0.5f;
-  EXPECT_NEAR(target(0.3f), 0.15f, kRoundingTolerance);
-  EXPECT_NEAR(target(4.8f), 4.9f, kRoundingTolerance);
-}
-
-TEST_F(TargetPitchTest, InNoteSideOfTheMidpointIsNotCorrected) {
-  useWhiteScale();
-  engine.paramNotes[7] = kIn;  // E in, F snaps
-  EXPECT_EQ(target(7.7f), 8.0f);
-  EXPECT_NEAR(target(7.2f), 7.2f, kRoundingTolerance);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, TargetPitchCorrectionTest, ::testing::ValuesIn(kCorrectionCases));
 
 TEST_F(TargetPitchTest, SmoothnessReplacesTheStepByASineTransition) {
   useNotes(kOut);
@@ -173,61 +267,6 @@ TEST_F(TargetPitchTest, SmoothnessReplacesTheStepByASineTransition) {
   engine.paramNotes[0] = kSnap;
   engine.paramNotes[3] = kSnap;
   EXPECT_NEAR(target(0.75f), 3.0 * (0.5 - 0.5 * std::sin(M_PI * 0.25 * 1.5 / 0.8)), 2e-6);
-}
-
-TEST_F(TargetPitchTest, RotationKeepsTheFirstNoteAndShiftsTheIntervalPattern) {
-  useWhiteScale();
-  engine.paramRotate = 2;
-  for (const PitchCase& c :
-       {PitchCase{0.0f, 0.0f}, PitchCase{2.0f, 2.0f}, PitchCase{3.0f, 4.0f}, PitchCase{8.0f, 9.0f},
-        PitchCase{10.0f, 11.0f}, PitchCase{12.0f, 12.0f}}) {
-    EXPECT_EQ(target(c.in), c.expected) << "inPitch " << c.in;
-  }
-}
-
-TEST_F(TargetPitchTest, ShiftCountsScaleSteps) {
-  useWhiteScale();
-  engine.paramShift = 1.0f;
-  for (const PitchCase& c : {PitchCase{0.0f, 2.0f}, PitchCase{7.0f, 8.0f}, PitchCase{8.0f, 10.0f},
-                             PitchCase{10.0f, 12.0f}}) {
-    EXPECT_EQ(target(c.in), c.expected) << "inPitch " << c.in;
-  }
-  engine.paramShift = -7.0f;
-  EXPECT_EQ(target(5.0f), -7.0f);
-}
-
-TEST_F(TargetPitchTest, ShiftInAOneNoteScaleMovesByOctaves) {
-  useNotes(kOut);
-  engine.paramNotes[0] = kIn;
-  engine.paramShift = 1.0f;
-  EXPECT_EQ(target(0.0f), 12.0f);
-  EXPECT_EQ(target(0.4f), 12.0f);  // snapped to A first: every neighbour is out
-  engine.paramShift = -2.0f;
-  EXPECT_EQ(target(0.0f), -24.0f);
-}
-
-TEST_F(TargetPitchTest, TargetIsLimitedTo24AboveAndMinus48Below) {
-  EXPECT_EQ(target(30.0f), 24.0f);
-  EXPECT_NEAR(target(23.5f), 23.5f, kRoundingTolerance);
-
-  engine.paramPull = 1.0f;
-  engine.paramFixedPitch = -35.0f;
-  engine.paramShift = -12.0f;
-  EXPECT_EQ(target(0.0f), -47.0f);
-
-  // A one-note scale: each shift step is an octave.
-  useNotes(kOut);
-  engine.paramNotes[0] = kSnap;
-  engine.paramFixedPitch = -36.0f;
-  EXPECT_EQ(target(0.0f), -48.0f);
-}
-
-TEST_F(TargetPitchTest, PullMovesTowardTheFixedPitch) {
-  engine.paramFixedPitch = -7.0f;
-  engine.paramPull = 1.0f;
-  EXPECT_EQ(target(5.0f), -7.0f);
-  engine.paramPull = 0.25f;
-  EXPECT_EQ(target(5.0f), 2.0f);
 }
 
 // A pitch rounding to just below a multiple of 12 (or of the scale size) is

@@ -9,13 +9,16 @@
 #include <random>
 #include <vector>
 
+#include "test_seed.h"
+
 namespace tonequiver {
 namespace {
 
 using Floats = std::vector<float>;
 
 Floats randomFloats(size_t count, uint32_t seed) {
-  std::mt19937 gen(seed);
+  // TONEQUIVER_SEED moves every call's seed by the same amount.
+  std::mt19937 gen(seed + ::test::seedFromEnvironment(0));
   std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
   Floats v(count);
   for (float& x : v) x = dist(gen);

@@ -1,28 +1,35 @@
 // The latency hosts read from the effect record, and which host requests
 // rebuild the engine: only a change of the integer sample rate does.
 #include "loaded_plugin.h"
+#include "tonequiver.h"
 
 namespace shelltest {
 namespace {
 
+// The latency the product class declares for `rate`, linked directly; the
+// engine tests hold what it is for each rate.
+int32_t productLatency(double rate) {
+  tonequiver::Tonequiver plug(nullptr);
+  plug.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+  return plug.latency();
+}
+
+// The module's effect record follows every rebuild, in both directions across
+// the size change at 88200 Hz, and keeps the value after a block.
 TEST(Latency, DeclaredAtConstructionAndAfterEachRebuild) {
   auto plugin = loadTonequiver();
   ASSERT_NE(plugin, nullptr);
-  EXPECT_EQ(plugin->initialDelay(), 2047);
+  EXPECT_EQ(plugin->initialDelay(), productLatency(44100.0));
   plugin->open();
-  const struct {
-    double rate;
-    int32_t latency;
-  } cases[] = {{96000.0, 4095},  {88199.0, 2047}, {88200.0, 4095}, {44100.0, 2047},
-               {192000.0, 4095}, {22050.0, 2047}, {48000.0, 2047}};
-  for (const auto& c : cases) {
-    plugin->setSampleRate(c.rate);
-    EXPECT_EQ(plugin->initialDelay(), c.latency) << c.rate;
+  for (const double rate : {96000.0, 88199.0, 88200.0, 44100.0, 192000.0, 22050.0, 48000.0}) {
+    plugin->setSampleRate(rate);
+    const int32_t expected = productLatency(rate);
+    EXPECT_EQ(plugin->initialDelay(), expected) << rate;
     float in[32] = {}, out0[32], out1[32];
     float* inputs[2] = {in, in};
     float* outputs[2] = {out0, out1};
     plugin->processReplacing(inputs, outputs, 32);
-    EXPECT_EQ(plugin->initialDelay(), c.latency) << c.rate << " after a block";
+    EXPECT_EQ(plugin->initialDelay(), expected) << rate << " after a block";
   }
 }
 

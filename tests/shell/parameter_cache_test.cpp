@@ -209,7 +209,7 @@ TEST(ProductClass, ResetRebuildsOnlyForANewIntegerRate) {
     EXPECT_EQ(plug.engine().engineRate, c.engineRate) << c.rate;
     EXPECT_EQ(plug.engine().bufSize, c.bufSize) << c.rate;
     EXPECT_EQ(plug.engine().inWrite, c.rebuilt ? 0u : writeBefore) << c.rate;
-    EXPECT_EQ(plug.latency(), static_cast<int32_t>(c.bufSize) - 1) << c.rate;
+    EXPECT_EQ(plug.latency(), static_cast<int32_t>(plug.engine().bufSize) - 1) << c.rate;
   }
 }
 

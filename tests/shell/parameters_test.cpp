@@ -16,7 +16,8 @@ struct ParamView {
   float position;
 };
 
-constexpr float kLfoRateDefault = 0.04f / 9.99f;
+// About 0.004004: 0.04 / 9.99 in double, rounded once to single.
+const float kLfoRateDefault = static_cast<float>(0.04 / 9.99);
 
 const ParamView kDefaults[27] = {
     {"Concert A ref", "Hz", "440.0", 0.5f},
@@ -48,15 +49,16 @@ const ParamView kDefaults[27] = {
     {"Mix", "", "1.00", 1.0f},
 };
 
+// Names, labels and displays come whole, also beyond eight characters
+// ("Correction smoothness", "semitones").
 TEST_F(Parameters, DefaultsAsTheHostSeesThem) {
   for (int32_t i = 0; i < 27; ++i) {
     const ParamView& expected = kDefaults[i];
     EXPECT_EQ(plugin->paramName(i), expected.name) << i;
     EXPECT_EQ(plugin->paramLabel(i), expected.label) << i;
     EXPECT_EQ(plugin->paramDisplay(i), expected.display) << i;
-    EXPECT_FLOAT_EQ(plugin->parameter(i), expected.position) << i;
+    EXPECT_EQ(plugin->parameter(i), expected.position) << i;
   }
-  EXPECT_NEAR(plugin->parameter(20), 0.004004f, 1e-6f);
 }
 
 TEST_F(Parameters, IndicesOutsideTheTableAreIgnored) {
@@ -109,7 +111,7 @@ TEST_F(Parameters, ContinuousValuesKeepTheirUnroundedPosition) {
   plugin->setParameter(26, 0.123456f);
   EXPECT_EQ(plugin->parameter(26), 0.123456f);
   plugin->setParameter(18, 0.58f);
-  EXPECT_FLOAT_EQ(plugin->parameter(18), 0.5f);  // stepped: the rounded value's position
+  EXPECT_EQ(plugin->parameter(18), 0.5f);  // stepped: the rounded value's position
 }
 
 TEST_F(Parameters, PositionsOutsideTheRangeAreClamped) {
@@ -128,13 +130,6 @@ TEST_F(Parameters, PositionsOutsideTheRangeAreClamped) {
     EXPECT_EQ(plugin->paramDisplay(c.param), c.display) << c.param << " at " << c.position;
     EXPECT_EQ(plugin->parameter(c.param), c.readBack) << c.param << " at " << c.position;
   }
-}
-
-TEST_F(Parameters, DisplaysAreWholeTextsBeyondEightCharacters) {
-  plugin->setParameter(21, 1.0f);
-  EXPECT_EQ(plugin->paramDisplay(21), "triangle");
-  EXPECT_EQ(plugin->paramName(16), "Correction smoothness");
-  EXPECT_EQ(plugin->paramLabel(1), "semitones");
 }
 
 }  // namespace

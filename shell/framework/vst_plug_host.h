@@ -2,7 +2,7 @@
 // product class to the framework without the product seeing its type.
 #pragma once
 
-#include "abi.h"
+#include "vst2/abi.h"
 
 namespace iplug {
 

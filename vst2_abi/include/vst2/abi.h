@@ -4,7 +4,8 @@
 // this project uses (as plug-in or as host) is declared, but every number and
 // every field offset is the one real hosts and plug-ins use.
 //
-// Shared by the plug-in glue (shell/) and our host library (host/).
+// Its own small library: the plug-in's framework and glue (shell/), our host
+// library (host/) and the program-file reader use it, and it uses nothing.
 #pragma once
 
 #include <cstdint>
