@@ -65,8 +65,11 @@ void prepareFormantAnalysis(CorrectionEngine& engine) {
 
 namespace {
 
-// The margin for a voice at the detected pitch (formant_estimate.h).
+// The margin for the hop just analysed (formant_estimate.h): that of the
+// detected pitch when the hop is voiced; an unvoiced hop (noise, breath, a
+// consonant) has no harmonics to avoid and keeps the plain estimate.
 double marginForPitch(const CorrectionEngine& engine) {
+  if (!(engine.confidence >= engine.voicedThreshold)) return kUnvoicedMargin;
   const double octaves = std::log2(static_cast<double>(engine.refA) / kLowMarginPitch) +
                          static_cast<double>(engine.inPitch) / 12.0;
   const double t = octaves / std::log2(kHighMarginPitch / kLowMarginPitch);
@@ -77,10 +80,10 @@ double marginForPitch(const CorrectionEngine& engine) {
 
 }  // namespace
 
-// Setup: before a pitch is heard, the margin of a low or middle voice.
+// Setup: nothing heard yet, the plain estimate.
 void setupFormantMargin(CorrectionEngine& engine) {
-  engine.formantMargin = kLowMargin;
-  engine.formantMarginNext = kLowMargin;
+  engine.formantMargin = kUnvoicedMargin;
+  engine.formantMarginNext = kUnvoicedMargin;
 }
 
 // Audio thread, instance lock held: per hop. The samples after this hop keep

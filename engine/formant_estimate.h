@@ -13,8 +13,11 @@ namespace tonequiver {
 // one, and ran away. The higher the voice, the fewer harmonics stand under
 // each formant, so the margin rises with the pitch: kLowMargin up to
 // kLowMarginPitch, kHighMargin from kHighMarginPitch (an octave higher) on,
-// linear in octaves between. A quiet voice was spared only because the
-// constant then dominated.
+// linear in octaves between. An unvoiced sound (noise, breath, a consonant)
+// has no harmonics to fit and keeps the plain estimate, kUnvoicedMargin, which
+// lets the envelope follow a sharp resonance. A quiet voice was spared only
+// because the constant then dominated.
+inline constexpr double kUnvoicedMargin = 1.0;
 inline constexpr double kLowMargin = 1.2;
 inline constexpr double kHighMargin = 2.0;
 inline constexpr double kLowMarginPitch = 250.0;   // Hz

@@ -372,7 +372,7 @@ TEST_F(FormantAnalysisTest, RecoversFromOverflowingAndNonFiniteInput) {
     if (!c.forgottenWithinABuffer) continue;
     // Within five buffer lengths the stretch is forgotten to -70 dB: the
     // power and cross terms forget to -60 dB every 12.5 ms, the coefficients
-    // every 100 ms.
+    // every 50 ms.
     double peak = 0.0, deviation = 0.0;
     for (size_t i = start + c.length + 5 * engine.bufSize; i < out.size(); ++i) {
       peak = std::max(peak, std::fabs(static_cast<double>(expected[i])));
@@ -396,27 +396,31 @@ TEST_F(FormantAnalysisTest, AnOverflowingSampleStoresNoCoefficients) {
 // to the double quotient rounded to single for every pair, including quotients
 // a hair from halfway between two singles, where the plain product rounds the
 // other way, and at the ends of the single range.
-// The coefficient estimate's margin follows the voice's pitch in hertz,
-// whatever the reference, and reaches the samples one hop after the hop that
-// detected it.
+// The coefficient estimate's margin follows the pitch of voiced hops in
+// hertz, whatever the reference, and reaches the samples one hop after the
+// hop that detected it; unvoiced hops and a new engine keep the plain estimate.
 TEST(FormantMargin, FollowsThePitchOneHopLate) {
   CorrectionEngine engine;
   setupEngine(engine, kRate);
-  EXPECT_EQ(engine.formantMargin, 1.2);
-  EXPECT_EQ(engine.formantMarginNext, 1.2);
+  EXPECT_EQ(engine.formantMargin, 1.0);
+  EXPECT_EQ(engine.formantMarginNext, 1.0);
   const struct {
     float refA;
     double hz;
+    float confidence;
     double margin;
-  } cases[] = {{440.0f, 80.0, 1.2},     {440.0f, 250.0, 1.2}, {440.0f, 353.5534, 1.6},
-               {430.0f, 353.5534, 1.6}, {440.0f, 500.0, 2.0}, {450.0f, 1200.0, 2.0}};
+  } cases[] = {{440.0f, 80.0, 0.9f, 1.2},     {440.0f, 250.0, 0.7f, 1.2},
+               {440.0f, 353.5534, 0.9f, 1.6}, {430.0f, 353.5534, 0.9f, 1.6},
+               {440.0f, 500.0, 0.9f, 2.0},    {450.0f, 1200.0, 0.9f, 2.0},
+               {440.0f, 500.0, 0.69f, 1.0}};
   for (const auto& c : cases) {
     engine.refA = c.refA;
     engine.inPitch = static_cast<float>(12.0 * std::log2(c.hz / static_cast<double>(c.refA)));
+    engine.confidence = c.confidence;
     const double before = engine.formantMarginNext;
     updateFormantMargin(engine);
     EXPECT_EQ(engine.formantMargin, before) << c.hz;
-    EXPECT_NEAR(engine.formantMarginNext, c.margin, 1e-5) << c.hz;
+    EXPECT_NEAR(engine.formantMarginNext, c.margin, 1e-5) << c.hz << " " << c.confidence;
   }
 }
 

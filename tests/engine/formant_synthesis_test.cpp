@@ -321,12 +321,14 @@ double formantPeak(const std::vector<float>& signal) {
 }
 
 TEST_F(FormantSynthesisTest, WarpMovesAResonance) {
+  // The noise that excites the resonance moves its measured peak by up to
+  // two bins of the measuring transform (11 Hz each) from seed to seed.
   const auto input = resonance(44100, 1000.0, 80.0);
-  ASSERT_NEAR(formantPeak(input), 1000.0, 20.0);
+  ASSERT_NEAR(formantPeak(input), 1000.0, 25.0);
   const struct {
     float warp;
     double low, high;
-  } cases[] = {{0.0f, 980.0, 1020.0}, {1.0f, 1330.0, 1500.0}, {-1.0f, 660.0, 750.0}};
+  } cases[] = {{0.0f, 975.0, 1025.0}, {1.0f, 1330.0, 1500.0}, {-1.0f, 660.0, 750.0}};
   for (const auto& c : cases) {
     fresh(engine, c.warp);
     const double peak = formantPeak(analyseThenSynthesise(engine, input, 3));

@@ -330,11 +330,12 @@ TEST(PitchDetectionLowVoice, SecondSearchVoicesOnlyWhatTheFirstLeftUnvoiced) {
     double maxAddedShare;   // voiced by the second search only
   };
   // The first search alone takes rumble for a voice on about a fifth of its
-  // hops; only what the second search adds is bounded there.
+  // hops; only what the second search adds is bounded there (3 to 5 % over
+  // seeds; without its start past the first zero crossing, over 20 %).
   const Case cases[] = {
       {"silence", silence, 0.0, 0.0},          {"breath", breath, 1.0, 0.0},
       {"white noise", whiteNoise, 0.02, 0.02}, {"low-passed noise", redNoise, 0.10, 0.10},
-      {"rumble", rumble, 1.0, 0.03},           {"gliding voice", voice, 1.0, 1.0},
+      {"rumble", rumble, 1.0, 0.07},           {"gliding voice", voice, 1.0, 1.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
