@@ -94,7 +94,7 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
 
   e.formantOrder = 7;
   e.formantAlpha = decayPerSample(80.0, rate);
-  e.formantCoefAlpha = decayPerSample(20.0, rate);
+  e.formantCoefAlpha = decayPerSample(10.0, rate);
   e.warpLambda = static_cast<float>(-(0.8517 * std::sqrt(std::atan(rate * 0.06583)) - 0.1916));
   e.fkCross = zeros(e.formantOrder);
   e.fbState = zeros(e.formantOrder);

@@ -372,7 +372,7 @@ TEST_F(FormantAnalysisTest, RecoversFromOverflowingAndNonFiniteInput) {
     if (!c.forgottenWithinABuffer) continue;
     // Within five buffer lengths the stretch is forgotten to -70 dB: the
     // power and cross terms forget to -60 dB every 12.5 ms, the coefficients
-    // every 50 ms.
+    // every 100 ms.
     double peak = 0.0, deviation = 0.0;
     for (size_t i = start + c.length + 5 * engine.bufSize; i < out.size(); ++i) {
       peak = std::max(peak, std::fabs(static_cast<double>(expected[i])));
