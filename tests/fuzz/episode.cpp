@@ -663,7 +663,8 @@ void Episode::events() {
       midi->byteSize = sizeof(vst2::VstMidiEvent) - 8;
     } else {
       // Any other event: a header and byteSize bytes after its first 8.
-      const auto byteSize = static_cast<int32_t>(8 + dice_.below(200));
+      // (records keep the 8-byte alignment hosts give them)
+      const auto byteSize = static_cast<int32_t>(8 + 8 * dice_.below(25));
       records.push_back(randomBuffer(dice_, static_cast<std::size_t>(byteSize) + 8));
       auto* event = records.back()->as<vst2::VstEvent>();
       event->type = static_cast<int32_t>(2 + dice_.below(10));
