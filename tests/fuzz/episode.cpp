@@ -41,6 +41,8 @@ uint64_t episodeSeed(uint64_t seed, uint64_t episode) {
 }
 
 enum class Callback { accumulating, replacing, doubleReplacing };
+const Callback kCallbacks[] = {Callback::accumulating, Callback::replacing,
+                               Callback::doubleReplacing};
 const char* callbackName(Callback c) {
   switch (c) {
     case Callback::accumulating:
@@ -238,8 +240,9 @@ void Episode::run() {
   const auto kinds = static_cast<uint64_t>(InputKind::count);
   input_.choose(static_cast<InputKind>(dice_.below(kinds)), hostRate_);
   judge_.setRate(hostRate_);
-  trace("e%llu: load, input %s", static_cast<unsigned long long>(episode_),
-        inputKindName(input_.kind()));
+  trace("e%llu: load, input %s (%g Hz, amplitude %g), MXCSR %#x",
+        static_cast<unsigned long long>(episode_), inputKindName(input_.kind()), input_.frequency(),
+        input_.amplitude(), readFpControl().mxcsr);
   if (dice_.chance(0.9)) {
     trace("e%llu: open", static_cast<unsigned long long>(episode_));
     dispatch(vst2::effOpen, 0, 0, nullptr, 0.0f);
@@ -273,9 +276,7 @@ void Episode::run() {
 void Episode::step() {
   const uint64_t roll = dice_.below(100);
   if (roll < 42) {
-    const Callback callbacks[] = {Callback::accumulating, Callback::replacing,
-                                  Callback::doubleReplacing};
-    processCall(dice_.oneOf(callbacks), blockFrames(true));
+    processCall(dice_.oneOf(kCallbacks), blockFrames(true));
   } else if (roll < 60) {
     hostileRequest();
   } else if (roll < 68) {
@@ -293,7 +294,8 @@ void Episode::step() {
   } else if (roll < 97) {
     const auto kind = static_cast<InputKind>(dice_.below(static_cast<uint64_t>(InputKind::count)));
     input_.choose(kind, hostRate_);
-    TRACE_OP("input %s", inputKindName(kind));
+    TRACE_OP("input %s (%g Hz, amplitude %g)", inputKindName(kind), input_.frequency(),
+             input_.amplitude());
   } else {
     concurrently();
   }
@@ -828,13 +830,20 @@ void Episode::processWith(Callback callback, int32_t frames) {
         fail("%s: output %d sample %zu of %zu not written", callbackName(callback), c, i, n);
       }
     }
-    if (reference == nullptr) {
+    // An accumulated output tells the plug-in's samples apart from what it
+    // was added to only where that was a plain number (not so for an output
+    // that shares the second input's random bits).
+    const bool readable = !accumulate || std::all_of(before.begin(), before.end(), [](Sample v) {
+      return std::abs(v) <= Sample(1);
+    });
+    if (reference == nullptr && readable) {
       reference = out;
       for (std::size_t i = 0; i < n; ++i) {
         produced[i] =
             static_cast<double>(out[i]) - (accumulate ? static_cast<double>(before[i]) : 0.0);
       }
-    } else if (!accumulate && std::memcmp(reference, out, n * sizeof(Sample)) != 0) {
+    } else if (!accumulate && reference != nullptr &&
+               std::memcmp(reference, out, n * sizeof(Sample)) != 0) {
       fail("%s: the two outputs differ", callbackName(callback));
     }
   }
@@ -886,10 +895,8 @@ void Episode::concurrently() {
       }
     }
   });
-  const Callback callbacks[] = {Callback::accumulating, Callback::replacing,
-                                Callback::doubleReplacing};
   for (int block = 0; block < blocks; ++block)
-    processCall(dice_.oneOf(callbacks), blockFrames(false));
+    processCall(dice_.oneOf(kCallbacks), blockFrames(false));
   stop.store(true);
   other.join();
   calls_ += otherCalls.load();

@@ -29,6 +29,8 @@ class HostileInput {
 
   void choose(InputKind kind, double rate);
   InputKind kind() const { return kind_; }
+  double frequency() const { return frequency_; }
+  double amplitude() const { return amplitude_; }
   // The next sample of the running signal.
   double next();
 
