@@ -66,5 +66,6 @@ fuzz_options=(--seconds 30 --instances 1000 --level-checks report)
 echo "== hostile host, release"
 build/tests/fuzz/hostile_host --seed "${FUZZ_SEED:-1}" "${fuzz_options[@]}"
 echo "== hostile host, address and undefined-behaviour sanitizers"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# Aborting on a report lets the hostile host print its last operations.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:abort_on_error=1 \
   build-asan/tests/fuzz/hostile_host --seed "${FUZZ_SEED:-1}" "${fuzz_options[@]}"

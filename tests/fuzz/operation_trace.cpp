@@ -43,18 +43,24 @@ void writeText(const char* text) {
   }
 }
 
-#if defined(FUZZ_SANITIZED)
-void onSanitizerDeath() {
-  printTrace();
+std::atomic<bool> tracePrinted{false};
+
+// The trace goes out once, whichever of the sanitizer's report and the abort
+// that follows it comes first.
+void printTraceOnce() {
+  if (!tracePrinted.exchange(true)) printTrace();
 }
-#else
+
+[[maybe_unused]] void onSanitizerDeath() {
+  printTraceOnce();
+}
+
 void onFatalSignal(int signal) {
   writeText("\nhostile host: fatal signal\n");
-  printTrace();
+  printTraceOnce();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
-#endif
 
 }  // namespace
 
@@ -86,7 +92,9 @@ void setReplayLine(const char* line) {
 
 void printTraceOnDeath() {
 #if defined(FUZZ_SANITIZED)
+  // The sanitizers handle faults themselves and report before they abort.
   __sanitizer_set_death_callback(onSanitizerDeath);
+  std::signal(SIGABRT, onFatalSignal);
 #else
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, onFatalSignal);
 #endif
