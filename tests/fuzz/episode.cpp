@@ -238,8 +238,8 @@ void Episode::run() {
     fail("episode %llu: the plug-in does not load: %s", static_cast<unsigned long long>(episode_),
          error.c_str());
   const auto kinds = static_cast<uint64_t>(InputKind::count);
-  input_.choose(static_cast<InputKind>(dice_.below(kinds)), hostRate_);
-  judge_.setRate(hostRate_);
+  input_.choose(static_cast<InputKind>(dice_.below(kinds)), static_cast<double>(hostRate_));
+  judge_.setRate(static_cast<double>(hostRate_));
   trace("e%llu: load, input %s (%g Hz, amplitude %g), MXCSR %#x",
         static_cast<unsigned long long>(episode_), inputKindName(input_.kind()), input_.frequency(),
         input_.amplitude(), readFpControl().mxcsr);
@@ -293,7 +293,7 @@ void Episode::step() {
     arrangement();
   } else if (roll < 97) {
     const auto kind = static_cast<InputKind>(dice_.below(static_cast<uint64_t>(InputKind::count)));
-    input_.choose(kind, hostRate_);
+    input_.choose(kind, static_cast<double>(hostRate_));
     TRACE_OP("input %s (%g Hz, amplitude %g)", inputKindName(kind), input_.frequency(),
              input_.amplitude());
   } else {
