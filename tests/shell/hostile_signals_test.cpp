@@ -158,6 +158,7 @@ struct OnsetCase {
   const char* name;
   double rate;
   double (*sample)(std::mt19937& random, std::size_t i);
+  std::size_t frames = 0;  // how long the content lasts; 0 for half a second
 };
 
 void PrintTo(const OnsetCase& c, std::ostream* out) {
@@ -180,8 +181,7 @@ class FullScaleInput : public ::testing::TestWithParam<OnsetCase> {};
 TEST_P(FullScaleInput, OutputStaysWithin8TimesTheInputPeak) {
   const OnsetCase& c = GetParam();
   const std::size_t onset = samplesOf(0.5, c.rate);
-  const std::size_t length =
-      std::string(c.name).find("2144") != std::string::npos ? 2144 : samplesOf(0.5, c.rate);
+  const std::size_t length = c.frames > 0 ? c.frames : samplesOf(0.5, c.rate);
   std::vector<double> input(onset + length + samplesOf(0.6, c.rate), 0.0);
   std::mt19937 random(17);
   for (std::size_t i = onset; i < onset + length; ++i) input[i] = c.sample(random, i);
@@ -198,7 +198,7 @@ auto onsetName = [](const auto& test) {
 };
 
 const OnsetCase kOnsetsThatHold[] = {
-    {"RandomSignBurst2144", 96000.0, randomSigns},
+    {"RandomSignBurst2144", 96000.0, randomSigns, 2144},
     {"Noise", 8000.0, noise},
     {"Noise", 44100.0, noise},
     {"Noise", 96000.0, noise},
@@ -210,12 +210,8 @@ INSTANTIATE_TEST_SUITE_P(Onsets, FullScaleInput, ::testing::ValuesIn(kOnsetsThat
 // Nyquist-rate content still gives transients of 10 to 4000 times its peak;
 // enable these with the mend of the formant synthesis guard.
 const OnsetCase kOnsetsUntilTheGuardIsMended[] = {
-    {"AlternatingBurst2144", 96000.0, nyquist},
-    {"Nyquist", 8000.0, nyquist},
-    {"Nyquist", 44100.0, nyquist},
-    {"Nyquist", 96000.0, nyquist},
-    {"Nyquist", 192000.0, nyquist},
-    {"Nyquist", 384000.0, nyquist},
+    {"Nyquist", 8000.0, nyquist},   {"Nyquist", 44100.0, nyquist},  {"Nyquist", 96000.0, nyquist},
+    {"Nyquist", 192000.0, nyquist}, {"Nyquist", 384000.0, nyquist},
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_Onsets, FullScaleInput,
                          ::testing::ValuesIn(kOnsetsUntilTheGuardIsMended), onsetName);
