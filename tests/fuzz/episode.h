@@ -15,6 +15,9 @@ struct RunOptions {
   uint64_t seed = 1;
   LevelChecks levelChecks = LevelChecks::on;
   bool hostileRates = true;  // rates outside any host's range: 0, negative, NaN, huge
+  // Parameters, texts and chunks from a second thread while blocks run; without
+  // it they run between the blocks and an episode replays exactly.
+  bool secondThread = true;
 };
 
 struct RunTotals {

@@ -3,11 +3,11 @@
 // be replayed one by one, and checks every answer.
 //
 //   hostile_host [--plugin PATH] [--seed N] [--episode N] [--seconds S]
-//                [--operations N] [--instances N] [--level-checks on|report|off]
-//                [--no-hostile-rates]
+//                [--operations N] [--episodes N] [--instances N]
+//                [--level-checks on|report|off] [--no-hostile-rates] [--one-thread]
 //
-// Without --episode it runs episodes 0, 1, 2, ... until the budget (seconds
-// or calls, whichever ends first) is spent, then creates and destroys
+// Without --episode it runs episodes 0, 1, 2, ... until the budget (seconds,
+// calls or episodes, whichever ends first) is spent, then creates and destroys
 // --instances instances and checks that the memory in use stays flat.
 #include <chrono>
 #include <cinttypes>
@@ -37,15 +37,17 @@ struct Budget {
   uint64_t operations = UINT64_MAX;
   long long episode = -1;  // a single episode to replay
   uint64_t instances = 1000;
+  uint64_t episodes = UINT64_MAX;  // at most this many episodes
 };
 
 [[noreturn]] void usage(const char* problem) {
-  std::fprintf(stderr,
-               "hostile_host: %s\n"
-               "usage: hostile_host [--plugin PATH] [--seed N] [--episode N] [--seconds S]\n"
-               "                    [--operations N] [--instances N]\n"
-               "                    [--level-checks on|report|off] [--no-hostile-rates]\n",
-               problem);
+  std::fprintf(
+      stderr,
+      "hostile_host: %s\n"
+      "usage: hostile_host [--plugin PATH] [--seed N] [--episode N] [--seconds S]\n"
+      "                    [--operations N] [--episodes N] [--instances N]\n"
+      "                    [--level-checks on|report|off] [--no-hostile-rates] [--one-thread]\n",
+      problem);
   std::exit(2);
 }
 
@@ -111,6 +113,8 @@ int main(int argc, char** argv) {
       budget.episode = static_cast<long long>(number(argument()));
     } else if (option == "--seconds") {
       budget.seconds = std::strtod(argument(), nullptr);
+    } else if (option == "--episodes") {
+      budget.episodes = number(argument());
     } else if (option == "--operations") {
       budget.operations = number(argument());
     } else if (option == "--instances") {
@@ -126,6 +130,8 @@ int main(int argc, char** argv) {
       } else {
         usage("--level-checks takes on, report or off");
       }
+    } else if (option == "--one-thread") {
+      options.secondThread = false;
     } else if (option == "--no-hostile-rates") {
       options.hostileRates = false;
     } else {
@@ -150,15 +156,17 @@ int main(int argc, char** argv) {
   constexpr uint64_t kSettleEpisodes = 20;
   auto budgetLeft = [&] {
     if (budget.episode >= 0) return episode == first;
-    return elapsed() < budget.seconds && totals.calls < budget.operations;
+    return elapsed() < budget.seconds && totals.calls < budget.operations &&
+           episode < budget.episodes;
   };
   while (budgetLeft()) {
     char replay[256];
     std::snprintf(replay, sizeof replay,
-                  "hostile_host --seed %" PRIu64 " --episode %" PRIu64 "%s%s", options.seed,
+                  "hostile_host --seed %" PRIu64 " --episode %" PRIu64 "%s%s%s", options.seed,
                   episode,
-                  options.levelChecks == fuzz::LevelChecks::on ? "" : " --level-checks off",
-                  options.hostileRates ? "" : " --no-hostile-rates");
+                  options.levelChecks == fuzz::LevelChecks::off ? " --level-checks off" : "",
+                  options.hostileRates ? "" : " --no-hostile-rates",
+                  options.secondThread ? "" : " --one-thread");
     fuzz::setReplayLine(replay);
     fuzz::runEpisode(options, episode, totals);
     ++episode;
