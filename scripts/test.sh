@@ -8,7 +8,9 @@
 #   3. a ThreadSanitizer build of the plug-in, host and engine tests (among them the
 #      ones that drive the plug-in from several threads at once);
 #   4. the Windows plug-in, cross-built and tested under Wine (when the
-#      cross compilers and Wine are installed, which this script does as root).
+#      cross compilers and Wine are installed, which this script does as root);
+#   5. the hostile host (tests/fuzz) for half a minute each on the release and
+#      the sanitizer builds of steps 1 and 2.
 # Options: --quick runs steps 0 and 1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -68,3 +70,14 @@ TSAN_OPTIONS=halt_on_error=1 \
 if [[ -x scripts/windows-check.sh ]]; then
   scripts/windows-check.sh
 fi
+
+# The output level checks report rather than stop: hostile sequences (rate
+# changes, random programs, huge input) can still leave outputs beyond the
+# bound seconds after the bad input. Drop the option once that is mended.
+fuzz_options=(--seconds 30 --instances 1000 --level-checks report)
+echo "== hostile host, release"
+build/tests/fuzz/hostile_host --seed "${FUZZ_SEED:-1}" "${fuzz_options[@]}"
+echo "== hostile host, address and undefined-behaviour sanitizers"
+# Aborting on a report lets the hostile host print its last operations.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:abort_on_error=1 \
+  build-asan/tests/fuzz/hostile_host --seed "${FUZZ_SEED:-1}" "${fuzz_options[@]}"

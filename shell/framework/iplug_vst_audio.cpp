@@ -1,7 +1,9 @@
 // The three processing callbacks. processDoubleBlock always sees one pointer
 // per declared channel: the host's buffer for a connected channel, a scratch
-// buffer for the others. 32-bit host samples pass through 64-bit scratch
-// buffers; a block longer than the scratch buffers is processed in pieces.
+// buffer for the others. A null pointer in the host's channel array counts as
+// an unconnected channel: its input is silence, its output goes nowhere.
+// 32-bit host samples pass through 64-bit scratch buffers; a block longer than
+// the scratch buffers is processed in pieces.
 #include <algorithm>
 
 #include "iplug_vst_state.h"
@@ -16,6 +18,13 @@ bool hasChannelArrays(int32_t connectedInputs, const void* inputs, int32_t conne
                       const void* outputs) {
   return (connectedInputs == 0 || inputs != nullptr) &&
          (connectedOutputs == 0 || outputs != nullptr);
+}
+
+// The host's buffer for channel c, or null when that channel is not connected
+// or the host gave no buffer for it.
+template <typename Sample>
+Sample* hostChannel(Sample** channels, std::size_t c, int32_t connected) {
+  return static_cast<int32_t>(c) < connected ? channels[c] : nullptr;
 }
 
 }  // namespace
@@ -52,9 +61,12 @@ void IPlugVST::processFloat(float** inputs, float** outputs, int32_t frames, boo
     const std::size_t piece = std::min(total - done, s.scratchFrames);
     for (std::size_t c = 0; c < s.inputScratch.size(); ++c) {
       double* scratch = s.inputScratch[c].data();
-      if (static_cast<int32_t>(c) < s.connectedInputs) {
-        const float* host = inputs[c] + done;
-        for (std::size_t i = 0; i < piece; ++i) scratch[i] = static_cast<double>(host[i]);
+      const float* host = hostChannel(inputs, c, s.connectedInputs);
+      if (host != nullptr) {
+        for (std::size_t i = 0; i < piece; ++i) scratch[i] = static_cast<double>(host[done + i]);
+      } else {
+        // Silence, not the samples an earlier block left here.
+        std::fill(scratch, scratch + piece, 0.0);
       }
       s.inputPointers[c] = scratch;
     }
@@ -65,9 +77,11 @@ void IPlugVST::processFloat(float** inputs, float** outputs, int32_t frames, boo
     processDoubleBlock(s.inputPointers.data(), s.outputPointers.data(),
                        static_cast<int32_t>(piece));
 
-    for (std::size_t c = 0; c < static_cast<std::size_t>(s.connectedOutputs); ++c) {
+    for (std::size_t c = 0; c < s.outputScratch.size(); ++c) {
+      float* host = hostChannel(outputs, c, s.connectedOutputs);
+      if (host == nullptr) continue;
+      host += done;
       const double* scratch = s.outputScratch[c].data();
-      float* host = outputs[c] + done;
       if (accumulate) {
         for (std::size_t i = 0; i < piece; ++i) host[i] += static_cast<float>(scratch[i]);
       } else {
@@ -86,21 +100,28 @@ void IPlugVST::processDouble(double** inputs, double** outputs, int32_t frames) 
   if (!hasChannelArrays(s.connectedInputs, inputs, s.connectedOutputs, outputs)) return;
 
   // Host buffers hold the whole block; only scratch buffers limit the piece.
-  const bool allConnected = s.connectedInputs == static_cast<int32_t>(s.inputScratch.size()) &&
-                            s.connectedOutputs == static_cast<int32_t>(s.outputScratch.size());
-  const std::size_t pieceLimit = allConnected ? std::max<std::size_t>(total, 1) : s.scratchFrames;
+  bool allFromHost = true;
+  for (std::size_t c = 0; c < s.inputScratch.size(); ++c) {
+    allFromHost = allFromHost && hostChannel(inputs, c, s.connectedInputs) != nullptr;
+  }
+  for (std::size_t c = 0; c < s.outputScratch.size(); ++c) {
+    allFromHost = allFromHost && hostChannel(outputs, c, s.connectedOutputs) != nullptr;
+  }
+  const std::size_t pieceLimit = allFromHost ? std::max<std::size_t>(total, 1) : s.scratchFrames;
 
   std::size_t done = 0;
   do {
     const std::size_t piece = std::min(total - done, pieceLimit);
     for (std::size_t c = 0; c < s.inputScratch.size(); ++c) {
-      s.inputPointers[c] =
-          static_cast<int32_t>(c) < s.connectedInputs ? inputs[c] + done : s.inputScratch[c].data();
+      double* host = hostChannel(inputs, c, s.connectedInputs);
+      double* scratch = s.inputScratch[c].data();
+      // Silence, not the samples an earlier block left here.
+      if (host == nullptr) std::fill(scratch, scratch + piece, 0.0);
+      s.inputPointers[c] = host != nullptr ? host + done : scratch;
     }
     for (std::size_t c = 0; c < s.outputScratch.size(); ++c) {
-      s.outputPointers[c] = static_cast<int32_t>(c) < s.connectedOutputs
-                                ? outputs[c] + done
-                                : s.outputScratch[c].data();
+      double* host = hostChannel(outputs, c, s.connectedOutputs);
+      s.outputPointers[c] = host != nullptr ? host + done : s.outputScratch[c].data();
     }
     processDoubleBlock(s.inputPointers.data(), s.outputPointers.data(),
                        static_cast<int32_t>(piece));

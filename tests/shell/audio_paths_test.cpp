@@ -167,6 +167,69 @@ TEST_F(AudioPaths, MissingChannelArraysAreNotABlock) {
   for (float s : out) EXPECT_EQ(s, 3.0f);
 }
 
+// A null buffer inside the host's channel arrays is an unconnected channel:
+// its input reads silence and its output is not written, in every callback.
+TEST_F(AudioPaths, NullChannelPointersAreUnconnectedChannels) {
+  enum class Callback { replacing, accumulating, doubleReplacing };
+  const struct {
+    const char* what;
+    int nullChannel;  // 0, 1: that input; 2, 3: output 0, output 1
+  } cases[] = {{"first input", 0}, {"second input", 1}, {"first output", 2}, {"second output", 3}};
+  const std::vector<float> zeros(kFrames, 0.0f);
+  for (Callback callback :
+       {Callback::replacing, Callback::accumulating, Callback::doubleReplacing}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << c.what << " null, callback " << static_cast<int>(callback));
+      // What the other channels must carry: the same callback with the null
+      // input replaced by silence.
+      const std::vector<float>& heard = c.nullChannel == 0 ? zeros : input;
+      auto plugin = runningPlugin();
+      auto reference = runningPlugin();
+      ASSERT_NE(plugin, nullptr);
+      ASSERT_NE(reference, nullptr);
+      constexpr float kUntouched = -9.0f;
+      HostChannels<double> d(input, 2, 2), want(heard, 2, 2);
+      std::vector<std::vector<float>> f(4, std::vector<float>(kFrames, kUntouched));
+      std::vector<std::vector<float>> fWant(4, std::vector<float>(kFrames, kUntouched));
+      f[0] = input, f[1] = input, fWant[0] = heard, fWant[1] = input;
+      for (auto& channel : want.out) std::fill(channel.begin(), channel.end(), kUntouched);
+      for (auto& channel : d.out) std::fill(channel.begin(), channel.end(), kUntouched);
+      float* fIn[2] = {f[0].data(), f[1].data()};
+      float* fOut[2] = {f[2].data(), f[3].data()};
+      float* fWantIn[2] = {fWant[0].data(), fWant[1].data()};
+      float* fWantOut[2] = {fWant[2].data(), fWant[3].data()};
+      double** dIn = d.inPointers.get();
+      double** dOut = d.outPointers.get();
+      (c.nullChannel < 2 ? fIn[c.nullChannel] : fOut[c.nullChannel - 2]) = nullptr;
+      (c.nullChannel < 2 ? dIn[c.nullChannel] : dOut[c.nullChannel - 2]) = nullptr;
+      const auto frames = static_cast<int32_t>(kFrames);
+      switch (callback) {
+        case Callback::replacing:
+          plugin->processReplacing(fIn, fOut, frames);
+          reference->processReplacing(fWantIn, fWantOut, frames);
+          break;
+        case Callback::accumulating:
+          plugin->processAccumulating(fIn, fOut, frames);
+          reference->processAccumulating(fWantIn, fWantOut, frames);
+          break;
+        case Callback::doubleReplacing:
+          plugin->processDouble(dIn, dOut, frames);
+          reference->processDouble(want.inPointers.get(), want.outPointers.get(), frames);
+          break;
+      }
+      for (int out = 0; out < 2; ++out) {
+        if (out == c.nullChannel - 2) continue;
+        if (callback == Callback::doubleReplacing) {
+          EXPECT_EQ(d.out[out], want.out[out]) << "output " << out;
+        } else {
+          EXPECT_EQ(f[2 + out], fWant[2 + out]) << "output " << out;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(AudioPaths, ZeroAndNegativeFrameCountsWriteNothing) {
   auto plugin = runningPlugin();
   float in[4] = {1, 2, 3, 4}, out0[4] = {7, 7, 7, 7}, out1[4] = {7, 7, 7, 7};

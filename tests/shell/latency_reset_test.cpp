@@ -1,5 +1,7 @@
 // The latency hosts read from the effect record, and which host requests
 // rebuild the engine: only a change of the integer sample rate does.
+#include <limits>
+
 #include "loaded_plugin.h"
 #include "tonequiver.h"
 
@@ -86,6 +88,31 @@ TEST(Reset, OnlyAChangedIntegerRateRebuildsTheEngine) {
       EXPECT_NE(output, uninterrupted) << c.what;
     }
   }
+}
+
+// A host drops from 96 to 44.1 kHz after playback: the first block at the new
+// rate stays within the rebuilt engine's buffers (the address sanitizer
+// build reports any read past them) and gives a written, finite sample.
+TEST(Reset, RateDropAfterPlaybackStartsWithinTheNewBuffers) {
+  auto plugin = loadTonequiver();
+  ASSERT_NE(plugin, nullptr);
+  plugin->open();
+  plugin->setSampleRate(96000.0);
+  plugin->setBlockSize(4096);
+  plugin->resume();
+  const std::vector<float> tone = voice(2098);
+  std::vector<double> in(tone.begin(), tone.end()), out0(in.size()), out1(in.size());
+  double* inputs[2] = {in.data(), in.data()};
+  double* outputs[2] = {out0.data(), out1.data()};
+  plugin->processDouble(inputs, outputs, 2098);
+  plugin->suspend();
+  plugin->setSampleRate(44100.0);
+  plugin->resume();
+  out0[0] = out1[0] = std::numeric_limits<double>::quiet_NaN();
+  plugin->processDouble(inputs, outputs, 1);
+  EXPECT_TRUE(std::isfinite(out0[0]));
+  EXPECT_EQ(out0[0], out1[0]);
+  EXPECT_EQ(plugin->initialDelay(), 2047);
 }
 
 }  // namespace
