@@ -27,7 +27,8 @@ void guards(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     const float in = dry[i];
-    float out = tonequiver::guardFormantSynthesis(engine, 1.3f * in, in, in);
+    tonequiver::trackRecentInput(engine, in);
+    float out = tonequiver::guardFormantSynthesis(engine, 1.3f * in, in);
     benchmark::DoNotOptimize(out);
     if (++i == dry.size()) i = 0;
   }

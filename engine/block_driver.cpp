@@ -36,6 +36,7 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
     const float inSample = engineSample(input[i]);
     const uint32_t writeIndex = e.inWrite;
     e.inBuf[writeIndex] = inSample;
+    trackRecentInput(e, inSample);
     e.whitenedBuf[writeIndex] =
         formantCorrection ? whitenFormants(e, i, inSample, writeIndex) : inSample;
     if (++e.inWrite >= n) e.inWrite = 0;
@@ -59,7 +60,7 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
     const uint32_t delayedIndex = (e.inWrite + 2) & (n - 1);
     float correctedSample = shiftedSample;
     if (formantCorrection) {
-      correctedSample = restoreFormants(e, shiftedSample, delayedIndex, inSample);
+      correctedSample = restoreFormants(e, shiftedSample, delayedIndex);
     } else {
       // Switching the correction on later starts its fade from silence.
       e.formantMute = 0.0f;

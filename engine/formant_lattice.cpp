@@ -22,10 +22,9 @@ float whitenFormants(CorrectionEngine& engine, uint32_t i, float inSample, uint3
 }
 
 // Audio thread, instance lock held: once per sample.
-float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
-                      float inSample) {
+float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex) {
   const float corrected = synthesiseFormants(engine, shiftedSample, delayedIndex);
-  return guardFormantSynthesis(engine, corrected, inSample, engine.inBuf[delayedIndex]);
+  return guardFormantSynthesis(engine, corrected, engine.inBuf[delayedIndex]);
 }
 
 // Audio thread, instance lock held: block end.

@@ -20,9 +20,8 @@ void beginFormantBlock(CorrectionEngine& engine, const double* input, uint32_t f
 float whitenFormants(CorrectionEngine& engine, uint32_t i, float inSample, uint32_t writeIndex);
 // Per sample while formant correction is on: the shifted sample with the
 // envelope of the input at delayedIndex put back, guarded against the dry
-// input; `inSample` is the newest input sample.
-float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
-                      float inSample);
+// input (the driver tracks the input's recent peaks every sample).
+float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex);
 // Audio thread: block end.
 void endFormantBlock(CorrectionEngine& engine);
 

@@ -175,17 +175,21 @@ void setupSynthesisGuards(CorrectionEngine& e) {
   e.levelGainAlpha = std::exp(-1.0 / (kLevelGainSeconds * rate));
 }
 
-// Audio thread, instance lock held: once per sample while formant correction
-// is on, right after synthesiseFormants.
-float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float inSample,
-                            float drySample) {
+// Audio thread, instance lock held: once per sample, whether formant
+// correction is on or off, so that the guards know the input the moment the
+// correction is switched on again.
+void trackRecentInput(CorrectionEngine& e, float inSample) {
   // The driver hands finite samples only; their difference may pass FLT_MAX.
   const double difference = static_cast<double>(inSample) - static_cast<double>(e.dryPrevious);
   e.dryPrevious = inSample;
   e.recentInputPeak.push(std::fabs(inSample));
   e.recentDifferencePeak.push(
       static_cast<float>(std::min(std::fabs(difference), static_cast<double>(FLT_MAX))));
+}
 
+// Audio thread, instance lock held: once per sample while formant correction
+// is on, right after synthesiseFormants.
+float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float drySample) {
   // Runaway: the reconstructed pre-emphasised sample against the input's first
   // difference; both leave out the integrator, whose low-frequency gain makes
   // a lowered voice legitimately louder than the input.

@@ -71,10 +71,7 @@ if [[ -x scripts/windows-check.sh ]]; then
   scripts/windows-check.sh
 fi
 
-# The output level checks report rather than stop: hostile sequences (rate
-# changes, random programs, huge input) can still leave outputs beyond the
-# bound seconds after the bad input. Drop the option once that is mended.
-fuzz_options=(--seconds 30 --instances 1000 --level-checks report)
+fuzz_options=(--seconds 30 --instances 1000)
 echo "== hostile host, release"
 build/tests/fuzz/hostile_host --seed "${FUZZ_SEED:-1}" "${fuzz_options[@]}"
 echo "== hostile host, address and undefined-behaviour sanitizers"

@@ -589,5 +589,28 @@ TEST_F(FormantSynthesisTest, SwitchingBackOnMidPhraseIsNoRunaway) {
   }
 }
 
+// A glitch heard with the correction on, then the correction switched off for
+// a while and on again: the synthesis state frozen since the glitch must not
+// come back with it. The guards keep tracking the input while the correction
+// is off, so the first corrected sample after switching on restarts a
+// synthesis that runs away from the voice.
+TEST_F(FormantSynthesisTest, SwitchingBackOnAfterAGlitchBringsNothingOfIt) {
+  auto input = widened(voiceLike(3 * kRate));
+  for (size_t i = kRate; i < kRate + kRate / 10; ++i) input[i] = i % 2 == 0 ? 1e19 : -3e18;
+  CorrectionEngine en;
+  fresh(en);
+  const size_t block = 512;
+  std::vector<double> left(block), right(block), out(input.size());
+  for (size_t start = 0; start < input.size(); start += block) {
+    en.paramFormantCorrection = start >= kRate + kRate / 10 && start < 2 * kRate ? 0 : 1;
+    const auto frames = static_cast<uint32_t>(std::min(block, input.size() - start));
+    processBlock(en, input.data() + start, left.data(), right.data(), frames);
+    std::copy_n(right.begin(), frames, out.begin() + static_cast<long>(start));
+  }
+  for (size_t i = 2 * kRate; i < out.size(); ++i) {
+    ASSERT_LT(std::fabs(out[i]), 8.0 * 0.3 * 2.93) << i;  // 8 times the voice's peak
+  }
+}
+
 }  // namespace
 }  // namespace tonequiver

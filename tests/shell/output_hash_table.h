@@ -45,10 +45,10 @@ inline constexpr RecordedHashes kRecordedHashes[] = {
     {"sung/hard_tune/blocks_4096", 0xa806b0c2b7092514u, 0x85db529be9d464cdu},
     {"sung/warp_mix_shift/blocks_varied", 0x5cc0e762a2992259u, 0xb68b49c0206a59ffu},
     {"sung/automation_1", 0x88d45fc432a5cfbbu, 0xb0d53f833f819a2fu},
-    {"sung/automation_3", 0xd47c63f9d5d9151fu, 0x6542e06293fccb23u},
-    {"sung/automation_17", 0x901d976d41c9c518u, 0x25e4b3dba601b44bu},
-    {"bursts/automation_3", 0x8aef5e6a5ced329bu, 0x39c316f85b3f54aau},
-    {"sung_96000/automation_17", 0xfa0c8a205b717e8fu, 0x85870a10cadfcd54u},
+    {"sung/automation_3", 0xd47c63f9d5d9151fu, 0x6795cc9308e966dfu},
+    {"sung/automation_17", 0x901d976d41c9c518u, 0x6ef8e6c0ac25864fu},
+    {"bursts/automation_3", 0x8aef5e6a5ced329bu, 0xfcb4ceb618b28c86u},
+    {"sung_96000/automation_17", 0xfa0c8a205b717e8fu, 0xf2d558287e1581b6u},
 };
 
 }  // namespace shelltest
