@@ -62,6 +62,7 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
     if (formantCorrection) {
       correctedSample = restoreFormants(e, shiftedSample, delayedIndex);
     } else {
+      correctedSample = boundShiftedSample(e, shiftedSample);
       // Switching the correction on later starts its fade from silence.
       e.formantMute = 0.0f;
     }

@@ -45,6 +45,9 @@ void trackRecentInput(CorrectionEngine& engine, float inSample);
 // inBuf[delayedIndex]) and restart a synthesis that runs away from it.
 // Returns the corrected sample to use (synthesis_guards.cpp).
 float guardFormantSynthesis(CorrectionEngine& engine, float correctedSample, float drySample);
+// Per sample, formant correction off: the shifted sample, or 0 where it passes
+// 8 times the input's recent peak (synthesis_guards.cpp).
+float boundShiftedSample(const CorrectionEngine& engine, float shiftedSample);
 
 // Setup: the analysis' power margin before any pitch is heard (formant_analysis.cpp).
 void setupFormantMargin(CorrectionEngine& engine);

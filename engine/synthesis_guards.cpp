@@ -188,6 +188,16 @@ void trackRecentInput(CorrectionEngine& e, float inSample) {
 }
 
 // Audio thread, instance lock held: once per sample while formant correction
+// is off. The shifted sample replays the whitened buffer, which may still hold
+// what the analysis made of a glitch before the correction was switched off
+// (or of the jump from the last sample it saw before a glitch); nothing of the
+// raw voice's grains comes near 8 times its recent peak.
+float boundShiftedSample(const CorrectionEngine& e, float shiftedSample) {
+  const double bound = kPeakRatio * static_cast<double>(e.recentInputPeak.value());
+  return std::fabs(static_cast<double>(shiftedSample)) > bound ? 0.0f : shiftedSample;
+}
+
+// Audio thread, instance lock held: once per sample while formant correction
 // is on, right after synthesiseFormants.
 float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float drySample) {
   // Runaway: the reconstructed pre-emphasised sample against the input's first
