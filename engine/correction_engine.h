@@ -112,17 +112,13 @@ struct CorrectionEngine {
   FloatArray ftvec;
   float formantMute = 1.0f;
   float formantMuteAlpha = 0.0f;
-  // Formant synthesis work carried over to the next analysis call, which runs
-  // it beside its own serial chain (formant_carry.h): the update pass of the
-  // last synthesised sample, then the evaluation passes for the coming one.
+  // The update pass of the last synthesised sample, carried over to the next
+  // synthesis call, which runs it beside its evaluation passes
+  // (formant_carry.h).
   bool synthesisUpdatePending = false;
   float pendingV = 0.0f;
   float pendingLambda = 0.0f;
   uint32_t pendingIndex = 0;
-  float preparedG0 = 0.0f;
-  float preparedG1 = 0.0f;
-  float preparedLambda = 0.0f;
-  uint32_t preparedIndex = UINT32_MAX;  // UINT32_MAX: nothing prepared
   // The analysis' working state while a block runs (formant_pipeline.h).
   FormantPipeline formantPipeline;
   // Guards of the formant synthesis (synthesis_guards.cpp). The input's

@@ -116,10 +116,6 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.pendingV = 0.0f;
   e.pendingLambda = 0.0f;
   e.pendingIndex = 0;
-  e.preparedG0 = 0.0f;
-  e.preparedG1 = 0.0f;
-  e.preparedLambda = 0.0f;
-  e.preparedIndex = UINT32_MAX;
   e.formantMuteAlpha = decayPerSample(1.0, rate);
 
   e.grainWindow = zeros(n);

@@ -10,8 +10,8 @@
 //
 // Every formula is evaluated in double and rounded to single where it is
 // stored, and the results are bit-exact. The stages form one serial chain per
-// sample, so the code keeps off that chain what need not be on it, and runs
-// the synthesis work that can wait beside it (formant_carry.h). The divisor
+// sample, so the code keeps off that chain what need not be on it (the
+// driver runs the same stages as a pipeline, formant_pipeline.h). The divisor
 // of the coefficient estimate is known early, so the division becomes a
 // product with its reciprocal, checked to round exactly as the quotient would
 // (rounded_quotient.h). Two exact identities are used: a product of two
@@ -30,7 +30,6 @@
 
 #include <cmath>
 
-#include "formant_carry.h"
 #include "formant_estimate.h"
 #include "rounded_quotient.h"
 #include "stages.h"
@@ -111,21 +110,6 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
   const FloatArray* const history = engine.fcoefHistory.get();
   const uint32_t order = engine.formantOrder;
 
-  // Synthesis work run beside the chain (formant_carry.h): the pending update
-  // pass of the last synthesised sample, then the evaluation passes for this
-  // sample's synthesis, which reads the column written N - 3 samples ago.
-  const bool update = engine.synthesisUpdatePending;
-  const uint32_t updateIndex = engine.pendingIndex;
-  const double updateLambda = static_cast<double>(engine.pendingLambda);
-  UpdatePass updatePass(engine.pendingV);
-  bool prepare = order <= kMaxFormantStages;
-  const uint32_t synthesisIndex = (writeIndex + 3) % engine.bufSize;
-  const double synthLambda = static_cast<double>(engine.synthLambda);
-  float* const synthIn = engine.frbState.get();
-  float* const synthOut = engine.frcState.get();
-  float* const terms = engine.ftvec.get();
-  EvaluationPasses passes;
-
   // First difference; equal to the double difference rounded to single.
   const float difference = inSample - engine.fhpPrev;
   engine.fhpPrev = inSample;
@@ -136,11 +120,6 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
   double b = e;
   double powerSum = 0.0;
   for (uint32_t k = 0; k < order; ++k) {
-    // The synthesis' coefficients are read before this sample's are stored,
-    // in case a caller's columns coincide.
-    const float updateCoef = history[k][updateIndex];
-    const float synthesisCoef = history[k][synthesisIndex];
-
     // Everything that depends only on the stage's old state or on e is
     // computed beside the chain through c and r.
     const double oldPower = static_cast<double>(power[k]) * alpha;
@@ -174,27 +153,6 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
     const float nextE = static_cast<float>(e - rw * cw);
     b = static_cast<double>(nextB);
     e = static_cast<double>(nextE);
-
-    float in = synthIn[k];
-    float out = synthOut[k];
-    if (update) {
-      updatePass.stage(updateLambda, in, out, updateCoef);
-      synthIn[k] = in;
-      synthOut[k] = out;
-    }
-    if (prepare) passes.stage(k, synthLambda, in, out, synthesisCoef, terms[k]);
-  }
-  if (update) {
-    engine.synthesisUpdatePending = false;
-    if (!std::isfinite(updatePass.lastAllPassOut)) {
-      clearSynthesisState(engine);
-      prepare = false;
-    }
-  }
-  if (prepare) {
-    passes.results(order, terms, engine.preparedG0, engine.preparedG1);
-    engine.preparedIndex = synthesisIndex;
-    engine.preparedLambda = engine.synthLambda;
   }
 
   // Finite floats cannot overflow a double sum of this length.

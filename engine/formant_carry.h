@@ -1,15 +1,14 @@
-// Formant synthesis work that is carried from one stage call to the next.
+// Formant synthesis work that is carried from one synthesis call to the next.
 //
-// Both formant stages are serial chains of single-precision roundings, and the
-// analysis' chain is the longer one. The synthesis of a sample needs the
-// shifted sample only for the one division that gives its input v; its
-// evaluation passes depend only on the synthesis state and the coefficient
-// column, and its update pass is needed by nothing before the next sample's
-// evaluation passes. So the synthesis call computes v, the de-emphasis and the
-// fade and leaves the update pass pending; the next analysis call runs that
-// update pass and the coming sample's evaluation passes stage by stage beside
-// its own chain, where they cost almost nothing. The arithmetic and its order
-// are those of the straightforward formulation; only the moment differs.
+// The synthesis is one serial chain of single-precision roundings per sample.
+// A sample needs the shifted sample only for the one division that gives its
+// input v; its evaluation passes depend only on the synthesis state and the
+// coefficient column, and its update pass is needed by nothing before the
+// next sample's evaluation passes. So a synthesis call computes v, the
+// de-emphasis and the fade and leaves the update pass pending; the next call
+// runs that update pass and its own evaluation passes stage by stage side by
+// side, so the two chains overlap. The arithmetic and its order are those of
+// the straightforward formulation; only the moment differs.
 //
 // While an update is pending, frbState and frcState hold the state before it;
 // settleFormantSynthesis brings them up to date. The synthesis state must be
@@ -30,7 +29,6 @@ namespace tonequiver {
 
 // Stages the evaluation passes' scratch can hold; setup always gives 7.
 inline constexpr uint32_t kMaxFormantStages = 16;
-inline constexpr uint32_t kNothingPrepared = UINT32_MAX;
 
 // The evaluation passes G(0) and G(1), one stage at a time.
 struct EvaluationPasses {
@@ -101,7 +99,7 @@ struct UpdatePass {
 void settleFormantSynthesis(CorrectionEngine& engine);
 
 // Audio thread: the synthesis state back to its setup value, after it stopped
-// being finite; nothing pending or prepared. (formant_synthesis.cpp)
+// being finite; nothing pending. (formant_synthesis.cpp)
 void clearSynthesisState(CorrectionEngine& engine);
 
 }  // namespace tonequiver

@@ -15,19 +15,11 @@
 namespace tonequiver {
 namespace {
 
-using Lanes = FormantLanes;
-typedef float Singles __attribute__((vector_size(8)));
+using Lanes = Double2;
 
 constexpr uint32_t kVectors = FormantPipeline::kVectors;
 constexpr uint32_t kRing = FormantPipeline::kRing;
 constexpr uint32_t kLastStage = kPipelinedFormantOrder - 1;
-
-double roundedToSingle(double value) {
-  return static_cast<double>(static_cast<float>(value));
-}
-Lanes roundedToSingle(Lanes value) {
-  return __builtin_convertvector(__builtin_convertvector(value, Singles), Lanes);
-}
 
 struct Coefficients {
   double alpha;

@@ -20,14 +20,14 @@
 
 #include <cstdint>
 
+#include "double_lanes.h"
+
 namespace tonequiver {
 
 struct CorrectionEngine;
 
 // The stages the pipeline runs side by side; setup always gives 7.
 inline constexpr uint32_t kPipelinedFormantOrder = 7;
-
-typedef double FormantLanes __attribute__((vector_size(16)));
 
 // The pipeline's state while a block runs: lane k holds stage k. Between
 // blocks the engine's own arrays hold the analysis state.
@@ -37,17 +37,17 @@ struct FormantPipeline {
   static constexpr uint32_t kRing = 8;  // samples in flight, rounded up
 
   // Stage states, widened from single precision.
-  FormantLanes power[kVectors];
-  FormantLanes cross[kVectors];
-  FormantLanes smoothCoef[kVectors];
-  FormantLanes allPassIn[kVectors];
-  FormantLanes allPassOut[kVectors];
+  Double2 power[kVectors];
+  Double2 cross[kVectors];
+  Double2 smoothCoef[kVectors];
+  Double2 allPassIn[kVectors];
+  Double2 allPassOut[kVectors];
   // What enters each stage at the next step: the sample's forward and
   // backward signals and its sum of powers so far.
-  FormantLanes forward[kVectors];
-  FormantLanes backward[kVectors];
-  FormantLanes powerSum[kVectors];
-  FormantLanes margin[kVectors];  // the sample's power margin
+  Double2 forward[kVectors];
+  Double2 backward[kVectors];
+  Double2 powerSum[kVectors];
+  Double2 margin[kVectors];  // the sample's power margin
   // Per stage, the coefficients of the samples in flight, by sample mod kRing.
   float coefficients[kLanes][kRing];
 

@@ -13,9 +13,9 @@
 // switched on.
 //
 // Every formula is evaluated in double and rounded to single where it is
-// stored, bit-exactly. Only v, the de-emphasis and the fade are on this call's
-// path: the update pass and the next evaluation passes run beside the next
-// analysis (formant_carry.h explains), and here only when no analysis ran.
+// stored, bit-exactly. The update pass with a sample's v is left pending and
+// runs at the next call, stage by stage beside that call's evaluation passes
+// (formant_carry.h explains).
 //
 // The guards that keep the result to the dry input's level and low end, and
 // restart a synthesis that runs away, follow this stage (synthesis_guards.cpp).
@@ -27,7 +27,6 @@
 // comes out as 0.
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #include "formant_carry.h"
@@ -45,7 +44,6 @@ void clearSynthesisState(CorrectionEngine& engine) {
   }
   engine.flpState = 0.0f;
   engine.synthesisUpdatePending = false;
-  engine.preparedIndex = kNothingPrepared;
 }
 
 // Audio thread, instance lock held.
@@ -70,60 +68,51 @@ void prepareFormantSynthesis(CorrectionEngine& engine) {
   const float u = static_cast<float>(static_cast<double>(p) * (lambda + 1.0) / (1.0 - lambda));
   const double uw = static_cast<double>(u);
   engine.synthLambda = static_cast<float>((uw - 1.0) / (uw + 1.0));
-  engine.preparedIndex = kNothingPrepared;
 }
 
 // Audio thread, instance lock held: once per sample while formant correction is on.
 float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex) {
-  // The evaluation passes G(0) and G(1) on the current state: run already by
-  // this sample's per-sample analysis, or here. A pending update pass runs
-  // here too, stage by stage beside them: stage k of the passes needs only
-  // stage k of the updated state, so the two chains overlap.
-  float g0 = engine.preparedG0;
-  float g1 = engine.preparedG1;
-  if (engine.preparedIndex != delayedIndex || std::bit_cast<uint32_t>(engine.preparedLambda) !=
-                                                  std::bit_cast<uint32_t>(engine.synthLambda)) {
-    const double lambda = static_cast<double>(engine.synthLambda);
-    const uint32_t order = std::min(engine.formantOrder, kMaxFormantStages);
-    const FloatArray* const history = engine.fcoefHistory.get();
-    EvaluationPasses passes;
-    if (engine.synthesisUpdatePending) {
-      engine.synthesisUpdatePending = false;
-      UpdatePass update(engine.pendingV);
-      const double updateLambda = static_cast<double>(engine.pendingLambda);
-      const uint32_t updateIndex = engine.pendingIndex;
-      float* const allPassIn = engine.frbState.get();
-      float* const allPassOut = engine.frcState.get();
-      for (uint32_t k = 0; k < order; ++k) {
-        // The updated state goes straight on to the passes, not through memory.
-        float in = allPassIn[k];
-        float out = allPassOut[k];
-        update.stage(updateLambda, in, out, history[k][updateIndex]);
-        allPassIn[k] = in;
-        allPassOut[k] = out;
-        passes.stage(k, lambda, in, out, history[k][delayedIndex], engine.ftvec[k]);
-      }
-      if (!std::isfinite(update.lastAllPassOut)) {
-        // Rare path: the passes run again on the cleared state.
-        clearSynthesisState(engine);
-        passes = EvaluationPasses();
-        for (uint32_t k = 0; k < order; ++k) {
-          passes.stage(k, lambda, engine.frbState[k], engine.frcState[k], history[k][delayedIndex],
-                       engine.ftvec[k]);
-        }
-      }
-    } else {
-      for (uint32_t k = 0; k < order; ++k) {
-        passes.stage(k, lambda, engine.frbState[k], engine.frcState[k], history[k][delayedIndex],
-                     engine.ftvec[k]);
-      }
+  // The evaluation passes G(0) and G(1) on the current state. A pending
+  // update pass runs beside them, stage by stage: stage k of the passes needs
+  // only stage k of the updated state, so the two chains overlap.
+  const double lambda = static_cast<double>(engine.synthLambda);
+  const uint32_t order = std::min(engine.formantOrder, kMaxFormantStages);
+  const FloatArray* const history = engine.fcoefHistory.get();
+  float* const allPassIn = engine.frbState.get();
+  float* const allPassOut = engine.frcState.get();
+  EvaluationPasses passes;
+  const auto evaluateOnly = [&] {
+    passes = EvaluationPasses();
+    for (uint32_t k = 0; k < order; ++k) {
+      passes.stage(k, lambda, allPassIn[k], allPassOut[k], history[k][delayedIndex],
+                   engine.ftvec[k]);
     }
-    passes.results(order, engine.ftvec.get(), g0, g1);
+  };
+  if (engine.synthesisUpdatePending) {
+    engine.synthesisUpdatePending = false;
+    UpdatePass update(engine.pendingV);
+    const double updateLambda = static_cast<double>(engine.pendingLambda);
+    const uint32_t updateIndex = engine.pendingIndex;
+    for (uint32_t k = 0; k < order; ++k) {
+      // The updated state goes straight on to the passes, not through memory.
+      float in = allPassIn[k];
+      float out = allPassOut[k];
+      update.stage(updateLambda, in, out, history[k][updateIndex]);
+      allPassIn[k] = in;
+      allPassOut[k] = out;
+      passes.stage(k, lambda, in, out, history[k][delayedIndex], engine.ftvec[k]);
+    }
+    if (!std::isfinite(update.lastAllPassOut)) {
+      // Rare path: the passes run again on the cleared state.
+      clearSynthesisState(engine);
+      evaluateOnly();
+    }
   } else {
-    // Prepared by the analysis, which also ran the update pass.
-    settleFormantSynthesis(engine);
+    evaluateOnly();
   }
-  engine.preparedIndex = kNothingPrepared;
+  float g0 = 0.0f;
+  float g1 = 0.0f;
+  passes.results(order, engine.ftvec.get(), g0, g1);
 
   const float s2 = static_cast<float>(2.0 * static_cast<double>(shiftedSample));
   const float den = static_cast<float>((1.0 - static_cast<double>(g1)) + static_cast<double>(g0));
@@ -137,7 +126,8 @@ float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t
   float y = static_cast<float>(static_cast<double>(v) + static_cast<double>(engine.flpAlpha) *
                                                             static_cast<double>(engine.flpState));
   if (std::isfinite(y)) {
-    // The update pass with v runs later, beside the next analysis (formant_carry.h).
+    // The update pass with v runs at the next call, beside its evaluation passes
+    // (formant_carry.h).
     engine.synthesisUpdatePending = true;
     engine.pendingV = v;
     engine.pendingIndex = delayedIndex;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "double_lanes.h"
 #include "float_lanes.h"
 #include "single_math.h"
 #include "stages.h"
@@ -47,19 +48,10 @@ int32_t outputGrainLength(uint32_t grainSize, double ratio, int32_t half) {
 // Offsets are interpolated four at a time in 128-bit lanes (two doubles each).
 // Each lane performs the very operations of the one-offset formula, so the
 // results are the same.
-typedef double Double2 __attribute__((vector_size(16)));
-typedef float Float2 __attribute__((vector_size(8)));
 typedef int32_t Int2 __attribute__((vector_size(8)));
 using lanes::Float4;
 using lanes::load4;
 using lanes::transpose4;
-
-double roundedToSingle(double value) {
-  return wide(single(value));
-}
-Double2 roundedToSingle(Double2 value) {
-  return __builtin_convertvector(__builtin_convertvector(value, Float2), Double2);
-}
 
 // Cubic Lagrange interpolation through the nodes -1, 0, 1, 2 at d, each
 // partial sum rounded to single precision, each product taken left to right.
