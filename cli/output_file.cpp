@@ -60,13 +60,22 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
   if (base.empty()) throw RuntimeError(path_ + ": not a file name");
   std::string pattern = folder + "." + base + ".partial-XXXXXX";
+  // The interrupts wait while the file is created and not yet watched: one
+  // arriving in between would leave it behind.
+  sigset_t interrupts, previous;
+  sigemptyset(&interrupts);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, signalNumber);
+  sigprocmask(SIG_BLOCK, &interrupts, &previous);
   fd_ = mkstemp(pattern.data());
+  if (fd_ >= 0) {
+    temporaryPath_ = pattern;
+    interruptSlot_ = watchInterrupts(temporaryPath_);
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (fd_ < 0) throw RuntimeError(withSystemMessage("cannot create " + path_));
-  temporaryPath_ = pattern;
   // mkstemp creates the file readable by its owner only; give it the
   // permissions a newly created file normally gets.
   fchmod(fd_, creationMode());
-  interruptSlot_ = watchInterrupts(temporaryPath_);
 }
 
 OutputFile::~OutputFile() {
