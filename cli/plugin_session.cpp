@@ -24,14 +24,22 @@ std::string commandFolder() {
   return self.parent_path().string();
 }
 
+// The install folder of the plug-in, relative to the command's folder unless
+// it was configured as an absolute path.
+std::string installedLocation(const std::string& folder) {
+  const std::filesystem::path configured(TONEQUIVER_VST_DIR_FROM_COMMAND);
+  if (configured.is_absolute()) return (configured / kPluginFile).string();
+  if (folder.empty()) return {};
+  return (std::filesystem::path(folder) / configured / kPluginFile).lexically_normal().string();
+}
+
 std::vector<std::string> defaultLocations() {
   std::vector<std::string> places;
   const std::string folder = commandFolder();
-  if (!folder.empty()) {
-    places.push_back(folder + "/" + kPluginFile);
-    places.push_back(folder + "/../lib/vst/" + kPluginFile);
+  if (!folder.empty()) places.push_back(folder + "/" + kPluginFile);
+  if (const std::string installed = installedLocation(folder); !installed.empty()) {
+    places.push_back(installed);
   }
-  places.push_back(std::string(TONEQUIVER_INSTALL_VST_DIR) + "/" + kPluginFile);
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
     places.push_back(std::string(home) + "/.vst/" + kPluginFile);
   }
