@@ -14,7 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
+#include "float_lanes.h"
 #include "single_math.h"
 #include "stages.h"
 
@@ -60,6 +63,83 @@ float periodOfPeak(const CorrectionEngine& engine, const float* r, uint32_t lag)
     }
   }
   return static_cast<float>(refined / static_cast<double>(engine.engineRate));
+}
+
+// The frame and spectrum loops run four floats at a time; every lane does the
+// one-sample formula's operations, so the results are those of the plain loops.
+using lanes::Float4;
+using lanes::load4;
+using lanes::store4;
+typedef double Double2 __attribute__((vector_size(16)));
+typedef float Float2 __attribute__((vector_size(8)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+Float4 reversed(Float4 v) {
+  return __builtin_shufflevector(v, v, 3, 2, 1, 0);
+}
+
+// frame[i] = source[-i] * window[i] for i < count: a run read backwards.
+// Returns whether any product is not zero.
+bool windowReversedRun(const float* source, const float* window, float* frame, uint32_t count) {
+  Int4 nonzero = {};
+  uint32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const Float4 product = reversed(load4(source - i - 3)) * load4(window + i);
+    store4(frame + i, product);
+    // -0 counts as zero, as in the comparison below.
+    nonzero |= product != 0.0f;
+  }
+  bool any = (nonzero[0] | nonzero[1] | nonzero[2] | nonzero[3]) != 0;
+  for (; i < count; ++i) {
+    frame[i] = source[-static_cast<int32_t>(i)] * window[i];
+    any = any || frame[i] != 0.0f;
+  }
+  return any;
+}
+
+// The time-reversed, windowed frame of the last bufSize input samples into
+// `frame`: element 1 is the sample just stored, element 0 the oldest one in
+// the buffer (the slot written next). Returns whether any element is not zero.
+bool windowFrame(const CorrectionEngine& engine, float* frame) {
+  const uint32_t n = engine.bufSize;
+  const uint32_t w = engine.inWrite;
+  const float* in = engine.inBuf.get();
+  const float* window = engine.analysisWindow.get();
+  // Elements 0 ... w read in[w] down to in[0]; the rest in[n - 1] down to in[w + 1].
+  const bool front = windowReversedRun(in + w, window, frame, w + 1);
+  const bool back = windowReversedRun(in + n - 1, window + w + 1, frame + w + 1, n - 1 - w);
+  return front || back;
+}
+
+// re[k] = re[k]^2 + im[k]^2 (in double, rounded to single) and im[k] = 0 for
+// k = 1 ... bins - 1: the spectrum of the autocorrelation.
+void powerSpectrum(float* re, float* im, uint32_t bins) {
+  uint32_t k = 1;
+  for (; k + 2 <= bins; k += 2) {
+    Float2 a;
+    Float2 b;
+    std::memcpy(&a, re + k, sizeof a);
+    std::memcpy(&b, im + k, sizeof b);
+    const Double2 wa = __builtin_convertvector(a, Double2);
+    const Double2 wb = __builtin_convertvector(b, Double2);
+    const Float2 power = __builtin_convertvector(wa * wa + wb * wb, Float2);
+    std::memcpy(re + k, &power, sizeof power);
+    std::memset(im + k, 0, sizeof power);
+  }
+  for (; k < bins; ++k) {
+    const double a = static_cast<double>(re[k]);
+    const double b = static_cast<double>(im[k]);
+    re[k] = static_cast<float>(a * a + b * b);
+    im[k] = 0.0f;
+  }
+}
+
+// values[i] *= scale for i < count.
+void scaleFrame(float* values, uint32_t count, float scale) {
+  const Float4 factor = {scale, scale, scale, scale};
+  uint32_t i = 0;
+  for (; i + 4 <= count; i += 4) store4(values + i, load4(values + i) * factor);
+  for (; i < count; ++i) values[i] *= scale;
 }
 
 }  // namespace
@@ -129,29 +209,23 @@ void searchCompensatedPeak(CorrectionEngine& engine) {
 // audio thread, instance lock held
 void detectPitch(CorrectionEngine& engine) {
   const uint32_t n = engine.bufSize;
-  const uint32_t w = engine.inWrite;
-  const float* in = engine.inBuf.get();
-  const float* window = engine.analysisWindow.get();
   float* r = engine.fftTime.get();
   float* re = engine.fftRe.get();
   float* im = engine.fftIm.get();
 
-  // Time-reversed frame: element 1 is the sample just stored, element 0 the
-  // oldest one in the buffer (the slot written next).
-  for (uint32_t i = 0; i <= w; ++i) r[i] = in[w - i] * window[i];
-  for (uint32_t i = w + 1; i < n; ++i) r[i] = in[w + n - i] * window[i];
-
-  engine.fft->forward(r, re, im);
-  // Clearing the DC bin removes the frame's mean from the autocorrelation.
-  re[0] = 0.0f;
-  im[0] = 0.0f;
-  for (uint32_t k = 1; k < engine.corrSize; ++k) {
-    const double a = static_cast<double>(re[k]);
-    const double b = static_cast<double>(im[k]);
-    re[k] = static_cast<float>(a * a + b * b);
-    im[k] = 0.0f;
+  // A frame whose every windowed sample is zero (silence, or the window's
+  // zero quarters over a quiet tail) has an autocorrelation of zeros: both
+  // transforms are skipped, and the frame is searched as silence below.
+  if (windowFrame(engine, r)) {
+    engine.fft->forward(r, re, im);
+    // Clearing the DC bin removes the frame's mean from the autocorrelation.
+    re[0] = 0.0f;
+    im[0] = 0.0f;
+    powerSpectrum(re, im, engine.corrSize);
+    engine.fft->inverse(re, im, r);
+  } else {
+    r[0] = 0.0f;
   }
-  engine.fft->inverse(re, im, r);
 
   // A frame whose energy is zero, too small for its reciprocal to be a float,
   // or not finite carries no pitch: it is searched as silence, where no lag
@@ -159,7 +233,7 @@ void detectPitch(CorrectionEngine& engine) {
   const float energy = r[0];
   const float scale = energy > 0.0f ? static_cast<float>(1.0 / static_cast<double>(energy)) : 0.0f;
   if (scale > 0.0f && std::isfinite(scale)) {
-    for (uint32_t i = 1; i < n; ++i) r[i] *= scale;
+    scaleFrame(r + 1, n - 1, scale);
   } else {
     std::fill(r + 1, r + n, 0.0f);
   }
