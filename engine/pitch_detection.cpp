@@ -70,8 +70,8 @@ float periodOfPeak(const CorrectionEngine& engine, const float* r, uint32_t lag)
 using lanes::Float4;
 using lanes::load4;
 using lanes::store4;
-typedef double Double2 __attribute__((vector_size(16)));
-typedef float Float2 __attribute__((vector_size(8)));
+// Four doubles: two registers' worth, which the compiler splits into pairs.
+typedef double Double4 __attribute__((vector_size(32)));
 typedef int32_t Int4 __attribute__((vector_size(16)));
 
 Float4 reversed(Float4 v) {
@@ -114,17 +114,13 @@ bool windowFrame(const CorrectionEngine& engine, float* frame) {
 // re[k] = re[k]^2 + im[k]^2 (in double, rounded to single) and im[k] = 0 for
 // k = 1 ... bins - 1: the spectrum of the autocorrelation.
 void powerSpectrum(float* re, float* im, uint32_t bins) {
+  const Float4 zero = {};
   uint32_t k = 1;
-  for (; k + 2 <= bins; k += 2) {
-    Float2 a;
-    Float2 b;
-    std::memcpy(&a, re + k, sizeof a);
-    std::memcpy(&b, im + k, sizeof b);
-    const Double2 wa = __builtin_convertvector(a, Double2);
-    const Double2 wb = __builtin_convertvector(b, Double2);
-    const Float2 power = __builtin_convertvector(wa * wa + wb * wb, Float2);
-    std::memcpy(re + k, &power, sizeof power);
-    std::memset(im + k, 0, sizeof power);
+  for (; k + 4 <= bins; k += 4) {
+    const Double4 a = __builtin_convertvector(load4(re + k), Double4);
+    const Double4 b = __builtin_convertvector(load4(im + k), Double4);
+    store4(re + k, __builtin_convertvector(a * a + b * b, Float4));
+    store4(im + k, zero);
   }
   for (; k < bins; ++k) {
     const double a = static_cast<double>(re[k]);
