@@ -100,15 +100,31 @@ bool windowReversedRun(const float* source, const float* window, float* frame, u
 // The time-reversed, windowed frame of the last bufSize input samples into
 // `frame`: element 1 is the sample just stored, element 0 the oldest one in
 // the buffer (the slot written next). Returns whether any element is not zero.
+//
+// The analysis window is zero over its first and last quarter, where the frame
+// is written as zeros without reading the input. Products there would be zeros
+// of either sign (the driver stores finite samples only); a zero's sign reaches no non-zero value
+// of the transform, and the power spectrum squares it away, so the autocorrelation is the same.
 bool windowFrame(const CorrectionEngine& engine, float* frame) {
   const uint32_t n = engine.bufSize;
   const uint32_t w = engine.inWrite;
   const float* in = engine.inBuf.get();
   const float* window = engine.analysisWindow.get();
-  // Elements 0 ... w read in[w] down to in[0]; the rest in[n - 1] down to in[w + 1].
-  const bool front = windowReversedRun(in + w, window, frame, w + 1);
-  const bool back = windowReversedRun(in + n - 1, window + w + 1, frame + w + 1, n - 1 - w);
-  return front || back;
+  const uint32_t begin = n / 4;
+  const uint32_t end = n - n / 4;
+  std::fill(frame, frame + begin, 0.0f);
+  std::fill(frame + end, frame + n, 0.0f);
+  // Elements up to w read in[w - i], the later ones in[w + n - i].
+  const uint32_t split = std::clamp(w + 1, begin, end);
+  bool any = false;
+  if (split > begin) {
+    any = windowReversedRun(in + (w - begin), window + begin, frame + begin, split - begin);
+  }
+  if (end > split) {
+    any =
+        windowReversedRun(in + (w + n - split), window + split, frame + split, end - split) || any;
+  }
+  return any;
 }
 
 // re[k] = re[k]^2 + im[k]^2 (in double, rounded to single) and im[k] = 0 for

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "correction_engine.h"
+#include "denormal_guard.h"
 #include "stages.h"
 #include "test_seed.h"
 #include "test_signals.h"
@@ -361,6 +363,103 @@ TEST(PitchDetectionLowVoice, SecondSearchVoicesOnlyWhatTheFirstLeftUnvoiced) {
     };
     EXPECT_LE(share(voiced), c.maxVoicedShare) << voiced << " of " << hops.size();
     EXPECT_LE(share(added), c.maxAddedShare) << added << " of " << hops.size();
+  }
+}
+
+// detectPitch against the plain formulation of its autocorrelation: the whole
+// frame windowed sample by sample, both transforms always run, the spectrum
+// and the normalisation one element at a time; then the same two searches.
+// The autocorrelation, the pitch and the confidence agree bit for bit at every
+// rate, at every place of the buffer's wrap around the window's quarters, for
+// voices, noise, silence, frames only the window's zero quarters see, tiny
+// frames that the flush to zero silences, and full-range floats.
+void detectPitchPlainly(CorrectionEngine& engine) {
+  const uint32_t n = engine.bufSize;
+  const uint32_t w = engine.inWrite;
+  float* r = engine.fftTime.get();
+  float* re = engine.fftRe.get();
+  float* im = engine.fftIm.get();
+  for (uint32_t i = 0; i <= w; ++i) r[i] = engine.inBuf[w - i] * engine.analysisWindow[i];
+  for (uint32_t i = w + 1; i < n; ++i) r[i] = engine.inBuf[w + n - i] * engine.analysisWindow[i];
+  engine.fft->forward(r, re, im);
+  re[0] = 0.0f;
+  im[0] = 0.0f;
+  for (uint32_t k = 1; k < engine.corrSize; ++k) {
+    const double a = static_cast<double>(re[k]);
+    const double b = static_cast<double>(im[k]);
+    re[k] = static_cast<float>(a * a + b * b);
+    im[k] = 0.0f;
+  }
+  engine.fft->inverse(re, im, r);
+  const float energy = r[0];
+  const float scale = energy > 0.0f ? static_cast<float>(1.0 / static_cast<double>(energy)) : 0.0f;
+  for (uint32_t i = 1; i < n; ++i)
+    r[i] = scale > 0.0f && std::isfinite(scale) ? r[i] * scale : 0.0f;
+  r[0] = 1.0f;
+  choosePitch(engine);
+  if (engine.confidence < engine.voicedThreshold) searchCompensatedPeak(engine);
+}
+
+TEST(PitchDetectionFrame, EqualsThePlainFormulationBitForBit) {
+  const ::test::TestSeed seed(13);
+  std::mt19937 random(seed.value());
+  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+  enum class Frame { kVoice, kNoise, kSilence, kOutsideWindow, kTiny, kFullRange };
+  const std::pair<Frame, const char*> frames[] = {
+      {Frame::kVoice, "voice"},     {Frame::kNoise, "noise"},
+      {Frame::kSilence, "silence"}, {Frame::kOutsideWindow, "only under the zero quarters"},
+      {Frame::kTiny, "tiny"},       {Frame::kFullRange, "full range"}};
+  const DenormalGuard flushToZero;  // as the block driver runs detection
+  for (const uint32_t rate : {44100u, 96000u}) {
+    CorrectionEngine engine;
+    CorrectionEngine plain;
+    setupEngine(engine, rate);
+    setupEngine(plain, rate);
+    const uint32_t n = engine.bufSize;
+    const std::vector<float> voice = test::voiceLike(n);
+    for (const auto& [frame, name] : frames) {
+      for (const uint32_t write : {0u, 1u, n / 4 - 2, n / 4 - 1, n / 4, n / 4 + 1, n / 2 - 3, n / 2,
+                                   3 * n / 4 - 2, 3 * n / 4 - 1, 3 * n / 4, n - 2, n - 1}) {
+        for (uint32_t k = 0; k < n; ++k) {
+          // k counts from the oldest sample, which sits at inWrite.
+          const bool underWindow = k > n / 4 && k <= 3 * n / 4;
+          float sample = 0.0f;
+          switch (frame) {
+            case Frame::kVoice:
+              sample = voice[k];
+              break;
+            case Frame::kNoise:
+              sample = uniform(random);
+              break;
+            case Frame::kSilence:
+              break;
+            case Frame::kOutsideWindow:
+              sample = underWindow ? 0.0f : -uniform(random);
+              break;
+            case Frame::kTiny:
+              sample = 1e-30f * uniform(random);
+              break;
+            case Frame::kFullRange:
+              sample = 3e38f * uniform(random);
+              break;
+          }
+          engine.inBuf[(write + k) % n] = sample;
+          plain.inBuf[(write + k) % n] = sample;
+        }
+        engine.inWrite = plain.inWrite = write;
+        detectPitch(engine);
+        detectPitchPlainly(plain);
+        SCOPED_TRACE(testing::Message() << rate << " Hz, " << name << ", inWrite " << write);
+        for (uint32_t i = 0; i < n; ++i) {
+          ASSERT_EQ(std::bit_cast<uint32_t>(engine.fftTime[i]),
+                    std::bit_cast<uint32_t>(plain.fftTime[i]))
+              << "lag " << i;
+        }
+        ASSERT_EQ(std::bit_cast<uint32_t>(engine.inPitch), std::bit_cast<uint32_t>(plain.inPitch));
+        ASSERT_EQ(std::bit_cast<uint32_t>(engine.confidence),
+                  std::bit_cast<uint32_t>(plain.confidence));
+      }
+    }
   }
 }
 
