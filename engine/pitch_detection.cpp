@@ -154,24 +154,60 @@ void scaleFrame(float* values, uint32_t count, float scale) {
   for (; i < count; ++i) values[i] *= scale;
 }
 
+struct Peak {
+  float height = 0.0f;
+  uint32_t lag = 0;
+};
+
+// The highest local maximum above 0 of value(lag) for lags in [begin, end),
+// begin at least 1: a value above its left neighbour's and not below its right
+// one's. Equal heights go to the smaller lag, so a flat top is taken at its
+// left end; lag 0 stays when there is none. `four(lag)` gives the values of
+// lag ... lag + 3 as value() does. Four lanes search every fourth lag; each
+// keeps its own first highest peak, and the highest of those at the smallest
+// lag is the one a single pass finds.
+template <typename Value, typename Four>
+Peak highestPeak(uint32_t begin, uint32_t end, Value value, Four four) {
+  Float4 heights = {};
+  Int4 lags = {};
+  Int4 laneLag = {static_cast<int32_t>(begin), static_cast<int32_t>(begin + 1),
+                  static_cast<int32_t>(begin + 2), static_cast<int32_t>(begin + 3)};
+  uint32_t lag = begin;
+  for (; lag + 4 <= end; lag += 4) {
+    const Float4 at = four(lag);
+    const Int4 found = (at > four(lag - 1)) & (at >= four(lag + 1)) & (at > heights);
+    heights = found ? at : heights;
+    lags = found ? laneLag : lags;
+    laneLag += 4;
+  }
+  Peak best;
+  for (int lane = 0; lane < 4; ++lane) {
+    const auto laneBest = static_cast<uint32_t>(lags[lane]);
+    if (heights[lane] > best.height || (heights[lane] == best.height && laneBest < best.lag)) {
+      best = {heights[lane], laneBest};
+    }
+  }
+  for (; lag < end; ++lag) {
+    const float at = value(lag);
+    if (at > value(lag - 1) && at >= value(lag + 1) && at > best.height) best = {at, lag};
+  }
+  return best;
+}
+
 }  // namespace
 
 // audio thread, instance lock held
 void choosePitch(CorrectionEngine& engine) {
   const float* r = engine.fftTime.get();
 
-  // Highest local maximum above 0; equal heights go to the smaller lag and a
-  // flat top is taken at its left end.
-  float best = 0.0f;
-  uint32_t bestLag = 0;
-  for (uint32_t lag = engine.lagMin; lag < engine.lagMax; ++lag) {
-    const uint32_t prev = lag == 0 ? 0 : lag - 1;
-    const uint32_t next = std::min(lag + 1, engine.corrSize);
-    if (r[lag] > r[prev] && r[lag] >= r[next] && r[lag] > best) {
-      best = r[lag];
-      bestLag = lag;
-    }
-  }
+  // Lag 0 has no left neighbour and is never a peak. The right neighbour of
+  // the last lag searched (below lagMax, at most corrSize) is still inside
+  // the autocorrelation.
+  const Peak peak = highestPeak(
+      std::max(engine.lagMin, 1u), engine.lagMax, [r](uint32_t lag) { return r[lag]; },
+      [r](uint32_t lag) { return load4(r + lag); });
+  const float best = peak.height;
+  const uint32_t bestLag = peak.lag;
 
   // Without a peak the previous confidence stands and the period falls back
   // to the shortest one searched.
@@ -198,20 +234,19 @@ void searchCompensatedPeak(CorrectionEngine& engine) {
   // autocorrelation times the rising compensation makes a hump of its own: the
   // smoothness of rumble or low-passed noise, not a period.
   uint32_t first = 1;
+  for (; first + 4 <= engine.lagMax; first += 4) {
+    const Int4 atOrAboveZero = load4(r + first) >= 0.0f;
+    if ((atOrAboveZero[0] & atOrAboveZero[1] & atOrAboveZero[2] & atOrAboveZero[3]) == 0) break;
+  }
   while (first < engine.lagMax && r[first] >= 0.0f) ++first;
   first = std::max(first, engine.lagMin);
 
   // The same rules as the first search, on the compensated values.
-  float best = 0.0f;
-  uint32_t bestLag = 0;
-  for (uint32_t lag = first; lag < engine.lagMax; ++lag) {
-    const uint32_t next = std::min(lag + 1, engine.corrSize);
-    const float value = compensated(lag);
-    if (value > compensated(lag - 1) && value >= compensated(next) && value > best) {
-      best = value;
-      bestLag = lag;
-    }
-  }
+  const Peak peak = highestPeak(first, engine.lagMax, compensated, [&](uint32_t lag) {
+    return load4(r + lag) * load4(compensation + lag);
+  });
+  const float best = peak.height;
+  const uint32_t bestLag = peak.lag;
   if (best < engine.voicedThreshold) return;
 
   engine.inPitch = pitchOfPeriod(engine.refA, periodOfPeak(engine, r, bestLag));

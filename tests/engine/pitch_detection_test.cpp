@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -458,6 +459,72 @@ TEST(PitchDetectionFrame, EqualsThePlainFormulationBitForBit) {
         ASSERT_EQ(std::bit_cast<uint32_t>(engine.inPitch), std::bit_cast<uint32_t>(plain.inPitch));
         ASSERT_EQ(std::bit_cast<uint32_t>(engine.confidence),
                   std::bit_cast<uint32_t>(plain.confidence));
+      }
+    }
+  }
+}
+
+// Both searches against a plain pass over the lags, on autocorrelations of a
+// few levels only, so that equal heights and flat tops abound: each search
+// settles on the lag the plain pass finds. That lag is checked by giving the
+// search a second autocorrelation that holds only that peak and its two
+// neighbours: the same lag yields the same pitch and confidence, any other
+// lag a different confidence.
+TEST(PitchDetectionSearch, EachSearchFindsTheLagOfAPlainPass) {
+  const ::test::TestSeed seed(29);
+  std::mt19937 random(seed.value());
+  std::uniform_int_distribution<int> level(-2, 6);
+  for (const uint32_t rate : {22050u, 44100u, 96000u}) {
+    CorrectionEngine engine;
+    setupEngine(engine, rate);
+    const uint32_t n = engine.bufSize;
+    for (int round = 0; round < 200; ++round) {
+      std::vector<float> r;
+      r.push_back(1.0f);
+      while (r.size() < n) r.push_back(0.125f * static_cast<float>(level(random)));
+      const bool compensated = round % 2 == 1;
+      // The compensated search starts after the first fall below zero.
+      uint32_t begin = std::max(engine.lagMin, 1u);
+      if (compensated) {
+        uint32_t first = 1;
+        while (first < engine.lagMax && r[first] >= 0.0f) ++first;
+        begin = std::max(first, engine.lagMin);
+      }
+      const auto value = [&](const std::vector<float>& a, uint32_t lag) {
+        return compensated ? a[lag] * engine.windowAcfInv[lag] : a[lag];
+      };
+      float best = 0.0f;
+      uint32_t bestLag = 0;
+      for (uint32_t lag = begin; lag < engine.lagMax; ++lag) {
+        const float at = value(r, lag);
+        if (at > value(r, lag - 1) && at >= value(r, lag + 1) && at > best) {
+          best = at;
+          bestLag = lag;
+        }
+      }
+      ASSERT_GT(bestLag, 0u);
+      // 1 at lag 0; where the compensated search starts, a fall below zero.
+      std::vector<float> alone = {1.0f, compensated ? -1.0f : 0.0f};
+      alone.resize(n, 0.0f);
+      for (uint32_t lag = bestLag - 1; lag <= bestLag + 1; ++lag) alone[lag] = r[lag];
+
+      const auto search = [&](const std::vector<float>& a) {
+        std::copy(a.begin(), a.end(), engine.fftTime.get());
+        engine.inPitch = -100.0f;
+        engine.confidence = 0.0f;
+        if (compensated) {
+          searchCompensatedPeak(engine);
+        } else {
+          choosePitch(engine);
+        }
+        return std::pair(engine.inPitch, engine.confidence);
+      };
+      SCOPED_TRACE(testing::Message() << rate << " Hz, round " << round << ", lag " << bestLag);
+      ASSERT_EQ(search(r), search(alone));
+      if (compensated) {
+        EXPECT_EQ(search(r).second, best >= engine.voicedThreshold ? best : 0.0f);
+      } else {
+        EXPECT_EQ(search(r).second, best * engine.windowAcfInv[bestLag]);
       }
     }
   }
