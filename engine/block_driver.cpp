@@ -69,8 +69,6 @@ inline void produceOutput(CorrectionEngine& e, const Block& block, uint32_t i, f
     correctedSample = restoreFormants(e, shiftedSample, delayedIndex);
   } else {
     correctedSample = boundShiftedSample(e, shiftedSample);
-    // Switching the correction on later starts its fade from silence.
-    e.formantMute = 0.0f;
   }
 
   const double outSample = block.wet * static_cast<double>(correctedSample) +
@@ -135,10 +133,16 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
     } else {
       processSamples<true, false>(e, block, frameCount);
     }
-  } else if (stages != nullptr) {
-    processSamples<false, true>(e, block, frameCount);
   } else {
-    processSamples<false, false>(e, block, frameCount);
+    if (stages != nullptr) {
+      processSamples<false, true>(e, block, frameCount);
+    } else {
+      processSamples<false, false>(e, block, frameCount);
+    }
+    // Switching the correction on later starts its fade from silence. Only
+    // the correction reads the fade, so a block with it off clears the fade
+    // once rather than at every sample.
+    if (frameCount > 0) e.formantMute = 0.0f;
   }
   endFormantBlock(e);
 
