@@ -18,6 +18,7 @@
 #include "denormal_guard.h"
 #include "formant_lattice.h"
 #include "host_sample.h"
+#include "recent_input.h"
 #include "stages.h"
 
 namespace tonequiver {
@@ -42,7 +43,7 @@ inline float takeInput(CorrectionEngine& e, const Block& block, uint32_t i, uint
   const float inSample = engineSample(block.input[i]);
   writeIndex = e.inWrite;
   e.inBuf[writeIndex] = inSample;
-  trackRecentInput(e, inSample);
+  trackRecentPeaks(e, inSample);
   e.whitenedBuf[writeIndex] =
       kFormantCorrection ? whitenFormants(e, i, inSample, writeIndex) : inSample;
   if (++e.inWrite >= block.n) e.inWrite = 0;
@@ -68,7 +69,7 @@ inline void produceOutput(CorrectionEngine& e, const Block& block, uint32_t i, f
   if constexpr (kFormantCorrection) {
     correctedSample = restoreFormants(e, shiftedSample, delayedIndex);
   } else {
-    correctedSample = boundShiftedSample(e, shiftedSample);
+    correctedSample = boundByRecentPeak(e, shiftedSample);
   }
 
   const double outSample = block.wet * static_cast<double>(correctedSample) +

@@ -65,8 +65,10 @@ float periodOfPeak(const CorrectionEngine& engine, const float* r, uint32_t lag)
   return static_cast<float>(refined / static_cast<double>(engine.engineRate));
 }
 
-// The frame and spectrum loops run four floats at a time; every lane does the
-// one-sample formula's operations, so the results are those of the plain loops.
+// The frame, spectrum, normalisation and search loops run four lanes at a time
+// (the width of the SSE2 registers every x86-64 processor has); every lane does
+// the one-element formula's operations, so the results are those of the plain
+// loops.
 using lanes::Float4;
 using lanes::load4;
 using lanes::store4;
