@@ -5,16 +5,110 @@
 // advances; the dry signal and the formant coefficients are read at
 // delayedIndex = inWrite + 2 = writeIndex + 3 (mod N), the sample written N - 3
 // samples ago, which lines them up with the shifter's output of this sample.
+//
+// The block runs in stretches that end at an analysis hop, so that no sample
+// asks whether its hop is due, and the formant switch and the recording of
+// stages are fixed for the whole block, so that each sample carries only the
+// work of its own setting.
 #include "block_driver.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "denormal_guard.h"
 #include "formant_lattice.h"
 #include "host_sample.h"
+#include "recent_input.h"
 #include "stages.h"
 
 namespace tonequiver {
+
+namespace {
+
+// The block's constants and channels.
+struct Block {
+  const double* input;
+  double* output0;
+  double* output1;
+  StageFrame* stages;
+  uint32_t n;
+  double wet;
+  double dry;
+};
+
+// Audio thread: sample i, from the input through the increment of inWrite.
+// Returns inSample; the whitened sample goes to whitenedBuf[writeIndex].
+template <bool kFormantCorrection>
+inline float takeInput(CorrectionEngine& e, const Block& block, uint32_t i, uint32_t& writeIndex) {
+  const float inSample = engineSample(block.input[i]);
+  writeIndex = e.inWrite;
+  e.inBuf[writeIndex] = inSample;
+  trackRecentPeaks(e, inSample);
+  e.whitenedBuf[writeIndex] =
+      kFormantCorrection ? whitenFormants(e, i, inSample, writeIndex) : inSample;
+  if (++e.inWrite >= block.n) e.inWrite = 0;
+  return inSample;
+}
+
+// Audio thread: sample i, from the pitch shifter through the outputs.
+template <bool kFormantCorrection, bool kRecordStages>
+inline void produceOutput(CorrectionEngine& e, const Block& block, uint32_t i, float inSample,
+                          uint32_t writeIndex) {
+  shiftPitch(e);
+
+  // Overlapping grains of near-full-range floats can overflow the
+  // single-precision overlap-add; such a slot is heard as silence.
+  float shiftedSample = e.outBuf[e.outRead];
+  if (!std::isfinite(shiftedSample)) shiftedSample = 0.0f;
+  e.outBuf[e.outRead] = 0.0f;
+  if (++e.outRead >= block.n) e.outRead = 0;
+
+  // Buffer sizes are powers of two: a mask in place of the remainder.
+  const uint32_t delayedIndex = (e.inWrite + 2) & (block.n - 1);
+  float correctedSample = shiftedSample;
+  if constexpr (kFormantCorrection) {
+    correctedSample = restoreFormants(e, shiftedSample, delayedIndex);
+  } else {
+    correctedSample = boundByRecentPeak(e, shiftedSample);
+  }
+
+  const double outSample = block.wet * static_cast<double>(correctedSample) +
+                           block.dry * static_cast<double>(e.inBuf[delayedIndex]);
+  block.output1[i] = outSample;
+  block.output0[i] = outSample;
+  if constexpr (kRecordStages) {
+    block.stages[i] = {inSample, e.whitenedBuf[writeIndex], shiftedSample, correctedSample,
+                       outSample};
+  }
+}
+
+template <bool kFormantCorrection, bool kRecordStages>
+void processSamples(CorrectionEngine& e, const Block& block, uint32_t frameCount) {
+  const uint32_t hop = hopSize(e);
+  uint32_t i = 0;
+  while (i < frameCount) {
+    // The hop runs on the sample whose increment brings inWrite to a multiple
+    // of the hop size (a power of two, dividing N).
+    const uint32_t toHop = hop - (e.inWrite & (hop - 1));
+    const uint32_t stretch = std::min(frameCount - i, toHop);
+    const uint32_t last = i + stretch - 1;
+    uint32_t writeIndex = 0;
+    for (; i < last; ++i) {
+      const float inSample = takeInput<kFormantCorrection>(e, block, i, writeIndex);
+      produceOutput<kFormantCorrection, kRecordStages>(e, block, i, inSample, writeIndex);
+    }
+    const float inSample = takeInput<kFormantCorrection>(e, block, i, writeIndex);
+    if (stretch == toHop) {
+      detectPitch(e);
+      updateFormantMargin(e);
+      updateTargetPitch(e);
+    }
+    produceOutput<kFormantCorrection, kRecordStages>(e, block, i, inSample, writeIndex);
+    ++i;
+  }
+}
+
+}  // namespace
 
 // Audio thread, instance lock held.
 void processBlock(CorrectionEngine& e, const double* input, double* output0, double* output1,
@@ -24,60 +118,36 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
   prepareScale(e);
   e.refA = e.paramRefA;
 
-  const uint32_t n = e.bufSize;
-  const uint32_t hop = hopSize(e);
   const bool formantCorrection = e.paramFormantCorrection >= 1;
-  const double wet = static_cast<double>(e.paramMix);
-  const double dry = 1.0 - static_cast<double>(e.paramMix);
+  const Block block{input,
+                    output0,
+                    output1,
+                    stages,
+                    e.bufSize,
+                    static_cast<double>(e.paramMix),
+                    1.0 - static_cast<double>(e.paramMix)};
 
   beginFormantBlock(e, input, frameCount, formantCorrection);
-
-  for (uint32_t i = 0; i < frameCount; ++i) {
-    const float inSample = engineSample(input[i]);
-    const uint32_t writeIndex = e.inWrite;
-    e.inBuf[writeIndex] = inSample;
-    trackRecentInput(e, inSample);
-    e.whitenedBuf[writeIndex] =
-        formantCorrection ? whitenFormants(e, i, inSample, writeIndex) : inSample;
-    if (++e.inWrite >= n) e.inWrite = 0;
-
-    // Buffer and hop sizes are powers of two: masks in place of remainders.
-    if ((e.inWrite & (hop - 1)) == 0) {
-      detectPitch(e);
-      updateFormantMargin(e);
-      updateTargetPitch(e);
-    }
-
-    shiftPitch(e);
-
-    // Overlapping grains of near-full-range floats can overflow the
-    // single-precision overlap-add; such a slot is heard as silence.
-    float shiftedSample = e.outBuf[e.outRead];
-    if (!std::isfinite(shiftedSample)) shiftedSample = 0.0f;
-    e.outBuf[e.outRead] = 0.0f;
-    if (++e.outRead >= n) e.outRead = 0;
-
-    const uint32_t delayedIndex = (e.inWrite + 2) & (n - 1);
-    float correctedSample = shiftedSample;
-    if (formantCorrection) {
-      correctedSample = restoreFormants(e, shiftedSample, delayedIndex);
-    } else {
-      correctedSample = boundShiftedSample(e, shiftedSample);
-      // Switching the correction on later starts its fade from silence.
-      e.formantMute = 0.0f;
-    }
-
-    const double outSample = wet * static_cast<double>(correctedSample) +
-                             dry * static_cast<double>(e.inBuf[delayedIndex]);
-    output1[i] = outSample;
-    output0[i] = output1[i];
+  if (formantCorrection) {
     if (stages != nullptr) {
-      stages[i] = {inSample, e.whitenedBuf[writeIndex], shiftedSample, correctedSample, outSample};
+      processSamples<true, true>(e, block, frameCount);
+    } else {
+      processSamples<true, false>(e, block, frameCount);
     }
+  } else {
+    if (stages != nullptr) {
+      processSamples<false, true>(e, block, frameCount);
+    } else {
+      processSamples<false, false>(e, block, frameCount);
+    }
+    // Switching the correction on later starts its fade from silence. Only
+    // the correction reads the fade, so a block with it off clears the fade
+    // once rather than at every sample.
+    if (frameCount > 0) e.formantMute = 0.0f;
   }
-
   endFormantBlock(e);
-  if (e.latencySink != nullptr) e.latencySink->declareLatency(static_cast<int32_t>(n - 1));
+
+  if (e.latencySink != nullptr) e.latencySink->declareLatency(static_cast<int32_t>(e.bufSize - 1));
 }
 
 }  // namespace tonequiver

@@ -39,10 +39,10 @@
 // Everything here is evaluated in double; the corrected sample is rounded to
 // single once, at the end.
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 #include "formant_carry.h"
+#include "recent_input.h"
 #include "stages.h"
 
 namespace tonequiver {
@@ -75,8 +75,6 @@ constexpr double kRunawayPowerFloor = 1e-10;
 // pulls every pole of the synthesis inward by the same factor.
 constexpr float kDampedStateFactor = 0.996f;
 constexpr uint32_t kDampedSamplesPerSecond = 10;  // 0.1 s
-// A corrected sample may reach this many times the input's recent peak.
-constexpr double kPeakRatio = 8.0;
 
 // Audio thread: rare path. The synthesis and every guard's memory back to
 // their setup values.
@@ -110,8 +108,8 @@ double levelGuard(CorrectionEngine& e, double y, double dry) {
   const double peak = static_cast<double>(e.recentInputPeak.value());
   const double a = e.levelPowerAlpha;
   e.levelDryPower = std::min(e.levelDryPower * a + dry * dry * (1.0 - a), peak * peak);
-  e.levelWetPower =
-      std::min(e.levelWetPower * a + y * y * (1.0 - a), kPeakRatio * kPeakRatio * peak * peak);
+  e.levelWetPower = std::min(e.levelWetPower * a + y * y * (1.0 - a),
+                             kRecentPeakRatio * kRecentPeakRatio * peak * peak);
   // The target follows the powers every kLevelTargetInterval samples: the
   // square root and the quotient are the costly part of the guard.
   if (++e.levelTargetCountdown >= kLevelTargetInterval) {
@@ -179,12 +177,7 @@ void setupSynthesisGuards(CorrectionEngine& e) {
 // correction is on or off, so that the guards know the input the moment the
 // correction is switched on again.
 void trackRecentInput(CorrectionEngine& e, float inSample) {
-  // The driver hands finite samples only; their difference may pass FLT_MAX.
-  const double difference = static_cast<double>(inSample) - static_cast<double>(e.dryPrevious);
-  e.dryPrevious = inSample;
-  e.recentInputPeak.push(std::fabs(inSample));
-  e.recentDifferencePeak.push(
-      static_cast<float>(std::min(std::fabs(difference), static_cast<double>(FLT_MAX))));
+  trackRecentPeaks(e, inSample);
 }
 
 // Audio thread, instance lock held: once per sample while formant correction
@@ -193,8 +186,7 @@ void trackRecentInput(CorrectionEngine& e, float inSample) {
 // (or of the jump from the last sample it saw before a glitch); nothing of the
 // raw voice's grains comes near 8 times its recent peak.
 float boundShiftedSample(const CorrectionEngine& e, float shiftedSample) {
-  const double bound = kPeakRatio * static_cast<double>(e.recentInputPeak.value());
-  return std::fabs(static_cast<double>(shiftedSample)) > bound ? 0.0f : shiftedSample;
+  return boundByRecentPeak(e, shiftedSample);
 }
 
 // Audio thread, instance lock held: once per sample while formant correction
@@ -230,7 +222,7 @@ float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float dr
 
   double y = lowCut(e, static_cast<double>(correctedSample));
   y = levelGuard(e, y, static_cast<double>(drySample));
-  if (std::fabs(y) > kPeakRatio * static_cast<double>(e.recentInputPeak.value())) {
+  if (std::fabs(y) > kRecentPeakRatio * static_cast<double>(e.recentInputPeak.value())) {
     restartSynthesis(e);
     return 0.0f;
   }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "correction_engine.h"
+#include "denormal_guard.h"
 #include "stages.h"
 #include "test_seed.h"
 #include "test_signals.h"
@@ -361,6 +364,169 @@ TEST(PitchDetectionLowVoice, SecondSearchVoicesOnlyWhatTheFirstLeftUnvoiced) {
     };
     EXPECT_LE(share(voiced), c.maxVoicedShare) << voiced << " of " << hops.size();
     EXPECT_LE(share(added), c.maxAddedShare) << added << " of " << hops.size();
+  }
+}
+
+// detectPitch against the plain formulation of its autocorrelation: the whole
+// frame windowed sample by sample, both transforms always run, the spectrum
+// and the normalisation one element at a time; then the same two searches.
+// The autocorrelation, the pitch and the confidence agree bit for bit at every
+// rate, at every place of the buffer's wrap around the window's quarters, for
+// voices, noise, silence, frames only the window's zero quarters see, tiny
+// frames that the flush to zero silences, and full-range floats.
+void detectPitchPlainly(CorrectionEngine& engine) {
+  const uint32_t n = engine.bufSize;
+  const uint32_t w = engine.inWrite;
+  float* r = engine.fftTime.get();
+  float* re = engine.fftRe.get();
+  float* im = engine.fftIm.get();
+  for (uint32_t i = 0; i <= w; ++i) r[i] = engine.inBuf[w - i] * engine.analysisWindow[i];
+  for (uint32_t i = w + 1; i < n; ++i) r[i] = engine.inBuf[w + n - i] * engine.analysisWindow[i];
+  engine.fft->forward(r, re, im);
+  re[0] = 0.0f;
+  im[0] = 0.0f;
+  for (uint32_t k = 1; k < engine.corrSize; ++k) {
+    const double a = static_cast<double>(re[k]);
+    const double b = static_cast<double>(im[k]);
+    re[k] = static_cast<float>(a * a + b * b);
+    im[k] = 0.0f;
+  }
+  engine.fft->inverse(re, im, r);
+  const float energy = r[0];
+  const float scale = energy > 0.0f ? static_cast<float>(1.0 / static_cast<double>(energy)) : 0.0f;
+  for (uint32_t i = 1; i < n; ++i)
+    r[i] = scale > 0.0f && std::isfinite(scale) ? r[i] * scale : 0.0f;
+  r[0] = 1.0f;
+  choosePitch(engine);
+  if (engine.confidence < engine.voicedThreshold) searchCompensatedPeak(engine);
+}
+
+TEST(PitchDetectionFrame, EqualsThePlainFormulationBitForBit) {
+  const ::test::TestSeed seed(13);
+  std::mt19937 random(seed.value());
+  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+  enum class Frame { kVoice, kNoise, kSilence, kOutsideWindow, kTiny, kFullRange };
+  const std::pair<Frame, const char*> frames[] = {
+      {Frame::kVoice, "voice"},     {Frame::kNoise, "noise"},
+      {Frame::kSilence, "silence"}, {Frame::kOutsideWindow, "only under the zero quarters"},
+      {Frame::kTiny, "tiny"},       {Frame::kFullRange, "full range"}};
+  const DenormalGuard flushToZero;  // as the block driver runs detection
+  for (const uint32_t rate : {44100u, 96000u}) {
+    CorrectionEngine engine;
+    CorrectionEngine plain;
+    setupEngine(engine, rate);
+    setupEngine(plain, rate);
+    const uint32_t n = engine.bufSize;
+    const std::vector<float> voice = test::voiceLike(n);
+    for (const auto& [frame, name] : frames) {
+      for (const uint32_t write : {0u, 1u, n / 4 - 2, n / 4 - 1, n / 4, n / 4 + 1, n / 2 - 3, n / 2,
+                                   3 * n / 4 - 2, 3 * n / 4 - 1, 3 * n / 4, n - 2, n - 1}) {
+        for (uint32_t k = 0; k < n; ++k) {
+          // k counts from the oldest sample, which sits at inWrite.
+          const bool underWindow = k > n / 4 && k <= 3 * n / 4;
+          float sample = 0.0f;
+          switch (frame) {
+            case Frame::kVoice:
+              sample = voice[k];
+              break;
+            case Frame::kNoise:
+              sample = uniform(random);
+              break;
+            case Frame::kSilence:
+              break;
+            case Frame::kOutsideWindow:
+              sample = underWindow ? 0.0f : -uniform(random);
+              break;
+            case Frame::kTiny:
+              sample = 1e-30f * uniform(random);
+              break;
+            case Frame::kFullRange:
+              sample = 3e38f * uniform(random);
+              break;
+          }
+          engine.inBuf[(write + k) % n] = sample;
+          plain.inBuf[(write + k) % n] = sample;
+        }
+        engine.inWrite = plain.inWrite = write;
+        detectPitch(engine);
+        detectPitchPlainly(plain);
+        SCOPED_TRACE(testing::Message() << rate << " Hz, " << name << ", inWrite " << write);
+        for (uint32_t i = 0; i < n; ++i) {
+          ASSERT_EQ(std::bit_cast<uint32_t>(engine.fftTime[i]),
+                    std::bit_cast<uint32_t>(plain.fftTime[i]))
+              << "lag " << i;
+        }
+        ASSERT_EQ(std::bit_cast<uint32_t>(engine.inPitch), std::bit_cast<uint32_t>(plain.inPitch));
+        ASSERT_EQ(std::bit_cast<uint32_t>(engine.confidence),
+                  std::bit_cast<uint32_t>(plain.confidence));
+      }
+    }
+  }
+}
+
+// Both searches against a plain pass over the lags, on autocorrelations of a
+// few levels only, so that equal heights and flat tops abound: each search
+// settles on the lag the plain pass finds. That lag is checked by giving the
+// search a second autocorrelation that holds only that peak and its two
+// neighbours: the same lag yields the same pitch and confidence, any other
+// lag a different confidence.
+TEST(PitchDetectionSearch, EachSearchFindsTheLagOfAPlainPass) {
+  const ::test::TestSeed seed(29);
+  std::mt19937 random(seed.value());
+  std::uniform_int_distribution<int> level(-2, 6);
+  for (const uint32_t rate : {22050u, 44100u, 96000u}) {
+    CorrectionEngine engine;
+    setupEngine(engine, rate);
+    const uint32_t n = engine.bufSize;
+    for (int round = 0; round < 200; ++round) {
+      std::vector<float> r;
+      r.push_back(1.0f);
+      while (r.size() < n) r.push_back(0.125f * static_cast<float>(level(random)));
+      const bool compensated = round % 2 == 1;
+      // The compensated search starts after the first fall below zero.
+      uint32_t begin = std::max(engine.lagMin, 1u);
+      if (compensated) {
+        uint32_t first = 1;
+        while (first < engine.lagMax && r[first] >= 0.0f) ++first;
+        begin = std::max(first, engine.lagMin);
+      }
+      const auto value = [&](const std::vector<float>& a, uint32_t lag) {
+        return compensated ? a[lag] * engine.windowAcfInv[lag] : a[lag];
+      };
+      float best = 0.0f;
+      uint32_t bestLag = 0;
+      for (uint32_t lag = begin; lag < engine.lagMax; ++lag) {
+        const float at = value(r, lag);
+        if (at > value(r, lag - 1) && at >= value(r, lag + 1) && at > best) {
+          best = at;
+          bestLag = lag;
+        }
+      }
+      ASSERT_GT(bestLag, 0u);
+      // 1 at lag 0; where the compensated search starts, a fall below zero.
+      std::vector<float> alone = {1.0f, compensated ? -1.0f : 0.0f};
+      alone.resize(n, 0.0f);
+      for (uint32_t lag = bestLag - 1; lag <= bestLag + 1; ++lag) alone[lag] = r[lag];
+
+      const auto search = [&](const std::vector<float>& a) {
+        std::copy(a.begin(), a.end(), engine.fftTime.get());
+        engine.inPitch = -100.0f;
+        engine.confidence = 0.0f;
+        if (compensated) {
+          searchCompensatedPeak(engine);
+        } else {
+          choosePitch(engine);
+        }
+        return std::pair(engine.inPitch, engine.confidence);
+      };
+      SCOPED_TRACE(testing::Message() << rate << " Hz, round " << round << ", lag " << bestLag);
+      ASSERT_EQ(search(r), search(alone));
+      if (compensated) {
+        EXPECT_EQ(search(r).second, best >= engine.voicedThreshold ? best : 0.0f);
+      } else {
+        EXPECT_EQ(search(r).second, best * engine.windowAcfInv[bestLag]);
+      }
+    }
   }
 }
 

@@ -1,0 +1,39 @@
+// The input's recent peaks, as the synthesis guards measure against them
+// (synthesis_guards.cpp): tracked at every sample whether formant correction
+// is on or off, and the bound they set on a shifted sample while it is off.
+// Written inline so that the driver's per-sample loop carries them without a
+// call; trackRecentInput and boundShiftedSample are the same operations for
+// other callers.
+#pragma once
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "correction_engine.h"
+
+namespace tonequiver {
+
+// A corrected or shifted sample may reach this many times the input's recent
+// peak.
+inline constexpr double kRecentPeakRatio = 8.0;
+
+// Audio thread, instance lock held: once per sample, with the sample the
+// driver stores in inBuf.
+inline void trackRecentPeaks(CorrectionEngine& e, float inSample) {
+  // The driver hands finite samples only; their difference may pass FLT_MAX.
+  const double difference = static_cast<double>(inSample) - static_cast<double>(e.dryPrevious);
+  e.dryPrevious = inSample;
+  e.recentInputPeak.push(std::fabs(inSample));
+  e.recentDifferencePeak.push(
+      static_cast<float>(std::min(std::fabs(difference), static_cast<double>(FLT_MAX))));
+}
+
+// Audio thread, instance lock held: the shifted sample, or 0 where it passes
+// kRecentPeakRatio times the input's recent peak.
+inline float boundByRecentPeak(const CorrectionEngine& e, float shiftedSample) {
+  const double bound = kRecentPeakRatio * static_cast<double>(e.recentInputPeak.value());
+  return std::fabs(static_cast<double>(shiftedSample)) > bound ? 0.0f : shiftedSample;
+}
+
+}  // namespace tonequiver
