@@ -73,21 +73,23 @@ inline void forEachStage(uint32_t count, Stage&& stage) {
   }
 }
 
-// The evaluation passes G(0) and G(1) side by side, one stage at a time:
-// lane x of every value belongs to G(x). Both passes run the same operations
-// on the same state, so one pair operation does the work of two.
 // A float in both lanes of a pair of doubles.
 inline Double2 widePair(float value) {
   const double wide = static_cast<double>(value);
   return Double2{wide, wide};
 }
 
-// The evaluation passes G(0) and G(1) side by side, one stage at a time:
-// lane x of every value belongs to G(x). Both passes run the same operations
-// on the same state, so one pair operation does the work of two.
+// The evaluation passes G(1) and G(0) side by side, one stage at a time, in
+// lanes 0 and 1 of every value. Both passes run the same operations on the
+// same state, so one pair operation does the work of two. G(1) takes lane 0:
+// its result is needed first (the denominator starts with 1 − g1), and its
+// terms are the ones stored, so neither waits for a shuffle.
+inline constexpr int kLaneAtOne = 0;
+inline constexpr int kLaneAtZero = 1;
+
 struct EvaluationPasses {
-  FloatPair e = {0.0f, 1.0f, 0.0f, 0.0f};
-  Double2 b = {0.0, 1.0};
+  FloatPair e = {1.0f, 0.0f, 0.0f, 0.0f};
+  Double2 b = {1.0, 0.0};
 
   // One stage of both passes on the stage's all-pass state (the same value
   // in both lanes); returns their terms r·c.

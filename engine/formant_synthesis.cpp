@@ -75,7 +75,7 @@ namespace {
 // The evaluation passes G(0) and G(1) on the current state of `order` stages,
 // with a pending update pass run beside them, stage by stage: stage k of the
 // passes needs only stage k of the updated state, so the two chains overlap.
-// Returns g0 and g1 in the lanes of a pair; ftvec holds G(1)'s terms.
+// Returns g1 and g0 in the lanes of a pair; ftvec holds G(1)'s terms.
 // kFixedOrder is the order when it is known at compile time (0: it is not).
 template <uint32_t kFixedOrder>
 FloatPair evaluateFormantLattice(CorrectionEngine& engine, uint32_t delayedIndex, uint32_t order) {
@@ -88,7 +88,7 @@ FloatPair evaluateFormantLattice(CorrectionEngine& engine, uint32_t delayedIndex
   EvaluationPasses passes;
   const auto evaluationStage = [&](uint32_t k, Double2 in, Double2 out) {
     terms[k] = passes.stage(lambda, in, out, history[k][delayedIndex]);
-    termsAtOne[k] = terms[k][1];
+    termsAtOne[k] = terms[k][kLaneAtOne];
   };
   bool evaluated = false;
   if (engine.synthesisUpdatePending) {
@@ -126,15 +126,16 @@ float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t
                                                            kPipelinedFormantOrder)
           : evaluateFormantLattice<0>(engine, delayedIndex,
                                       std::min(engine.formantOrder, kMaxFormantStages));
-  const float g0 = g[0];
-  const float g1 = g[1];
+  // Both results widened at once.
+  const Double2 gw = widePair(g);
+  const double g1 = gw[kLaneAtOne];
+  const double g0 = gw[kLaneAtZero];
 
   const float s2 = static_cast<float>(2.0 * static_cast<double>(shiftedSample));
-  const float den = static_cast<float>((1.0 - static_cast<double>(g1)) + static_cast<double>(g0));
+  const float den = static_cast<float>((1.0 - g1) + g0);
   float v = 0.0f;
   if (den != 0.0f) {
-    v = static_cast<float>((static_cast<double>(s2) + static_cast<double>(g0)) /
-                           static_cast<double>(den));
+    v = static_cast<float>((static_cast<double>(s2) + g0) / static_cast<double>(den));
   }
 
   // De-emphasis: the leaky integrator that undoes the analysis' first difference.
