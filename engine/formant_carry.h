@@ -19,6 +19,17 @@
 // equals the single-precision operation (53 ≥ 2·24 + 2 bits make the double
 // rounding innocuous), so the evaluation passes' r·c terms and e updates are
 // done in single precision; values that take two operations stay in double.
+// Pair operations round each lane as the one-lane operation does, with the
+// same handling of Inf, NaN and (under flush-to-zero) subnormals.
+//
+// What stays on the chain from one v to the next is what the formulas make
+// depend on it: the update pass's seven stages one after the other (each b
+// feeds the next c and each c the next b, two roundings to single per stage),
+// the last evaluation stage, which needs the last updated stage, the sums
+// from the last stage down, the denominator and the quotient. Everything the
+// stages also need but that does not depend on v (coefficients, the old
+// state, the products with them) is loaded and computed beside the chain,
+// and the two passes ride in the lanes of the chain's own registers.
 #pragma once
 
 #include <cstdint>
