@@ -35,7 +35,7 @@
 #include <cstdint>
 #include <utility>
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #define TONEQUIVER_PAIRS_SSE2 1
 #endif
