@@ -19,78 +19,141 @@
 // equals the single-precision operation (53 ≥ 2·24 + 2 bits make the double
 // rounding innocuous), so the evaluation passes' r·c terms and e updates are
 // done in single precision; values that take two operations stay in double.
+// Pair operations round each lane as the one-lane operation does, with the
+// same handling of Inf, NaN and (under flush-to-zero) subnormals.
+//
+// What stays on the chain from one v to the next is what the formulas make
+// depend on it: the update pass's seven stages one after the other (each b
+// feeds the next c and each c the next b, two roundings to single per stage),
+// the last evaluation stage, which needs the last updated stage, the sums
+// from the last stage down, the denominator and the quotient. Everything the
+// stages also need but that does not depend on v (coefficients, the old
+// state, the products with them) is loaded and computed beside the chain,
+// and the two passes ride in the lanes of the chain's own registers.
 #pragma once
 
 #include <cstdint>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define TONEQUIVER_PAIRS_SSE2 1
+#endif
 
 #include "correction_engine.h"
+#include "double_lanes.h"
 
 namespace tonequiver {
+
+// A pair of floats in the low lanes of a full register, beside a pair of
+// doubles: the conversions between the two are one instruction each, where a
+// two-lane float vector costs a clearing of its upper half after every
+// conversion, right on the chain.
+typedef float FloatPair __attribute__((vector_size(16)));
+
+inline FloatPair singlePair(Double2 value) {
+#if TONEQUIVER_PAIRS_SSE2
+  return reinterpret_cast<FloatPair>(_mm_cvtpd_ps(value));
+#else
+  return FloatPair{static_cast<float>(value[0]), static_cast<float>(value[1]), 0.0f, 0.0f};
+#endif
+}
+inline Double2 widePair(FloatPair value) {
+#if TONEQUIVER_PAIRS_SSE2
+  return _mm_cvtps_pd(reinterpret_cast<__m128>(value));
+#else
+  return Double2{static_cast<double>(value[0]), static_cast<double>(value[1])};
+#endif
+}
 
 // Stages the evaluation passes' scratch can hold; setup always gives 7.
 inline constexpr uint32_t kMaxFormantStages = 16;
 
-// The evaluation passes G(0) and G(1), one stage at a time.
-struct EvaluationPasses {
-  float e0 = 0.0f;
-  float e1 = 1.0f;
-  double b0 = 0.0;
-  double b1 = 1.0;
-  float termsAtZero[kMaxFormantStages];
+// Calls stage(k) for k = 0 … count − 1 in order. With a fixed count the
+// calls are written out one after the other, so that every per-stage value
+// has a register of its own and nothing of the chain goes through memory.
+template <uint32_t kFixedCount, typename Stage>
+inline void forEachStage(uint32_t count, Stage&& stage) {
+  if constexpr (kFixedCount == 0) {
+    for (uint32_t k = 0; k < count; ++k) stage(k);
+  } else {
+    [&]<uint32_t... K>(std::integer_sequence<uint32_t, K...>) {
+      (stage(K), ...);
+    }
+    (std::make_integer_sequence<uint32_t, kFixedCount>{});
+  }
+}
 
-  // One stage of both passes; G(1)'s term goes to `termAtOne`.
-  void stage(uint32_t k, double lambda, float allPassIn, float allPassOut, float r,
-             float& termAtOne) {
-    const double in = static_cast<double>(allPassIn);
-    const double out = static_cast<double>(allPassOut);
+// A float in both lanes of a pair of doubles.
+inline Double2 widePair(float value) {
+  const double wide = static_cast<double>(value);
+  return Double2{wide, wide};
+}
+
+// The evaluation passes G(1) and G(0) side by side, one stage at a time, in
+// lanes 0 and 1 of every value. Both passes run the same operations on the
+// same state, so one pair operation does the work of two. G(1) takes lane 0:
+// its result is needed first (the denominator starts with 1 − g1), and its
+// terms are the ones stored, so neither waits for a shuffle.
+inline constexpr int kLaneAtOne = 0;
+inline constexpr int kLaneAtZero = 1;
+
+struct EvaluationPasses {
+  FloatPair e = {1.0f, 0.0f, 0.0f, 0.0f};
+  Double2 b = {1.0, 0.0};
+
+  // One stage of both passes on the stage's all-pass state (the same value
+  // in both lanes); returns their terms r·c.
+  FloatPair stage(double lambda, Double2 allPassIn, Double2 allPassOut, float r) {
     const double rw = static_cast<double>(r);
-    const double re0 = rw * static_cast<double>(e0);
-    const double re1 = rw * static_cast<double>(e1);
-    const float c0 = static_cast<float>((b0 - out) * lambda + in);
-    const float c1 = static_cast<float>((b1 - out) * lambda + in);
-    b0 = static_cast<double>(static_cast<float>(static_cast<double>(c0) - re0));
-    b1 = static_cast<double>(static_cast<float>(static_cast<double>(c1) - re1));
-    const float t0 = r * c0;
-    const float t1 = r * c1;
-    termsAtZero[k] = t0;
-    termAtOne = t1;
-    e0 = e0 - t0;
-    e1 = e1 - t1;
+    const Double2 re = widePair(e) * rw;
+    const FloatPair c = singlePair((b - allPassOut) * lambda + allPassIn);
+    b = widePair(singlePair(widePair(c) - re));
+    const FloatPair t = c * r;
+    e = e - t;
+    return t;
   }
 
   // g = −e, then the terms added from the last stage down to the first.
-  void results(uint32_t order, const float* termsAtOne, float& g0, float& g1) const {
-    g0 = -e0;
-    g1 = -e1;
-    for (uint32_t k = order; k-- > 0;) {
-      g0 = g0 + termsAtZero[k];
-      g1 = g1 + termsAtOne[k];
-    }
+  template <uint32_t kFixedCount>
+  FloatPair results(uint32_t count, const FloatPair* terms) const {
+    FloatPair g = -e;
+    forEachStage<kFixedCount>(count, [&](uint32_t k) { g = g + terms[count - 1 - k]; });
+    return g;
   }
 };
 
-// The update pass: advances the synthesis state with the input v.
+// The update pass: advances the synthesis state with the input v. Each value
+// is held in both lanes of a pair, which is the form the evaluation passes
+// take the updated state in: it goes on to them with no shuffle on the chain.
 struct UpdatePass {
-  explicit UpdatePass(float v) : e(static_cast<double>(v)), b(static_cast<double>(v)) {}
-  double e;
-  double b;
+  explicit UpdatePass(float v) : e(widePair(v)), b(e), singleB(FloatPair{v, v, 0.0f, 0.0f}) {}
+  Double2 e;
+  Double2 b;
+  FloatPair singleB;  // b as stored
   // The last stage's all-pass output. A non-finite value stored anywhere in
   // the pass reaches it: every b feeds the next c and every c the next b, and
   // no operation of the pass turns Inf or NaN back into a finite number.
   float lastAllPassOut = 0.0f;
 
-  void stage(double lambda, float& allPassIn, float& allPassOut, float r) {
-    const float c = static_cast<float>((b - static_cast<double>(allPassOut)) * lambda +
-                                       static_cast<double>(allPassIn));
-    allPassOut = c;
-    allPassIn = static_cast<float>(b);
-    lastAllPassOut = c;
-    const double cw = static_cast<double>(c);
+  // The stage's new all-pass state, in both lanes.
+  struct State {
+    Double2 allPassIn;
+    Double2 allPassOut;
+  };
+
+  State stage(double lambda, float& allPassIn, float& allPassOut, float r) {
+    const FloatPair singleC =
+        singlePair((b - static_cast<double>(allPassOut)) * lambda + static_cast<double>(allPassIn));
+    const State updated = {b, widePair(singleC)};
+    allPassOut = singleC[0];
+    allPassIn = singleB[0];
+    lastAllPassOut = singleC[0];
     const double rw = static_cast<double>(r);
-    const float nextB = static_cast<float>(cw - rw * e);
-    const float nextE = static_cast<float>(e - rw * cw);
-    b = static_cast<double>(nextB);
-    e = static_cast<double>(nextE);
+    singleB = singlePair(updated.allPassOut - e * rw);
+    b = widePair(singleB);
+    e = widePair(singlePair(e - updated.allPassOut * rw));
+    return updated;
   }
 };
 

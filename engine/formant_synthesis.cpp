@@ -70,56 +70,72 @@ void prepareFormantSynthesis(CorrectionEngine& engine) {
   engine.synthLambda = static_cast<float>((uw - 1.0) / (uw + 1.0));
 }
 
-// Audio thread, instance lock held: once per sample while formant correction is on.
-float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex) {
-  // The evaluation passes G(0) and G(1) on the current state. A pending
-  // update pass runs beside them, stage by stage: stage k of the passes needs
-  // only stage k of the updated state, so the two chains overlap.
+namespace {
+
+// The evaluation passes G(0) and G(1) on the current state of `order` stages,
+// with a pending update pass run beside them, stage by stage: stage k of the
+// passes needs only stage k of the updated state, so the two chains overlap.
+// Returns g1 and g0 in the lanes of a pair; ftvec holds G(1)'s terms.
+// kFixedOrder is the order when it is known at compile time (0: it is not).
+template <uint32_t kFixedOrder>
+FloatPair evaluateFormantLattice(CorrectionEngine& engine, uint32_t delayedIndex, uint32_t order) {
   const double lambda = static_cast<double>(engine.synthLambda);
-  const uint32_t order = std::min(engine.formantOrder, kMaxFormantStages);
   const FloatArray* const history = engine.fcoefHistory.get();
   float* const allPassIn = engine.frbState.get();
   float* const allPassOut = engine.frcState.get();
+  float* const termsAtOne = engine.ftvec.get();
+  FloatPair terms[kMaxFormantStages];
   EvaluationPasses passes;
-  const auto evaluateOnly = [&] {
-    passes = EvaluationPasses();
-    for (uint32_t k = 0; k < order; ++k) {
-      passes.stage(k, lambda, allPassIn[k], allPassOut[k], history[k][delayedIndex],
-                   engine.ftvec[k]);
-    }
+  const auto evaluationStage = [&](uint32_t k, Double2 in, Double2 out) {
+    terms[k] = passes.stage(lambda, in, out, history[k][delayedIndex]);
+    termsAtOne[k] = terms[k][kLaneAtOne];
   };
+  bool evaluated = false;
   if (engine.synthesisUpdatePending) {
     engine.synthesisUpdatePending = false;
     UpdatePass update(engine.pendingV);
     const double updateLambda = static_cast<double>(engine.pendingLambda);
     const uint32_t updateIndex = engine.pendingIndex;
-    for (uint32_t k = 0; k < order; ++k) {
+    forEachStage<kFixedOrder>(order, [&](uint32_t k) {
       // The updated state goes straight on to the passes, not through memory.
-      float in = allPassIn[k];
-      float out = allPassOut[k];
-      update.stage(updateLambda, in, out, history[k][updateIndex]);
-      allPassIn[k] = in;
-      allPassOut[k] = out;
-      passes.stage(k, lambda, in, out, history[k][delayedIndex], engine.ftvec[k]);
-    }
-    if (!std::isfinite(update.lastAllPassOut)) {
-      // Rare path: the passes run again on the cleared state.
-      clearSynthesisState(engine);
-      evaluateOnly();
-    }
-  } else {
-    evaluateOnly();
+      const UpdatePass::State updated =
+          update.stage(updateLambda, allPassIn[k], allPassOut[k], history[k][updateIndex]);
+      evaluationStage(k, updated.allPassIn, updated.allPassOut);
+    });
+    // Rare path: a non-finite state is cleared, and the passes run again on it.
+    evaluated = std::isfinite(update.lastAllPassOut);
+    if (!evaluated) clearSynthesisState(engine);
   }
-  float g0 = 0.0f;
-  float g1 = 0.0f;
-  passes.results(order, engine.ftvec.get(), g0, g1);
+  if (!evaluated) {
+    passes = EvaluationPasses();
+    forEachStage<kFixedOrder>(order, [&](uint32_t k) {
+      evaluationStage(k, widePair(allPassIn[k]), widePair(allPassOut[k]));
+    });
+  }
+  return passes.results<kFixedOrder>(order, terms);
+}
+
+}  // namespace
+
+// Audio thread, instance lock held: once per sample while formant correction is on.
+float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex) {
+  // Setup always gives the order the lattice is written out for.
+  const FloatPair g =
+      engine.formantOrder == kPipelinedFormantOrder
+          ? evaluateFormantLattice<kPipelinedFormantOrder>(engine, delayedIndex,
+                                                           kPipelinedFormantOrder)
+          : evaluateFormantLattice<0>(engine, delayedIndex,
+                                      std::min(engine.formantOrder, kMaxFormantStages));
+  // Both results widened at once.
+  const Double2 gw = widePair(g);
+  const double g1 = gw[kLaneAtOne];
+  const double g0 = gw[kLaneAtZero];
 
   const float s2 = static_cast<float>(2.0 * static_cast<double>(shiftedSample));
-  const float den = static_cast<float>((1.0 - static_cast<double>(g1)) + static_cast<double>(g0));
+  const float den = static_cast<float>((1.0 - g1) + g0);
   float v = 0.0f;
   if (den != 0.0f) {
-    v = static_cast<float>((static_cast<double>(s2) + static_cast<double>(g0)) /
-                           static_cast<double>(den));
+    v = static_cast<float>((static_cast<double>(s2) + g0) / static_cast<double>(den));
   }
 
   // De-emphasis: the leaky integrator that undoes the analysis' first difference.

@@ -152,36 +152,42 @@ class FormantSynthesisTest : public ::testing::Test {
   CorrectionEngine engine;
 };
 
+// Setup's order of 7, which the synthesis runs written out stage by stage,
+// and another order, which it runs through its general loop.
 TEST_F(FormantSynthesisTest, MatchesTheStraightforwardFormulationBitForBit) {
   const auto voice = voiceLike(7000);
   const auto formant = resonance(7000, 700.0, 120.0);
-  for (const bool flushDenormals : {false, true}) {
-    for (const float warp : {0.0f, 1.0f, -1.0f, 0.37f, -0.81f}) {
-      for (const auto* input : {&voice, &formant}) {
-        SCOPED_TRACE("warp " + std::to_string(warp) + (flushDenormals ? ", flushed" : ""));
-        CorrectionEngine reference;
-        fresh(reference, warp);
-        fresh(engine, warp);
-        // A fade from the start, and excitation levels from 1e-30 to 1e4.
-        engine.formantMute = reference.formantMute = 0.0f;
-        std::optional<DenormalGuard> guard;
-        if (flushDenormals) guard.emplace();
-        std::vector<float> residual(input->size());
-        for (size_t i = 0; i < input->size(); ++i) {
-          const auto writeIndex = static_cast<uint32_t>(i % engine.bufSize);
-          residual[i] = analyseFormants(engine, (*input)[i], writeIndex);
-          ASSERT_EQ(bits(analyseFormants(reference, (*input)[i], writeIndex)), bits(residual[i]));
-          const double level = std::pow(10.0, static_cast<double>((i / 800) % 9) * 4.0 - 30.0);
-          const float shifted =
-              i >= 1000 ? static_cast<float>(level * static_cast<double>(residual[i - 1000]))
-                        : 0.0f;
-          const uint32_t j = (writeIndex + 3) % engine.bufSize;
-          const float expected = straightforwardSynthesis(reference, shifted, j);
-          ASSERT_TRUE(std::isfinite(expected)) << i;
-          ASSERT_EQ(bits(synthesiseFormants(engine, shifted, j)), bits(expected)) << i;
+  for (const uint32_t order : {7u, 4u}) {
+    for (const bool flushDenormals : {false, true}) {
+      for (const float warp : {0.0f, 1.0f, -1.0f, 0.37f, -0.81f}) {
+        for (const auto* input : {&voice, &formant}) {
+          SCOPED_TRACE("order " + std::to_string(order) + ", warp " + std::to_string(warp) +
+                       (flushDenormals ? ", flushed" : ""));
+          CorrectionEngine reference;
+          fresh(reference, warp);
+          fresh(engine, warp);
+          engine.formantOrder = reference.formantOrder = order;
+          // A fade from the start, and excitation levels from 1e-30 to 1e4.
+          engine.formantMute = reference.formantMute = 0.0f;
+          std::optional<DenormalGuard> guard;
+          if (flushDenormals) guard.emplace();
+          std::vector<float> residual(input->size());
+          for (size_t i = 0; i < input->size(); ++i) {
+            const auto writeIndex = static_cast<uint32_t>(i % engine.bufSize);
+            residual[i] = analyseFormants(engine, (*input)[i], writeIndex);
+            ASSERT_EQ(bits(analyseFormants(reference, (*input)[i], writeIndex)), bits(residual[i]));
+            const double level = std::pow(10.0, static_cast<double>((i / 800) % 9) * 4.0 - 30.0);
+            const float shifted =
+                i >= 1000 ? static_cast<float>(level * static_cast<double>(residual[i - 1000]))
+                          : 0.0f;
+            const uint32_t j = (writeIndex + 3) % engine.bufSize;
+            const float expected = straightforwardSynthesis(reference, shifted, j);
+            ASSERT_TRUE(std::isfinite(expected)) << i;
+            ASSERT_EQ(bits(synthesiseFormants(engine, shifted, j)), bits(expected)) << i;
+          }
+          guard.reset();
+          expectSameSynthesisState(engine, reference);
         }
-        guard.reset();
-        expectSameSynthesisState(engine, reference);
       }
     }
   }
