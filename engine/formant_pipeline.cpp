@@ -24,16 +24,12 @@ extern const FormantPipelineSteps kFormantPipelineSteps;
 namespace {
 
 const FormantPipelineSteps& stepsFor(VectorPath path) {
-  switch (path) {
 #if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
-    case VectorPath::kAvx512:
-      return avx512::kFormantPipelineSteps;
-    case VectorPath::kAvx2:
-      return avx2::kFormantPipelineSteps;
+  return builtFor(path, sse2::kFormantPipelineSteps, &avx2::kFormantPipelineSteps,
+                  &avx512::kFormantPipelineSteps);
+#else
+  return builtFor<FormantPipelineSteps>(path, sse2::kFormantPipelineSteps, nullptr, nullptr);
 #endif
-    default:
-      return sse2::kFormantPipelineSteps;
-  }
 }
 
 }  // namespace

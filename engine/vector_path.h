@@ -32,6 +32,16 @@ VectorPath chooseVectorPath(const char* requested);
 
 // Any thread, no lock: the path the engine runs now.
 VectorPath activeVectorPath();
+// Of the builds of one source for each path, the one `path` names: `avx2`
+// and `avx512` are null where the build holds no wide paths, and then the
+// SSE2 build serves.
+template <typename T>
+const T& builtFor(VectorPath path, const T& sse2, const T* avx2, const T* avx512) {
+  if (path == VectorPath::kAvx512 && avx512 != nullptr) return *avx512;
+  if (path == VectorPath::kAvx2 && avx2 != nullptr) return *avx2;
+  return sse2;
+}
+
 // Tests and benchmarks, while no block runs: runs `path` from the next block
 // on. False, and nothing changes, when the path is not supported.
 bool forceVectorPath(VectorPath path);

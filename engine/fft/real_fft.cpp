@@ -30,16 +30,12 @@ constexpr double kPi = 3.141592653589793;
 
 // Any thread: the passes of the path that runs now.
 const RealFftSteps& activeSteps() {
-  switch (activeVectorPath()) {
 #if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
-    case VectorPath::kAvx512:
-      return avx512::kRealFftSteps;
-    case VectorPath::kAvx2:
-      return avx2::kRealFftSteps;
+  return builtFor(activeVectorPath(), sse2::kRealFftSteps, &avx2::kRealFftSteps,
+                  &avx512::kRealFftSteps);
+#else
+  return builtFor<RealFftSteps>(activeVectorPath(), sse2::kRealFftSteps, nullptr, nullptr);
 #endif
-    default:
-      return sse2::kRealFftSteps;
-  }
 }
 
 }  // namespace
