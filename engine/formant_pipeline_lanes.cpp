@@ -101,17 +101,11 @@ TONEQUIVER_LANES_INLINE Lanes movedUp(Lanes below, Lanes current, std::index_seq
 
 // Moves every lane of a row one lane up, 0 entering lane 0: what stage k
 // handed on enters stage k + 1 at the next step.
-TONEQUIVER_LANES_INLINE void shiftUp(Lanes (&row)[kVectors]) {
-  for (uint32_t v = kVectors - 1; v > 0; --v) {
-    row[v] = movedUp(row[v - 1], row[v], std::make_index_sequence<kWidth>{});
-  }
-  row[0] = movedUp(Lanes{}, row[0], std::make_index_sequence<kWidth>{});
-}
 TONEQUIVER_LANES_INLINE void shiftUp(double* row) {
-  Lanes lanes[kVectors];
-  for (uint32_t v = 0; v < kVectors; ++v) lanes[v] = load(row, v);
-  shiftUp(lanes);
-  for (uint32_t v = 0; v < kVectors; ++v) store(row, v, lanes[v]);
+  for (uint32_t v = kVectors - 1; v > 0; --v) {
+    store(row, v, movedUp(load(row, v - 1), load(row, v), std::make_index_sequence<kWidth>{}));
+  }
+  store(row, 0, movedUp(Lanes{}, load(row, 0), std::make_index_sequence<kWidth>{}));
 }
 
 // What a step hands the driver: the residual of the sample it completed and
@@ -122,27 +116,26 @@ struct Completed {
 };
 
 // All stages at once, when every lane holds a sample analysed from the current
-// state: the sample entering lane 0 comes in registers, and the stages'
-// outputs move up a lane in registers too.
+// state: the sample entering lane 0 comes in registers, and each vector of
+// outputs is stored moved up a lane, the top lane of the vector below entering
+// (the rows' next vectors are read before they are written).
 Completed fullStep(FormantPipeline& p, const Coefficients& k, double difference, double margin,
                    float* coefficients) {
-  Lanes forward[kVectors], backward[kVectors], powerSum[kVectors], margins[kVectors];
+  Lanes belowForward{}, belowBackward{}, belowSum{}, belowMargin{};
+  Completed completed{};
   for (uint32_t v = 0; v < kVectors; ++v) {
-    forward[v] = load(p.forward, v);
-    backward[v] = load(p.backward, v);
-    powerSum[v] = load(p.powerSum, v);
-    margins[v] = load(p.margin, v);
-  }
-  forward[0][0] = difference;
-  backward[0][0] = difference;
-  powerSum[0][0] = 0.0;
-  margins[0][0] = margin;
-  for (uint32_t v = 0; v < kVectors; ++v) {
+    Lanes e = load(p.forward, v), b = load(p.backward, v), sum = load(p.powerSum, v);
+    Lanes margins = load(p.margin, v);
+    if (v == 0) {
+      e[0] = difference;
+      b[0] = difference;
+      sum[0] = 0.0;
+      margins[0] = margin;
+    }
     Lanes power = load(p.power, v), cross = load(p.cross, v);
     Lanes smoothCoef = load(p.smoothCoef, v);
     Lanes allPassIn = load(p.allPassIn, v), allPassOut = load(p.allPassOut, v);
-    const Lanes r = stage(power, cross, smoothCoef, allPassIn, allPassOut, forward[v], backward[v],
-                          powerSum[v], margins[v], k);
+    const Lanes r = stage(power, cross, smoothCoef, allPassIn, allPassOut, e, b, sum, margins, k);
     store(p.power, v, power);
     store(p.cross, v, cross);
     store(p.smoothCoef, v, smoothCoef);
@@ -150,18 +143,18 @@ Completed fullStep(FormantPipeline& p, const Coefficients& k, double difference,
     store(p.allPassOut, v, allPassOut);
     const Floats single = __builtin_convertvector(r, Floats);
     std::memcpy(coefficients + v * kWidth, &single, sizeof single);
-  }
-  const Completed completed = {forward[kLastStage / kWidth][kLastStage % kWidth],
-                               powerSum[kLastStage / kWidth][kLastStage % kWidth]};
-  shiftUp(forward);
-  shiftUp(backward);
-  shiftUp(powerSum);
-  shiftUp(margins);
-  for (uint32_t v = 0; v < kVectors; ++v) {
-    store(p.forward, v, forward[v]);
-    store(p.backward, v, backward[v]);
-    store(p.powerSum, v, powerSum[v]);
-    store(p.margin, v, margins[v]);
+    if (v == kLastStage / kWidth) {
+      completed = {e[kLastStage % kWidth], sum[kLastStage % kWidth]};
+    }
+    constexpr auto kAll = std::make_index_sequence<kWidth>{};
+    store(p.forward, v, movedUp(belowForward, e, kAll));
+    store(p.backward, v, movedUp(belowBackward, b, kAll));
+    store(p.powerSum, v, movedUp(belowSum, sum, kAll));
+    store(p.margin, v, movedUp(belowMargin, margins, kAll));
+    belowForward = e;
+    belowBackward = b;
+    belowSum = sum;
+    belowMargin = margins;
   }
   return completed;
 }
