@@ -1,20 +1,48 @@
-// Pairs of doubles in one 128-bit register, and their rounding to single
+// Doubles side by side in one vector register, and their rounding to single
 // precision: the engine's vector paths run the very operations of their
 // one-lane formulas in each lane, so they round where those round.
+//
+// DoubleLanes is the native width of the object being compiled: two doubles
+// for plain x86-64 (SSE2), four for x86-64-v3 (AVX2), eight for x86-64-v4
+// (AVX-512). Wider generic vectors on a narrower target compile into stack
+// shuffles, so each path uses its own width.
+//
+// Everything here is inlined into its caller: the vector paths are separate
+// objects built for different instruction sets, and an out-of-line copy of a
+// shared inline function made by a wide object could be the one the linker
+// keeps for every caller.
 #pragma once
 
-#include "single_math.h"
+#include "float_lanes.h"
 
 namespace tonequiver {
 
 typedef double Double2 __attribute__((vector_size(16)));
 typedef float Float2 __attribute__((vector_size(8)));
 
-inline double roundedToSingle(double value) {
-  return wide(single(value));
+#if defined(__AVX512F__)
+typedef double DoubleLanes __attribute__((vector_size(64)));
+typedef float FloatsOfDoubleLanes __attribute__((vector_size(32)));
+#elif defined(__AVX__)
+typedef double DoubleLanes __attribute__((vector_size(32)));
+typedef float FloatsOfDoubleLanes __attribute__((vector_size(16)));
+#else
+typedef Double2 DoubleLanes;
+typedef Float2 FloatsOfDoubleLanes;
+#endif
+
+inline constexpr unsigned kDoubleLanes = sizeof(DoubleLanes) / sizeof(double);
+
+TONEQUIVER_LANES_INLINE double roundedToSingle(double value) {
+  return static_cast<double>(static_cast<float>(value));
 }
-inline Double2 roundedToSingle(Double2 value) {
+TONEQUIVER_LANES_INLINE Double2 roundedToSingle(Double2 value) {
   return __builtin_convertvector(__builtin_convertvector(value, Float2), Double2);
 }
+#if defined(__AVX__)
+TONEQUIVER_LANES_INLINE DoubleLanes roundedToSingle(DoubleLanes value) {
+  return __builtin_convertvector(__builtin_convertvector(value, FloatsOfDoubleLanes), DoubleLanes);
+}
+#endif
 
 }  // namespace tonequiver

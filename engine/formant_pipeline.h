@@ -20,42 +20,55 @@
 
 #include <cstdint>
 
-#include "double_lanes.h"
-
 namespace tonequiver {
 
 struct CorrectionEngine;
+struct FormantPipeline;
 
 // The stages the pipeline runs side by side; setup always gives 7.
 inline constexpr uint32_t kPipelinedFormantOrder = 7;
 
+// The pipeline's steps, built once for each vector path (vector_path.h) from
+// formant_pipeline_lanes.cpp. `start` runs the steps before the block's first
+// sample becomes current; `advance` runs the step that completes sample i.
+struct FormantPipelineSteps {
+  void (*start)(const CorrectionEngine& engine, FormantPipeline& p);
+  float (*advance)(const CorrectionEngine& engine, FormantPipeline& p, uint32_t i,
+                   uint32_t writeIndex);
+};
+
 // The pipeline's state while a block runs: lane k holds stage k. Between
-// blocks the engine's own arrays hold the analysis state.
+// blocks the engine's own arrays hold the analysis state. Plain arrays of
+// lanes, the same for every vector path: each path loads them into registers
+// of its own width.
 struct FormantPipeline {
   static constexpr uint32_t kLanes = 8;
-  static constexpr uint32_t kVectors = kLanes / 2;
-  static constexpr uint32_t kRing = 8;  // samples in flight, rounded up
+  static constexpr uint32_t kRing = 8;  // steps in flight, rounded up
 
   // Stage states, widened from single precision.
-  Double2 power[kVectors];
-  Double2 cross[kVectors];
-  Double2 smoothCoef[kVectors];
-  Double2 allPassIn[kVectors];
-  Double2 allPassOut[kVectors];
+  double power[kLanes] = {};
+  double cross[kLanes] = {};
+  double smoothCoef[kLanes] = {};
+  double allPassIn[kLanes] = {};
+  double allPassOut[kLanes] = {};
   // What enters each stage at the next step: the sample's forward and
   // backward signals and its sum of powers so far.
-  Double2 forward[kVectors];
-  Double2 backward[kVectors];
-  Double2 powerSum[kVectors];
-  Double2 margin[kVectors];  // the sample's power margin
-  // Per stage, the coefficients of the samples in flight, by sample mod kRing.
-  float coefficients[kLanes][kRing];
+  double forward[kLanes] = {};
+  double backward[kLanes] = {};
+  double powerSum[kLanes] = {};
+  double margin[kLanes] = {};  // the sample's power margin
+  // The coefficients step s computed, by s mod kRing: lane k holds stage k's
+  // coefficient of sample s - k.
+  float stepCoefficients[kRing][kLanes] = {};
 
-  bool active = false;            // running for the current block
-  const double* input = nullptr;  // the host's block
-  uint32_t first = 0;             // first sample analysed from the current state
-  uint32_t end = 0;               // samples in the block
-  double previousInput = 0.0;     // the first difference's memory
+  bool active = false;                          // running for the current block
+  const FormantPipelineSteps* steps = nullptr;  // of the block's vector path
+  float* history[kPipelinedFormantOrder] = {};  // the engine's fcoefHistory rows
+  const double* input = nullptr;                // the host's block
+  uint32_t first = 0;                           // first sample analysed from the current state
+  uint32_t end = 0;                             // samples in the block
+  uint32_t hop = 0;                             // the engine's hop size
+  double previousInput = 0.0;                   // the first difference's memory
   // The samples from `pending` on have not had their hops run yet; the first
   // of them that is a hop sample lies hopOffset samples after it.
   uint32_t pending = 0;
@@ -68,10 +81,18 @@ struct FormantPipeline {
 //
 // Audio thread, instance lock held: block start, formant correction on.
 void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_t frameCount);
-// Audio thread: once per sample of the block, in order. Writes sample i's
-// coefficients at writeIndex and returns its residual.
-float advanceFormantPipeline(CorrectionEngine& engine, uint32_t i, uint32_t writeIndex);
 // Audio thread: block end; the engine's arrays hold the analysis state again.
 void endFormantPipeline(CorrectionEngine& engine);
+
+// Audio thread: once per sample of the block, in order. Writes sample i's
+// coefficients at writeIndex and returns its residual. Inline, so that the
+// driver's call per sample is the one indirect call into the block's path; a
+// template only because the engine record, which holds the pipeline, is
+// defined after this header.
+template <typename Engine>
+inline float advanceFormantPipeline(Engine& engine, uint32_t i, uint32_t writeIndex) {
+  FormantPipeline& p = engine.formantPipeline;
+  return p.steps->advance(engine, p, i, writeIndex);
+}
 
 }  // namespace tonequiver

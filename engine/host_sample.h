@@ -1,16 +1,16 @@
 // A host sample as the engine takes it.
 #pragma once
 
-#include <cmath>
-
 namespace tonequiver {
 
 // Rounded to single precision. A sample that is not a number or not finite (a
 // glitch upstream in the host's chain) is taken as 0: it would otherwise live
-// on in the engine's recursive states forever.
-inline float engineSample(double hostSample) {
+// on in the engine's recursive states forever. Always inlined, and through
+// the compiler's own test, since the wide vector paths call it too (see
+// double_lanes.h).
+inline __attribute__((always_inline)) float engineSample(double hostSample) {
   const float sample = static_cast<float>(hostSample);
-  return std::isfinite(sample) ? sample : 0.0f;
+  return __builtin_isfinite(sample) ? sample : 0.0f;
 }
 
 }  // namespace tonequiver

@@ -8,7 +8,9 @@
 #      chunk, latency) and renders the test signal with the compared settings;
 #   4. the same runner, built for Linux against Tonequiver.so, renders the
 #      same signal, and the Windows output must agree with it within the
-#      tolerance below.
+#      tolerance below;
+#   5. the 64-bit DLL forced onto each vector path this machine can run
+#      (TONEQUIVER_VECTOR_PATH) renders it again, bit for bit the Linux output.
 # The Linux build folder is `build` (the tree's normal build), or
 # $TONEQUIVER_LINUX_BUILD. Ends with "windows: N passed, M failed"; exits
 # non-zero when anything failed.
@@ -177,5 +179,31 @@ output=$("$linux_runner" compare "$compare_dir/linux" "$compare_dir/wine" $large
   status=$?
 echo "$output"
 count_runner "$output" $status "the comparison with Linux"
+
+# The vector paths all compute the same bits, on Windows as on Linux.
+path_runner=$linux_build/tests/shell/run_on_vector_path
+for path in sse2 avx2 avx512; do
+  if [[ ! -x "$path_runner" ]]; then
+    echo "== Wine on each vector path: skipped ($path_runner is not built)"
+    break
+  fi
+  if ! "$path_runner" "$path" /bin/true >/dev/null; then
+    echo "== Wine on $path: skipped, this machine cannot run it"
+    continue
+  fi
+  echo "== Wine on $path against Linux, bit for bit"
+  path_dir=$compare_dir/wine-$path
+  mkdir -p "$path_dir"
+  status=0
+  output=$(HOME=$wine_home TONEQUIVER_VECTOR_PATH=$path timeout 900 wine \
+    "$win64/tests/windows/windows_compat_runner.exe" run \
+    "$(windows_path "$root/$win64/Tonequiver.dll")" "$(windows_path "$root/$path_dir")" \
+    2>&1 | tr -d '\r') || status=$?
+  count_runner "$output" $status "the Windows runner on $path"
+  status=0
+  output=$("$linux_runner" compare "$compare_dir/linux" "$path_dir" 0 0 2>&1) || status=$?
+  echo "$output"
+  count_runner "$output" $status "the comparison with Linux on $path"
+done
 
 finish

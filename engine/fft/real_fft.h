@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "real_fft_steps.h"
+
 namespace tonequiver {
 
 class RealFft {
@@ -32,9 +34,7 @@ class RealFft {
   int32_t binCount() const { return binCount_; }
 
  private:
-  // The butterfly passes on the bit-reversed sequence read(0 ... n-1), into x.
-  template <typename Read>
-  void transform(float* x, Read read) const;
+  RealFftTables tables() const;
 
   int32_t size_;
   int32_t binCount_;

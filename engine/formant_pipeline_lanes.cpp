@@ -1,0 +1,258 @@
+// The formant pipeline's steps (formant_pipeline.h says why the analysis runs
+// as a pipeline). Built once for each vector path, into the namespace
+// TONEQUIVER_VECTOR_PATH names, with the lanes of its native width
+// (double_lanes.h): the eight lanes of a step are four pairs, two quads or one
+// octet. Each stage's formula is written once, for one lane or for a vector
+// of lanes, and is the per-sample analysis' formula operation for operation:
+// every value in double, rounded to single where the analysis stores it, the
+// coefficient a true quotient (the per-sample analysis takes the same
+// quotient through its reciprocal only to keep the division off its chain).
+//
+// This object may call nothing but its own functions and the compiler's
+// builtins: an out-of-line function it shared with the rest of the engine
+// would be built for its instruction set and might be the copy the linker
+// keeps (a test checks the symbols).
+#include <cstring>
+#include <utility>
+
+#include "correction_engine.h"
+#include "double_lanes.h"
+#include "formant_estimate.h"
+#include "formant_pipeline.h"
+#include "host_sample.h"
+
+#ifndef TONEQUIVER_VECTOR_PATH
+#error "TONEQUIVER_VECTOR_PATH names the vector path this object is built for"
+#endif
+
+namespace tonequiver::TONEQUIVER_VECTOR_PATH {
+namespace {
+
+using Lanes = DoubleLanes;
+using Floats = FloatsOfDoubleLanes;
+
+constexpr uint32_t kLanes = FormantPipeline::kLanes;
+constexpr uint32_t kWidth = kDoubleLanes;
+constexpr uint32_t kVectors = kLanes / kWidth;
+constexpr uint32_t kRing = FormantPipeline::kRing;
+constexpr uint32_t kLastStage = kPipelinedFormantOrder - 1;
+static_assert(kLanes % kWidth == 0 && kPipelinedFormantOrder < kLanes);
+
+struct Coefficients {
+  double alpha;
+  double alphaComplement;
+  double coefAlpha;
+  double coefAlphaComplement;
+  double lambda;
+};
+
+Coefficients coefficientsOf(const CorrectionEngine& engine) {
+  return {static_cast<double>(engine.formantAlpha),
+          static_cast<double>(engine.formantAlphaComplement),
+          static_cast<double>(engine.formantCoefAlpha),
+          static_cast<double>(engine.formantCoefAlphaComplement),
+          static_cast<double>(engine.warpLambda)};
+}
+
+// One lattice stage on the forward signal e and the backward signal b of a
+// sample: updates the stage's state, leaves the stage's outputs in e and b,
+// adds the new power to sum and returns the smoothed coefficient.
+template <typename L>
+TONEQUIVER_LANES_INLINE L stage(L& power, L& cross, L& smoothCoef, L& allPassIn, L& allPassOut,
+                                L& e, L& b, L& sum, const L& margin, const Coefficients& k) {
+  const L oldPower = power * k.alpha;
+  const L oldCross = cross * k.alpha;
+  const L oldCoef = smoothCoef * k.coefAlpha;
+  // e·e·ᾱ = (e·ᾱ)·e with one rounding either way: a product of two floats is
+  // exact in double.
+  const L eScaled = e * k.alphaComplement;
+  const L p = roundedToSingle(eScaled * e + oldPower);
+  const L denominator = p * margin + kPowerRegulariser;
+  const L c = roundedToSingle((b - allPassOut) * k.lambda + allPassIn);
+  allPassOut = c;
+  allPassIn = b;
+  const L kc = roundedToSingle(eScaled * c + oldCross);
+  const L raw = roundedToSingle(kc / denominator);
+  const L r = roundedToSingle(raw * k.coefAlphaComplement + oldCoef);
+  power = p;
+  cross = kc;
+  smoothCoef = r;
+  sum = sum + p;
+  const L nextB = roundedToSingle(c - r * e);
+  e = roundedToSingle(e - r * c);
+  b = nextB;
+  return r;
+}
+
+TONEQUIVER_LANES_INLINE Lanes load(const double* row, uint32_t v) {
+  Lanes lanes;
+  std::memcpy(&lanes, row + v * kWidth, sizeof lanes);
+  return lanes;
+}
+TONEQUIVER_LANES_INLINE void store(double* row, uint32_t v, Lanes lanes) {
+  std::memcpy(row + v * kWidth, &lanes, sizeof lanes);
+}
+
+// The lanes of `current` moved one up, the top lane of `below` entering lane 0.
+template <size_t... I>
+TONEQUIVER_LANES_INLINE Lanes movedUp(Lanes below, Lanes current, std::index_sequence<I...>) {
+  return __builtin_shufflevector(below, current, (kWidth - 1 + I)...);
+}
+
+// Moves every lane of a row one lane up, 0 entering lane 0: what stage k
+// handed on enters stage k + 1 at the next step.
+TONEQUIVER_LANES_INLINE void shiftUp(double* row) {
+  for (uint32_t v = kVectors - 1; v > 0; --v) {
+    store(row, v, movedUp(load(row, v - 1), load(row, v), std::make_index_sequence<kWidth>{}));
+  }
+  store(row, 0, movedUp(Lanes{}, load(row, 0), std::make_index_sequence<kWidth>{}));
+}
+
+// What a step hands the driver: the residual of the sample it completed and
+// that sample's sum of powers.
+struct Completed {
+  double residual;
+  double powerSum;
+};
+
+// All stages at once, when every lane holds a sample analysed from the current
+// state: the sample entering lane 0 comes in registers, and each vector of
+// outputs is stored moved up a lane, the top lane of the vector below entering
+// (the rows' next vectors are read before they are written).
+Completed fullStep(FormantPipeline& p, const Coefficients& k, double difference, double margin,
+                   float* coefficients) {
+  Lanes belowForward{}, belowBackward{}, belowSum{}, belowMargin{};
+  Completed completed{};
+  for (uint32_t v = 0; v < kVectors; ++v) {
+    Lanes e = load(p.forward, v), b = load(p.backward, v), sum = load(p.powerSum, v);
+    Lanes margins = load(p.margin, v);
+    if (v == 0) {
+      e[0] = difference;
+      b[0] = difference;
+      sum[0] = 0.0;
+      margins[0] = margin;
+    }
+    Lanes power = load(p.power, v), cross = load(p.cross, v);
+    Lanes smoothCoef = load(p.smoothCoef, v);
+    Lanes allPassIn = load(p.allPassIn, v), allPassOut = load(p.allPassOut, v);
+    const Lanes r = stage(power, cross, smoothCoef, allPassIn, allPassOut, e, b, sum, margins, k);
+    store(p.power, v, power);
+    store(p.cross, v, cross);
+    store(p.smoothCoef, v, smoothCoef);
+    store(p.allPassIn, v, allPassIn);
+    store(p.allPassOut, v, allPassOut);
+    const Floats single = __builtin_convertvector(r, Floats);
+    std::memcpy(coefficients + v * kWidth, &single, sizeof single);
+    if (v == kLastStage / kWidth) {
+      completed = {e[kLastStage % kWidth], sum[kLastStage % kWidth]};
+    }
+    constexpr auto kAll = std::make_index_sequence<kWidth>{};
+    store(p.forward, v, movedUp(belowForward, e, kAll));
+    store(p.backward, v, movedUp(belowBackward, b, kAll));
+    store(p.powerSum, v, movedUp(belowSum, sum, kAll));
+    store(p.margin, v, movedUp(belowMargin, margins, kAll));
+    belowForward = e;
+    belowBackward = b;
+    belowSum = sum;
+    belowMargin = margins;
+  }
+  return completed;
+}
+
+// One step: stage k on sample s - k, for the samples analysed from the current
+// state, [first, end). All lanes at once when all hold such a sample, else
+// lane by lane.
+Completed step(const CorrectionEngine& engine, FormantPipeline& p, const Coefficients& k,
+               uint32_t s) {
+  const bool entering = s >= p.first && s < p.end;
+  double difference = 0.0, margin = 0.0;
+  if (entering) {
+    const bool hopBefore = s > p.pending && s - 1 - p.pending >= p.hopOffset;
+    margin = hopBefore ? engine.formantMarginNext : engine.formantMargin;
+    // Lane 0 takes the sample's first difference; the difference of two floats
+    // rounded to double and then to single is their single-precision difference.
+    const float x = engineSample(p.input[s]);
+    const float previous = static_cast<float>(p.previousInput);
+    difference = static_cast<double>(x - previous);
+    p.previousInput = static_cast<double>(x);
+  }
+  float* const coefficients = p.stepCoefficients[s % kRing];
+  if (s >= p.first + kLastStage && s < p.end) {
+    return fullStep(p, k, difference, margin, coefficients);
+  }
+  if (entering) {
+    p.margin[0] = margin;
+    p.forward[0] = difference;
+    p.backward[0] = difference;
+    p.powerSum[0] = 0.0;
+  }
+  for (uint32_t lane = 0; lane <= kLastStage; ++lane) {
+    if (s < lane || s - lane < p.first || s - lane >= p.end) continue;
+    const double r = stage(p.power[lane], p.cross[lane], p.smoothCoef[lane], p.allPassIn[lane],
+                           p.allPassOut[lane], p.forward[lane], p.backward[lane], p.powerSum[lane],
+                           p.margin[lane], k);
+    coefficients[lane] = static_cast<float>(r);
+  }
+  const Completed completed = {p.forward[kLastStage], p.powerSum[kLastStage]};
+  shiftUp(p.forward);
+  shiftUp(p.backward);
+  shiftUp(p.powerSum);
+  shiftUp(p.margin);
+  return completed;
+}
+
+// The samples from `sample` on, written from `writeIndex` on, have not had
+// their hops run yet.
+void markPending(FormantPipeline& p, uint32_t sample, uint32_t writeIndex) {
+  p.pending = sample;
+  p.hopOffset = p.hop - 1 - (writeIndex & (p.hop - 1));  // hops are a power of two long
+}
+
+// The steps before sample `from` becomes current.
+void fill(const CorrectionEngine& engine, FormantPipeline& p, const Coefficients& k,
+          uint32_t from) {
+  p.first = from;
+  for (uint32_t s = from; s < from + kLastStage; ++s) step(engine, p, k, s);
+}
+
+// Audio thread, instance lock held: block start, after the state is loaded.
+void startPipeline(const CorrectionEngine& engine, FormantPipeline& p) {
+  markPending(p, 0, engine.inWrite);
+  fill(engine, p, coefficientsOf(engine), 0);
+}
+
+// Audio thread, instance lock held: once per sample.
+float advancePipeline(const CorrectionEngine& engine, FormantPipeline& p, uint32_t i,
+                      uint32_t writeIndex) {
+  const Coefficients k = coefficientsOf(engine);
+  markPending(p, i, writeIndex);
+  const Completed completed = step(engine, p, k, i + kLastStage);
+  double residual = completed.residual;
+  if (!__builtin_isfinite(completed.powerSum + residual)) {
+    // Rare path: the lattice back to its setup state after sample i, whose
+    // coefficients the synthesis must never read; the samples in flight are
+    // analysed again from there.
+    double* const rows[] = {p.power, p.cross, p.smoothCoef, p.allPassIn, p.allPassOut};
+    for (double* row : rows) {
+      for (uint32_t lane = 0; lane < kLanes; ++lane) row[lane] = 0.0;
+    }
+    for (uint32_t stageIndex = 0; stageIndex <= kLastStage; ++stageIndex) {
+      p.stepCoefficients[(i + stageIndex) % kRing][stageIndex] = 0.0f;
+    }
+    residual = 0.0;
+    p.previousInput = static_cast<double>(engineSample(p.input[i]));
+    fill(engine, p, k, i + 1);
+  }
+  // Stage k of sample i ran at step i + k.
+  for (uint32_t stageIndex = 0; stageIndex <= kLastStage; ++stageIndex) {
+    p.history[stageIndex][writeIndex] = p.stepCoefficients[(i + stageIndex) % kRing][stageIndex];
+  }
+  return static_cast<float>(residual);
+}
+
+}  // namespace
+
+extern const FormantPipelineSteps kFormantPipelineSteps;
+const FormantPipelineSteps kFormantPipelineSteps = {startPipeline, advancePipeline};
+
+}  // namespace tonequiver::TONEQUIVER_VECTOR_PATH
