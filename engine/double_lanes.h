@@ -13,7 +13,7 @@
 // keeps for every caller.
 #pragma once
 
-#include "float_lanes.h"
+#include "fft/float_lanes.h"
 
 namespace tonequiver {
 

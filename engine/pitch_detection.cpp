@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "float_lanes.h"
+#include "fft/float_lanes.h"
 #include "single_math.h"
 #include "stages.h"
 
