@@ -13,6 +13,11 @@
 // keeps for every caller.
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define TONEQUIVER_PAIRS_SSE2 1
+#endif
+
 #include "fft/float_lanes.h"
 
 namespace tonequiver {
@@ -36,8 +41,29 @@ inline constexpr unsigned kDoubleLanes = sizeof(DoubleLanes) / sizeof(double);
 TONEQUIVER_LANES_INLINE double roundedToSingle(double value) {
   return static_cast<double>(static_cast<float>(value));
 }
+// A pair of floats in the low lanes of a full register, beside a pair of
+// doubles: the conversions between the two are one instruction each, where a
+// two-lane float vector costs a clearing of its upper half after every
+// conversion, right on the chain.
+typedef float FloatPair __attribute__((vector_size(16)));
+
+TONEQUIVER_LANES_INLINE FloatPair singlePair(Double2 value) {
+#if TONEQUIVER_PAIRS_SSE2
+  return reinterpret_cast<FloatPair>(_mm_cvtpd_ps(value));
+#else
+  return FloatPair{static_cast<float>(value[0]), static_cast<float>(value[1]), 0.0f, 0.0f};
+#endif
+}
+TONEQUIVER_LANES_INLINE Double2 widePair(FloatPair value) {
+#if TONEQUIVER_PAIRS_SSE2
+  return _mm_cvtps_pd(reinterpret_cast<__m128>(value));
+#else
+  return Double2{static_cast<double>(value[0]), static_cast<double>(value[1])};
+#endif
+}
+
 TONEQUIVER_LANES_INLINE Double2 roundedToSingle(Double2 value) {
-  return __builtin_convertvector(__builtin_convertvector(value, Float2), Double2);
+  return widePair(singlePair(value));
 }
 #if defined(__AVX__)
 TONEQUIVER_LANES_INLINE DoubleLanes roundedToSingle(DoubleLanes value) {

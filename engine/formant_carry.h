@@ -35,36 +35,10 @@
 #include <cstdint>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#define TONEQUIVER_PAIRS_SSE2 1
-#endif
-
 #include "correction_engine.h"
 #include "double_lanes.h"
 
 namespace tonequiver {
-
-// A pair of floats in the low lanes of a full register, beside a pair of
-// doubles: the conversions between the two are one instruction each, where a
-// two-lane float vector costs a clearing of its upper half after every
-// conversion, right on the chain.
-typedef float FloatPair __attribute__((vector_size(16)));
-
-inline FloatPair singlePair(Double2 value) {
-#if TONEQUIVER_PAIRS_SSE2
-  return reinterpret_cast<FloatPair>(_mm_cvtpd_ps(value));
-#else
-  return FloatPair{static_cast<float>(value[0]), static_cast<float>(value[1]), 0.0f, 0.0f};
-#endif
-}
-inline Double2 widePair(FloatPair value) {
-#if TONEQUIVER_PAIRS_SSE2
-  return _mm_cvtps_pd(reinterpret_cast<__m128>(value));
-#else
-  return Double2{static_cast<double>(value[0]), static_cast<double>(value[1])};
-#endif
-}
 
 // Stages the evaluation passes' scratch can hold; setup always gives 7.
 inline constexpr uint32_t kMaxFormantStages = 16;
