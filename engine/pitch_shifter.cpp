@@ -31,8 +31,10 @@ namespace {
 const double kSixth = static_cast<double>(1.0f / 6.0f);
 
 // grainBuf[j] = whitenedBuf[(inWrite + N/2 + j) mod N]: the history rotated
-// around the sample written N/2 - 1 samples before the newest one.
-void captureGrain(CorrectionEngine& engine) {
+// around the sample written N/2 - 1 samples before the newest one. Kept out of
+// shiftPitch, like emitGrain, so that a sample with neither event saves and
+// restores no registers for them.
+__attribute__((noinline)) void captureGrain(CorrectionEngine& engine) {
   const uint32_t n = engine.bufSize;
   const uint32_t start = (engine.inWrite + n / 2) % n;
   const float* history = engine.whitenedBuf.get();
@@ -259,7 +261,7 @@ struct GrainReader {
   }
 };
 
-void emitGrain(CorrectionEngine& engine) {
+__attribute__((noinline)) void emitGrain(CorrectionEngine& engine) {
   const int32_t n = static_cast<int32_t>(engine.bufSize);
   const int32_t half = n / 2;
   // bufSize is a power of two: masking equals the modulo of a non-negative index.
