@@ -130,6 +130,7 @@ struct CorrectionEngine {
   // Runaway: the smoothed power of the reconstructed pre-emphasised sample,
   // and the samples the lattice stays damped after a runaway.
   double synthesisPower = 0.0;
+  double synthesisPowerAlphaComplement = 0.0;  // 1 - formantAlpha, in double
   uint32_t synthesisDampedSamples = 0;
   uint32_t synthesisRestarts = 0;  // how often a guard restarted the synthesis
   // Low cut after the de-emphasis: two biquad sections (b0, b1, b2, a1, a2)
@@ -145,6 +146,8 @@ struct CorrectionEngine {
   uint32_t levelTargetCountdown = 0;
   double levelPowerAlpha = 0.0;
   double levelGainAlpha = 0.0;
+  double levelPowerAlphaComplement = 0.0;  // 1 - levelPowerAlpha
+  double levelGainAlphaComplement = 0.0;   // 1 - levelGainAlpha
 
   // Per-block values: built at block start by the driver, read by the stages.
   int32_t noteState[12] = {};

@@ -12,6 +12,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "double_lanes.h"
 #include "float_lanes.h"
@@ -26,8 +31,10 @@ namespace {
 const double kSixth = static_cast<double>(1.0f / 6.0f);
 
 // grainBuf[j] = whitenedBuf[(inWrite + N/2 + j) mod N]: the history rotated
-// around the sample written N/2 - 1 samples before the newest one.
-void captureGrain(CorrectionEngine& engine) {
+// around the sample written N/2 - 1 samples before the newest one. Kept out of
+// shiftPitch, like emitGrain, so that a sample with neither event saves and
+// restores no registers for them.
+__attribute__((noinline)) void captureGrain(CorrectionEngine& engine) {
   const uint32_t n = engine.bufSize;
   const uint32_t start = (engine.inWrite + n / 2) % n;
   const float* history = engine.whitenedBuf.get();
@@ -49,9 +56,63 @@ int32_t outputGrainLength(uint32_t grainSize, double ratio, int32_t half) {
 // Each lane performs the very operations of the one-offset formula, so the
 // results are the same.
 typedef int32_t Int2 __attribute__((vector_size(8)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+typedef uint32_t Bits4 __attribute__((vector_size(16)));
 using lanes::Float4;
 using lanes::load4;
+using lanes::store4;
 using lanes::transpose4;
+
+// Conversions between the float and the double lanes. With SSE2 they are the
+// single instructions that convert a pair; the compilers' generic forms add
+// moves around every 64-bit half and turn the neighbours' transposition back
+// into scalar loads.
+#if defined(__SSE2__)
+Double2 rounded(Double2 v) {
+  return reinterpret_cast<Double2>(_mm_cvtps_pd(_mm_cvtpd_ps(reinterpret_cast<__m128d>(v))));
+}
+Double2 lowPair(Float4 v) {
+  return reinterpret_cast<Double2>(_mm_cvtps_pd(reinterpret_cast<__m128>(v)));
+}
+Double2 highPair(Float4 v) {
+  const __m128 f = reinterpret_cast<__m128>(v);
+  return reinterpret_cast<Double2>(_mm_cvtps_pd(_mm_movehl_ps(f, f)));
+}
+Double2 lowPair(Int4 v) {
+  return reinterpret_cast<Double2>(_mm_cvtepi32_pd(reinterpret_cast<__m128i>(v)));
+}
+Double2 highPair(Int4 v) {
+  const __m128i i = reinterpret_cast<__m128i>(v);
+  return reinterpret_cast<Double2>(_mm_cvtepi32_pd(_mm_unpackhi_epi64(i, i)));
+}
+Float4 joined(Double2 low, Double2 high) {
+  return reinterpret_cast<Float4>(_mm_movelh_ps(_mm_cvtpd_ps(reinterpret_cast<__m128d>(low)),
+                                                _mm_cvtpd_ps(reinterpret_cast<__m128d>(high))));
+}
+#else
+Double2 rounded(Double2 v) {
+  return roundedToSingle(v);
+}
+Double2 lowPair(Float4 v) {
+  return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), Double2);
+}
+Double2 highPair(Float4 v) {
+  return __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), Double2);
+}
+Double2 lowPair(Int4 v) {
+  return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), Double2);
+}
+Double2 highPair(Int4 v) {
+  return __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), Double2);
+}
+Float4 joined(Double2 low, Double2 high) {
+  return __builtin_shufflevector(__builtin_convertvector(low, Float2),
+                                 __builtin_convertvector(high, Float2), 0, 1, 2, 3);
+}
+#endif
+double rounded(double v) {
+  return roundedToSingle(v);
+}
 
 // Cubic Lagrange interpolation through the nodes -1, 0, 1, 2 at d, each
 // partial sum rounded to single precision, each product taken left to right.
@@ -63,61 +124,144 @@ inline __attribute__((always_inline)) Lanes lagrange(Lanes x0, Lanes x1, Lanes x
   const Lanes dPlus1 = d + 1.0;
   const Lanes dMinus1 = d - 1.0;
   const Lanes dMinus2 = d - 2.0;
-  Lanes a = roundedToSingle(0.0 - x0 * kSixth * d * dMinus1 * dMinus2);
-  a = roundedToSingle(x1 * 0.5 * dPlus1 * dMinus1 * dMinus2 + a);
-  a = roundedToSingle(a - x2 * 0.5 * dPlus1 * d * dMinus2);
-  a = roundedToSingle(x3 * kSixth * dPlus1 * d * dMinus1 + a);
+  Lanes a = rounded(0.0 - x0 * kSixth * d * dMinus1 * dMinus2);
+  a = rounded(x1 * 0.5 * dPlus1 * dMinus1 * dMinus2 + a);
+  a = rounded(a - x2 * 0.5 * dPlus1 * d * dMinus2);
+  a = rounded(x3 * kSixth * dPlus1 * d * dMinus1 + a);
   return a;
 }
 
-Double2 lowPair(Float4 v) {
-  return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), Double2);
-}
-Double2 highPair(Float4 v) {
-  return __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), Double2);
+// The window index (b N) / L, truncated toward zero, for two offsets at once.
+// The quotient is taken in double: b N is exact, and a quotient that is not
+// whole lies at least 1/L > 2^-12 from every integer while its rounding error
+// stays below 2^-41, so truncating the rounded quotient truncates the exact one.
+Int2 windowIndices(Double2 offsets, double n, double length) {
+  return __builtin_convertvector(offsets * n / length, Int2);
 }
 
-// The window index (b N) / L, truncated toward zero, for b = first, first + 1,
-// ... in turn, without a division per offset: b N = quotient L + remainder
-// with 0 <= remainder < L is carried along, and a negative b whose quotient is
-// not whole truncates one above that floor.
-class WindowCursor {
- public:
-  WindowCursor(int32_t first, int32_t n, int32_t length)
-      : b_(first),
-        quotient_((first * n) / length),
-        remainder_((first * n) % length),
-        stepQuotient_(n / length),
-        stepRemainder_(n % length),
-        length_(length) {
-    if (remainder_ < 0) {
-      --quotient_;
-      remainder_ += length_;
-    }
+// The read position b * phaseIncRatio, rounded to single precision.
+float readPosition(int32_t b, double ratio) {
+  return single(static_cast<double>(b) * ratio);
+}
+
+// True when every sample of p[0 .. count) is +0 or -0: their magnitude bits,
+// all ORed together, are then none. Integer bits, so that no floating-point
+// mode can count a subnormal as zero.
+bool holdsOnlyZeros(const float* p, int32_t count) {
+  int32_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    Bits4 bits[4];
+    std::memcpy(bits, p + k, sizeof bits);
+    const Bits4 magnitude = (bits[0] | bits[1] | bits[2] | bits[3]) << 1;
+    if ((magnitude[0] | magnitude[1] | magnitude[2] | magnitude[3]) != 0) return false;
   }
-  // The index for the current offset, then moves on to the next one.
-  int32_t next() {
-    const int32_t index = quotient_ + (b_ < 0 && remainder_ != 0 ? 1 : 0);
-    ++b_;
-    quotient_ += stepQuotient_;
-    remainder_ += stepRemainder_;
-    if (remainder_ >= length_) {
-      ++quotient_;
-      remainder_ -= length_;
-    }
-    return index;
+  uint32_t magnitude = 0;
+  for (; k < count; ++k) {
+    uint32_t bits;
+    std::memcpy(&bits, p + k, sizeof bits);
+    magnitude |= bits << 1;
+  }
+  return magnitude == 0;
+}
+
+// True when every neighbour an emission over the offsets first ... last reads
+// is zero. The read positions grow with b, so their integer parts run from
+// that of `first` to that of `last`, and the neighbours from one below the
+// first to two above the last: one run of the rotated grain, padding included,
+// or two where it wraps past the padding.
+bool readsOnlyZeros(const float* grain, int32_t first, int32_t last, double ratio, int32_t n) {
+  const int32_t lowest = static_cast<int32_t>(readPosition(first, ratio)) - 1;
+  const int32_t highest = static_cast<int32_t>(readPosition(last, ratio)) + 2;
+  const int32_t count = highest - lowest + 1;
+  if (count >= n) return holdsOnlyZeros(grain, n);
+  const int32_t start = (lowest + n) & (n - 1);
+  if (start + count <= n + static_cast<int32_t>(kGrainPadding)) {
+    return holdsOnlyZeros(grain + start, count);
+  }
+  return holdsOnlyZeros(grain + start, n - start) && holdsOnlyZeros(grain, start + count - n);
+}
+
+// What adding a grain that reads only zeros does to `count` slots. Every
+// interpolation then gives +0 (0 - (±0) = +0, and ±0 + (+0) = +0 - (±0) = +0),
+// and so does its product with the window, which holds no negative number and
+// no -0. Adding +0 leaves every sample as it is except -0, which becomes +0;
+// a flush-to-zero sum can leave -0 in a slot, so each slot still gets the very
+// addition of the plain emission, without the interpolation.
+void addZeroGrain(float* slot, int32_t count) {
+  const Double2 zero = {0.0, 0.0};
+  int32_t k = 0;
+  for (; k + 3 < count; k += 4) {
+    const Float4 sums = load4(slot + k);
+    store4(slot + k, joined(lowPair(sums) + zero, highPair(sums) + zero));
+  }
+  for (; k < count; ++k) slot[k] = single(wide(slot[k]) + 0.0);
+}
+
+// One emission's reading of the grain: everything an offset's sample depends
+// on besides the offset, held by value so that the loops keep it in registers.
+struct GrainReader {
+  const float* grain;   // grainBuf, padding filled
+  const float* window;  // grainWindow from its centre
+  double ratio;
+  int32_t n;
+  int32_t length;
+
+  // Windowed, interpolated grain sample at offset b from the grain centre.
+  double sample(int32_t b) const {
+    const int32_t mask = n - 1;
+    const float pos = readPosition(b, ratio);
+    const int32_t i0 = static_cast<int32_t>(pos);
+    const float* x = grain + ((i0 + mask) & mask);
+    const double a = lagrange(wide(x[0]), wide(x[1]), wide(x[2]), wide(x[3]), wide(pos) - i0);
+    return a * wide(window[(b * n) / length]);
   }
 
- private:
-  int32_t b_;
-  int32_t quotient_;
-  int32_t remainder_;
-  int32_t stepQuotient_;
-  int32_t stepRemainder_;
-  int32_t length_;
+  // Adds offsets b, b + 1, ... to `count` consecutive slots from `slot`, four
+  // at a time.
+  void addRun(float* slot, int32_t b, int32_t count) const {
+    // Local copies: the slots are written through memcpy, which could alias
+    // the members and would make every pass reload them.
+    const float* const samples = grain;
+    const float* const windowCentre = window;
+    const double speed = ratio;
+    const Int4 mask = Int4{} + (n - 1);
+    const double wideN = static_cast<double>(n);
+    const double wideLength = static_cast<double>(length);
+    // Whole numbers below 2^53: stepping them by 4 is exact.
+    Double2 lowOffsets = {static_cast<double>(b), static_cast<double>(b + 1)};
+    Double2 highOffsets = {static_cast<double>(b + 2), static_cast<double>(b + 3)};
+    int32_t k = 0;
+    for (; k + 3 < count; k += 4) {
+      const Float4 pos = joined(lowOffsets * speed, highOffsets * speed);
+      const Int4 i0 = __builtin_convertvector(pos, Int4);
+      // The neighbours x0 ... x3 of each read position start one below i0.
+      const Int4 from = (i0 + mask) & mask;
+      // Rows of four neighbours, one offset each, turned into columns: x0 of
+      // the four offsets, then x1, x2, x3.
+      Float4 r0 = load4(samples + from[0]);
+      Float4 r1 = load4(samples + from[1]);
+      Float4 r2 = load4(samples + from[2]);
+      Float4 r3 = load4(samples + from[3]);
+      transpose4(r0, r1, r2, r3);
+      const Double2 lowA =
+          lagrange(lowPair(r0), lowPair(r1), lowPair(r2), lowPair(r3), lowPair(pos) - lowPair(i0));
+      const Double2 highA = lagrange(highPair(r0), highPair(r1), highPair(r2), highPair(r3),
+                                     highPair(pos) - highPair(i0));
+      const Int2 lowW = windowIndices(lowOffsets, wideN, wideLength);
+      const Int2 highW = windowIndices(highOffsets, wideN, wideLength);
+      const Double2 low = lowA * Double2{wide(windowCentre[lowW[0]]), wide(windowCentre[lowW[1]])};
+      const Double2 high =
+          highA * Double2{wide(windowCentre[highW[0]]), wide(windowCentre[highW[1]])};
+      const Float4 sums = load4(slot + k);
+      store4(slot + k, joined(lowPair(sums) + low, highPair(sums) + high));
+      lowOffsets += 4.0;
+      highOffsets += 4.0;
+    }
+    for (; k < count; ++k) slot[k] = single(wide(slot[k]) + sample(b + k));
+  }
 };
 
-void emitGrain(CorrectionEngine& engine) {
+__attribute__((noinline)) void emitGrain(CorrectionEngine& engine) {
   const int32_t n = static_cast<int32_t>(engine.bufSize);
   const int32_t half = n / 2;
   // bufSize is a power of two: masking equals the modulo of a non-negative index.
@@ -135,71 +279,23 @@ void emitGrain(CorrectionEngine& engine) {
   std::copy(grain, grain + kGrainPadding, grain + n);
   const float* window = engine.grainWindow.get() + half;
   float* out = engine.outBuf.get();
-  WindowCursor windowIndex(first, n, length);
-  // The neighbours x0 ... x3 of the read position with integer part i0.
-  auto neighbours = [&](int32_t i0) { return grain + ((i0 - 1 + n) & mask); };
-
-  // Windowed, interpolated grain sample at offset b from the grain centre.
-  auto grainSample = [&](int32_t b) {
-    const float pos = single(static_cast<double>(b) * ratio);
-    const int32_t i0 = static_cast<int32_t>(pos);
-    const float* x = neighbours(i0);
-    const double a = lagrange(wide(x[0]), wide(x[1]), wide(x[2]), wide(x[3]), wide(pos) - i0);
-    return a * wide(window[windowIndex.next()]);
-  };
-  // The same for the offsets b ... b + 3, as two pairs.
-  auto grainQuad = [&](int32_t b, Double2& low, Double2& high) {
-    const Double2 lowOffsets = {static_cast<double>(b), static_cast<double>(b + 1)};
-    const Double2 highOffsets = {static_cast<double>(b + 2), static_cast<double>(b + 3)};
-    const Float2 lowPos = __builtin_convertvector(lowOffsets * ratio, Float2);
-    const Float2 highPos = __builtin_convertvector(highOffsets * ratio, Float2);
-    const Int2 lowI0 = __builtin_convertvector(lowPos, Int2);
-    const Int2 highI0 = __builtin_convertvector(highPos, Int2);
-    // Rows of four neighbours, one offset each, turned into columns: x0 of
-    // the four offsets, then x1, x2, x3.
-    Float4 r0 = load4(neighbours(lowI0[0]));
-    Float4 r1 = load4(neighbours(lowI0[1]));
-    Float4 r2 = load4(neighbours(highI0[0]));
-    Float4 r3 = load4(neighbours(highI0[1]));
-    transpose4(r0, r1, r2, r3);
-    const Double2 lowD =
-        __builtin_convertvector(lowPos, Double2) - __builtin_convertvector(lowI0, Double2);
-    const Double2 highD =
-        __builtin_convertvector(highPos, Double2) - __builtin_convertvector(highI0, Double2);
-    const Double2 lowA = lagrange(lowPair(r0), lowPair(r1), lowPair(r2), lowPair(r3), lowD);
-    const Double2 highA = lagrange(highPair(r0), highPair(r1), highPair(r2), highPair(r3), highD);
-    const float w0 = window[windowIndex.next()];
-    const float w1 = window[windowIndex.next()];
-    const float w2 = window[windowIndex.next()];
-    const float w3 = window[windowIndex.next()];
-    low = lowA * Double2{wide(w0), wide(w1)};
-    high = highA * Double2{wide(w2), wide(w3)};
-  };
-  // Adds offsets b, b + 1, ... to `count` consecutive slots from `slot`.
-  auto addRun = [&](float* slot, int32_t b, int32_t count) {
-    int32_t k = 0;
-    for (; k + 3 < count; k += 4) {
-      Double2 low, high;
-      grainQuad(b + k, low, high);
-      const Float2 lowSum =
-          __builtin_convertvector(Double2{wide(slot[k]), wide(slot[k + 1])} + low, Float2);
-      const Float2 highSum =
-          __builtin_convertvector(Double2{wide(slot[k + 2]), wide(slot[k + 3])} + high, Float2);
-      slot[k] = lowSum[0];
-      slot[k + 1] = lowSum[1];
-      slot[k + 2] = highSum[0];
-      slot[k + 3] = highSum[1];
-    }
-    for (; k < count; ++k) slot[k] = single(wide(slot[k]) + grainSample(b + k));
-  };
 
   // Offsets first ... end - 1 land at outBuf[(b + N/2 + outRead + N) mod N]:
   // one contiguous run up to the end of the buffer, the rest from its start.
   const int32_t startSlot = (first + half + static_cast<int32_t>(engine.outRead) + n) & mask;
   const int32_t count = end - first;
   const int32_t beforeWrap = std::min(count, n - startSlot);
-  addRun(out + startSlot, first, beforeWrap);
-  addRun(out, first + beforeWrap, count - beforeWrap);
+
+  // A grain of silence: the captured history of a pause.
+  if (readsOnlyZeros(grain, first, end - 1, ratio, n)) {
+    addZeroGrain(out + startSlot, beforeWrap);
+    addZeroGrain(out, count - beforeWrap);
+    return;
+  }
+
+  const GrainReader reader{grain, window, ratio, n, length};
+  reader.addRun(out + startSlot, first, beforeWrap);
+  reader.addRun(out, first + beforeWrap, count - beforeWrap);
 }
 
 }  // namespace

@@ -107,9 +107,14 @@ double levelGuard(CorrectionEngine& e, double y, double dry) {
   // is forgotten as soon as it has left the recent input.
   const double peak = static_cast<double>(e.recentInputPeak.value());
   const double a = e.levelPowerAlpha;
-  e.levelDryPower = std::min(e.levelDryPower * a + dry * dry * (1.0 - a), peak * peak);
-  e.levelWetPower = std::min(e.levelWetPower * a + y * y * (1.0 - a),
-                             kRecentPeakRatio * kRecentPeakRatio * peak * peak);
+  const double aComplement = e.levelPowerAlphaComplement;
+  // The square of a float's magnitude is a normal double, and scaling it by
+  // a power of two commutes with its rounding: 64 (peak peak) gives the bits of
+  // (64 peak) peak.
+  const double peakSquared = peak * peak;
+  e.levelDryPower = std::min(e.levelDryPower * a + dry * dry * aComplement, peakSquared);
+  e.levelWetPower = std::min(e.levelWetPower * a + y * y * aComplement,
+                             kRecentPeakRatio * kRecentPeakRatio * peakSquared);
   // The target follows the powers every kLevelTargetInterval samples: the
   // square root and the quotient are the costly part of the guard.
   if (++e.levelTargetCountdown >= kLevelTargetInterval) {
@@ -121,7 +126,7 @@ double levelGuard(CorrectionEngine& e, double y, double dry) {
     }
   }
   const double g = e.levelGainAlpha;
-  e.levelGain = e.levelGain * g + e.levelTarget * (1.0 - g);
+  e.levelGain = e.levelGain * g + e.levelTarget * e.levelGainAlphaComplement;
   // Peaks: the harmonics' phases turn as they move under the envelope, and a
   // narrow-formant vowel's crest factor can grow by 2 dB at the same power.
   // The gain drops at once to keep a peak within the ceiling, and recovers
@@ -171,6 +176,11 @@ void setupSynthesisGuards(CorrectionEngine& e) {
   e.levelTargetCountdown = 0;
   e.levelPowerAlpha = std::exp(-1.0 / (kLevelPowerSeconds * rate));
   e.levelGainAlpha = std::exp(-1.0 / (kLevelGainSeconds * rate));
+  // The weights of the new sample in the three smoothings, once here rather
+  // than at every sample. formantAlpha is set before the guards.
+  e.levelPowerAlphaComplement = 1.0 - e.levelPowerAlpha;
+  e.levelGainAlphaComplement = 1.0 - e.levelGainAlpha;
+  e.synthesisPowerAlphaComplement = 1.0 - static_cast<double>(e.formantAlpha);
 }
 
 // Audio thread, instance lock held: once per sample, whether formant
@@ -197,7 +207,7 @@ float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float dr
   // a lowered voice legitimately louder than the input.
   const double v = e.synthesisUpdatePending ? static_cast<double>(e.pendingV) : 0.0;
   const double alpha = static_cast<double>(e.formantAlpha);
-  e.synthesisPower = v * v * (1.0 - alpha) + e.synthesisPower * alpha;
+  e.synthesisPower = v * v * e.synthesisPowerAlphaComplement + e.synthesisPower * alpha;
   if (e.synthesisDampedSamples > 0) {
     // The update pass is linear in the state and v together: scaling both
     // before it scales the state after it, and the pass stays beside the next

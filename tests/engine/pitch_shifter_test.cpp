@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "correction_engine.h"
+#include "denormal_guard.h"
 #include "stages.h"
 #include "test_seed.h"
 
@@ -293,6 +296,83 @@ TEST_F(PitchShifterTest, EmissionMatchesTheStraightforwardFormulation) {
     shiftPitch(engine);
     for (uint32_t i = 0; i < n; ++i) {
       ASSERT_EQ(engine.outBuf[i], expected[i]) << "trial " << trial << " slot " << i;
+    }
+  }
+}
+
+uint32_t bits(float x) {
+  uint32_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+// A grain whose read neighbours are all zero may be added without its
+// interpolation, but only if every slot, every grain sample and the padding end
+// with the plain emission's very bits: -0 in outBuf (which flush-to-zero
+// leaves there) becomes +0, NaN, infinities and subnormals stay, and a single
+// non-zero neighbour at either end of the read range is still heard.
+TEST_F(PitchShifterTest, GrainOfZerosEndsAsThePlainEmission) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float slotValues[] = {-0.0f, 0.0f, nan, inf, -inf, 1e-40f, -1e-40f, 0.5f, -3.0f};
+  enum class Edge { kNone, kLowest, kHighest };
+  struct Case {
+    uint32_t grainSize;  // before doubling
+    double ratio;
+    uint32_t outRead;
+    float outside;  // the grain beyond the neighbours read
+    Edge nonZero;   // where one neighbour read is 1e-40 instead of a zero
+  };
+  const Case cases[] = {
+      {300, 1.0, 100, 1.0f, Edge::kNone},
+      {500, 0.41, 2000, nan, Edge::kNone},      // slowed down, slots wrap
+      {1100, 2.37, 7, -2.0f, Edge::kNone},      // sped up, cut to half a buffer
+      {2000, 1.0, 900, 0.0f, Edge::kNone},      // reads the whole grain
+      {300, 1.0, 100, 1.0f, Edge::kLowest},     // x0 of the first offset
+      {500, 0.41, 2000, 1.0f, Edge::kHighest},  // x3 of the last offset
+      {1100, 2.37, 7, 0.0f, Edge::kLowest},
+  };
+  for (const bool flushToZero : {false, true}) {
+    for (const Case& c : cases) {
+      SetUp();
+      const int32_t in = static_cast<int32_t>(n);
+      const uint32_t size = std::min(2 * c.grainSize, n);
+      int32_t length = static_cast<int32_t>(static_cast<double>(size) / c.ratio);
+      if (length >= in / 2) length = in / 2 - 1;
+      auto i0 = [&](int32_t b) { return static_cast<int32_t>(static_cast<float>(b * c.ratio)); };
+      const int32_t lowest = i0((-length) / 2) - 1;
+      const int32_t highest = i0(length / 2 - 1) + 2;
+      for (uint32_t j = 0; j < n; ++j) engine.grainBuf[j] = c.outside;
+      for (int32_t k = lowest; k <= highest; ++k) {
+        engine.grainBuf[static_cast<uint32_t>((k + in) % in)] = k % 2 == 0 ? 0.0f : -0.0f;
+      }
+      if (c.nonZero != Edge::kNone) {
+        const int32_t k = c.nonZero == Edge::kLowest ? lowest : highest;
+        engine.grainBuf[static_cast<uint32_t>((k + in) % in)] = 1e-40f;
+      }
+      for (uint32_t i = 0; i < n; ++i) engine.outBuf[i] = slotValues[i % std::size(slotValues)];
+      engine.outRead = c.outRead;
+      engine.inWrite = (c.outRead + 1) % n;
+      armEmission(c.grainSize, c.ratio);
+      const std::vector<float> grainBefore(engine.grainBuf.get(), engine.grainBuf.get() + n);
+      std::vector<float> expected(engine.outBuf.get(), engine.outBuf.get() + n);
+      {
+        std::optional<DenormalGuard> flush;
+        if (flushToZero) flush.emplace();
+        referenceEmission(engine, size, expected);
+        shiftPitch(engine);
+      }
+      for (uint32_t i = 0; i < n; ++i) {
+        ASSERT_EQ(bits(engine.outBuf[i]), bits(expected[i]))
+            << "flush " << flushToZero << " grainSize " << c.grainSize << " ratio " << c.ratio
+            << " slot " << i;
+      }
+      for (uint32_t j = 0; j < n; ++j) ASSERT_EQ(bits(engine.grainBuf[j]), bits(grainBefore[j]));
+      for (uint32_t j = 0; j < kGrainPadding; ++j) {
+        EXPECT_EQ(bits(engine.grainBuf[n + j]), bits(grainBefore[j])) << j;
+      }
+      EXPECT_EQ(engine.grainSize, 1u);
+      EXPECT_EQ(engine.outPhase, 0.25);
     }
   }
 }
