@@ -68,9 +68,6 @@ using lanes::transpose4;
 // moves around every 64-bit half and turn the neighbours' transposition back
 // into scalar loads.
 #if defined(__SSE2__)
-Double2 rounded(Double2 v) {
-  return reinterpret_cast<Double2>(_mm_cvtps_pd(_mm_cvtpd_ps(reinterpret_cast<__m128d>(v))));
-}
 Double2 lowPair(Float4 v) {
   return reinterpret_cast<Double2>(_mm_cvtps_pd(reinterpret_cast<__m128>(v)));
 }
@@ -90,9 +87,6 @@ Float4 joined(Double2 low, Double2 high) {
                                                 _mm_cvtpd_ps(reinterpret_cast<__m128d>(high))));
 }
 #else
-Double2 rounded(Double2 v) {
-  return roundedToSingle(v);
-}
 Double2 lowPair(Float4 v) {
   return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), Double2);
 }
@@ -110,10 +104,6 @@ Float4 joined(Double2 low, Double2 high) {
                                  __builtin_convertvector(high, Float2), 0, 1, 2, 3);
 }
 #endif
-double rounded(double v) {
-  return roundedToSingle(v);
-}
-
 // Cubic Lagrange interpolation through the nodes -1, 0, 1, 2 at d, each
 // partial sum rounded to single precision, each product taken left to right.
 // The factors pos - (i0 + k) are formed from d = pos - i0: exact whenever
@@ -124,10 +114,10 @@ inline __attribute__((always_inline)) Lanes lagrange(Lanes x0, Lanes x1, Lanes x
   const Lanes dPlus1 = d + 1.0;
   const Lanes dMinus1 = d - 1.0;
   const Lanes dMinus2 = d - 2.0;
-  Lanes a = rounded(0.0 - x0 * kSixth * d * dMinus1 * dMinus2);
-  a = rounded(x1 * 0.5 * dPlus1 * dMinus1 * dMinus2 + a);
-  a = rounded(a - x2 * 0.5 * dPlus1 * d * dMinus2);
-  a = rounded(x3 * kSixth * dPlus1 * d * dMinus1 + a);
+  Lanes a = roundedToSingle(0.0 - x0 * kSixth * d * dMinus1 * dMinus2);
+  a = roundedToSingle(x1 * 0.5 * dPlus1 * dMinus1 * dMinus2 + a);
+  a = roundedToSingle(a - x2 * 0.5 * dPlus1 * d * dMinus2);
+  a = roundedToSingle(x3 * kSixth * dPlus1 * d * dMinus1 + a);
   return a;
 }
 
