@@ -87,8 +87,24 @@ MachineSupport detectSupport() {
 
 #endif
 
-const MachineSupport& machineSupport() {
-  static const MachineSupport support = detectSupport();
+// Detected on first use and kept in an atomic: any thread may be the first,
+// also when a host loads the library again on another thread, and threads
+// that meet here compute the same bits.
+constexpr int kNotDetected = -1;
+constexpr int kAvx2Bit = 1;
+constexpr int kAvx512Bit = 2;
+std::atomic<int> detectedSupport{kNotDetected};
+
+MachineSupport machineSupport() {
+  int bits = detectedSupport.load(std::memory_order_relaxed);
+  if (bits == kNotDetected) {
+    const MachineSupport support = detectSupport();
+    bits = (support.avx2 ? kAvx2Bit : 0) | (support.avx512 ? kAvx512Bit : 0);
+    detectedSupport.store(bits, std::memory_order_relaxed);
+  }
+  MachineSupport support;
+  support.avx2 = (bits & kAvx2Bit) != 0;
+  support.avx512 = (bits & kAvx512Bit) != 0;
   return support;
 }
 
