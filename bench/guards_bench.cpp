@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "correction_engine.h"
+#include "recent_input.h"
 #include "stages.h"
 
 namespace {
@@ -27,7 +28,7 @@ void guards(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     const float in = dry[i];
-    tonequiver::trackRecentInput(engine, in);
+    tonequiver::trackRecentPeaks(engine, in);
     float out = tonequiver::guardFormantSynthesis(engine, 1.3f * in, in);
     benchmark::DoNotOptimize(out);
     if (++i == dry.size()) i = 0;

@@ -59,7 +59,7 @@ inline void forEachStage(uint32_t count, Stage&& stage) {
 }
 
 // A float in both lanes of a pair of doubles.
-inline Double2 widePair(float value) {
+inline Double2 inBothLanes(float value) {
   const double wide = static_cast<double>(value);
   return Double2{wide, wide};
 }
@@ -101,7 +101,7 @@ struct EvaluationPasses {
 // is held in both lanes of a pair, which is the form the evaluation passes
 // take the updated state in: it goes on to them with no shuffle on the chain.
 struct UpdatePass {
-  explicit UpdatePass(float v) : e(widePair(v)), b(e), singleB(FloatPair{v, v, 0.0f, 0.0f}) {}
+  explicit UpdatePass(float v) : e(inBothLanes(v)), b(e), singleB(FloatPair{v, v, 0.0f, 0.0f}) {}
   Double2 e;
   Double2 b;
   FloatPair singleB;  // b as stored

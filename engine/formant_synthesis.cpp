@@ -109,7 +109,7 @@ FloatPair evaluateFormantLattice(CorrectionEngine& engine, uint32_t delayedIndex
   if (!evaluated) {
     passes = EvaluationPasses();
     forEachStage<kFixedOrder>(order, [&](uint32_t k) {
-      evaluationStage(k, widePair(allPassIn[k]), widePair(allPassOut[k]));
+      evaluationStage(k, inBothLanes(allPassIn[k]), inBothLanes(allPassOut[k]));
     });
   }
   return passes.results<kFixedOrder>(order, terms);

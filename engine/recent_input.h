@@ -2,8 +2,7 @@
 // (synthesis_guards.cpp): tracked at every sample whether formant correction
 // is on or off, and the bound they set on a shifted sample while it is off.
 // Written inline so that the driver's per-sample loop carries them without a
-// call; trackRecentInput and boundShiftedSample are the same operations for
-// other callers.
+// call.
 #pragma once
 
 #include <algorithm>
@@ -19,7 +18,8 @@ namespace tonequiver {
 inline constexpr double kRecentPeakRatio = 8.0;
 
 // Audio thread, instance lock held: once per sample, with the sample the
-// driver stores in inBuf.
+// driver stores in inBuf, whether formant correction is on or off, so that
+// the guards know the input the moment the correction is switched on again.
 inline void trackRecentPeaks(CorrectionEngine& e, float inSample) {
   // The driver hands finite samples only; their difference may pass FLT_MAX.
   const double difference = static_cast<double>(inSample) - static_cast<double>(e.dryPrevious);
@@ -29,8 +29,12 @@ inline void trackRecentPeaks(CorrectionEngine& e, float inSample) {
       static_cast<float>(std::min(std::fabs(difference), static_cast<double>(FLT_MAX))));
 }
 
-// Audio thread, instance lock held: the shifted sample, or 0 where it passes
-// kRecentPeakRatio times the input's recent peak.
+// Audio thread, instance lock held, formant correction off: the shifted
+// sample, or 0 where it passes kRecentPeakRatio times the input's recent peak.
+// The shifted sample replays the whitened buffer, which may still hold what
+// the analysis made of a glitch before the correction was switched off (or of
+// the jump from the last sample it saw before a glitch); nothing of the raw
+// voice's grains comes near that bound.
 inline float boundByRecentPeak(const CorrectionEngine& e, float shiftedSample) {
   const double bound = kRecentPeakRatio * static_cast<double>(e.recentInputPeak.value());
   return std::fabs(static_cast<double>(shiftedSample)) > bound ? 0.0f : shiftedSample;

@@ -37,17 +37,11 @@ void shiftPitch(CorrectionEngine& engine);
 // Per sample, formant correction on: restores the envelope of shiftedSample
 // with the coefficients stored at delayedIndex (formant_synthesis.cpp).
 float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex);
-// Per sample, formant correction on or off: the input's recent peaks, which
-// the guards below measure against (synthesis_guards.cpp).
-void trackRecentInput(CorrectionEngine& engine, float inSample);
 // Per sample, right after synthesiseFormants: the guards that keep the
 // corrected sample to the level and the low end of the dry input (`drySample`,
 // inBuf[delayedIndex]) and restart a synthesis that runs away from it.
 // Returns the corrected sample to use (synthesis_guards.cpp).
 float guardFormantSynthesis(CorrectionEngine& engine, float correctedSample, float drySample);
-// Per sample, formant correction off: the shifted sample, or 0 where it passes
-// 8 times the input's recent peak (synthesis_guards.cpp).
-float boundShiftedSample(const CorrectionEngine& engine, float shiftedSample);
 
 // Setup: the analysis' power margin before any pitch is heard (formant_analysis.cpp).
 void setupFormantMargin(CorrectionEngine& engine);

@@ -183,22 +183,6 @@ void setupSynthesisGuards(CorrectionEngine& e) {
   e.synthesisPowerAlphaComplement = 1.0 - static_cast<double>(e.formantAlpha);
 }
 
-// Audio thread, instance lock held: once per sample, whether formant
-// correction is on or off, so that the guards know the input the moment the
-// correction is switched on again.
-void trackRecentInput(CorrectionEngine& e, float inSample) {
-  trackRecentPeaks(e, inSample);
-}
-
-// Audio thread, instance lock held: once per sample while formant correction
-// is off. The shifted sample replays the whitened buffer, which may still hold
-// what the analysis made of a glitch before the correction was switched off
-// (or of the jump from the last sample it saw before a glitch); nothing of the
-// raw voice's grains comes near 8 times its recent peak.
-float boundShiftedSample(const CorrectionEngine& e, float shiftedSample) {
-  return boundByRecentPeak(e, shiftedSample);
-}
-
 // Audio thread, instance lock held: once per sample while formant correction
 // is on, right after synthesiseFormants.
 float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float drySample) {

@@ -87,25 +87,23 @@ MachineSupport detectSupport() {
 
 #endif
 
-// Detected on first use and kept in an atomic: any thread may be the first,
-// also when a host loads the library again on another thread, and threads
-// that meet here compute the same bits.
+// The wide paths the machine supports, as bits: detected on first use and
+// kept in an atomic, because any thread may be the first, also when a host
+// loads the library again on another thread; threads that meet here compute
+// the same bits.
 constexpr int kNotDetected = -1;
 constexpr int kAvx2Bit = 1;
 constexpr int kAvx512Bit = 2;
 std::atomic<int> detectedSupport{kNotDetected};
 
-MachineSupport machineSupport() {
+int supportedWidePaths() {
   int bits = detectedSupport.load(std::memory_order_relaxed);
   if (bits == kNotDetected) {
     const MachineSupport support = detectSupport();
     bits = (support.avx2 ? kAvx2Bit : 0) | (support.avx512 ? kAvx512Bit : 0);
     detectedSupport.store(bits, std::memory_order_relaxed);
   }
-  MachineSupport support;
-  support.avx2 = (bits & kAvx2Bit) != 0;
-  support.avx512 = (bits & kAvx512Bit) != 0;
-  return support;
+  return bits;
 }
 
 // Plain x86-64 until the library's initialisation has chosen.
@@ -148,9 +146,9 @@ bool vectorPathSupported(VectorPath path) {
     case VectorPath::kSse2:
       return true;
     case VectorPath::kAvx2:
-      return machineSupport().avx2;
+      return (supportedWidePaths() & kAvx2Bit) != 0;
     case VectorPath::kAvx512:
-      return machineSupport().avx512;
+      return (supportedWidePaths() & kAvx512Bit) != 0;
   }
   return false;
 }
