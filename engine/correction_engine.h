@@ -13,6 +13,7 @@
 #include "fft/real_fft.h"
 #include "formant_pipeline.h"
 #include "recent_peak.h"
+#include "single_in_pair.h"
 
 namespace tonequiver {
 
@@ -103,8 +104,10 @@ struct CorrectionEngine {
   FloatArray fcState;
   FloatArray fsigPower;
   FloatArray fsmoothCoef;
-  FloatArray frbState;
-  FloatArray frcState;
+  // The synthesis lattice's all-pass state, in the pairs it computes with
+  // (single_in_pair.h); each reads and assigns as a float.
+  SingleInPairArray frbState;
+  SingleInPairArray frcState;
   float fhpPrev = 0.0f;
   float flpState = 0.0f;
   float flpAlpha = 0.0f;
@@ -118,7 +121,9 @@ struct CorrectionEngine {
   bool synthesisUpdatePending = false;
   float pendingV = 0.0f;
   float pendingLambda = 0.0f;
-  uint32_t pendingIndex = 0;
+  // The coefficient column it reads (that of the last synthesised sample),
+  // as the evaluation passes widened it: formantOrder values.
+  SingleInPairArray pendingCoefficients;
   // The analysis' working state while a block runs (formant_pipeline.h).
   FormantPipeline formantPipeline;
   // Guards of the formant synthesis (synthesis_guards.cpp). The input's

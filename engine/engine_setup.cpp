@@ -10,9 +10,12 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFourPi = 12.566370614359172;
 
-// Setup only: allocates a zero-filled array.
+// Setup only: allocate zero-filled arrays.
 FloatArray zeros(uint32_t count) {
   return std::make_unique<float[]>(count);
+}
+SingleInPairArray zeroPairs(uint32_t count) {
+  return std::make_unique<SingleInPair[]>(count);
 }
 
 // single(pow(single(0.001), single(numerator / rate))): the per-sample factor
@@ -99,8 +102,8 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.fkCross = zeros(e.formantOrder);
   e.fbState = zeros(e.formantOrder);
   e.fcState = zeros(e.formantOrder);
-  e.frbState = zeros(e.formantOrder);
-  e.frcState = zeros(e.formantOrder);
+  e.frbState = zeroPairs(e.formantOrder);
+  e.frcState = zeroPairs(e.formantOrder);
   e.fsigPower = zeros(e.formantOrder);
   e.fsmoothCoef = zeros(e.formantOrder);
   e.fhpPrev = 0.0f;
@@ -115,7 +118,7 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.synthesisUpdatePending = false;
   e.pendingV = 0.0f;
   e.pendingLambda = 0.0f;
-  e.pendingIndex = 0;
+  e.pendingCoefficients = zeroPairs(e.formantOrder);
   e.formantMuteAlpha = decayPerSample(1.0, rate);
 
   e.grainWindow = zeros(n);
@@ -174,6 +177,7 @@ void releaseEngine(CorrectionEngine& e) {
   e.fcState.reset();
   e.frbState.reset();
   e.frcState.reset();
+  e.pendingCoefficients.reset();
   e.fsigPower.reset();
   e.fsmoothCoef.reset();
   e.fcoefHistory.reset();

@@ -12,7 +12,10 @@
 //
 // While an update is pending, frbState and frcState hold the state before it;
 // settleFormantSynthesis brings them up to date. The synthesis state must be
-// changed only through the stage calls.
+// changed only through the stage calls. The pending pass reads the coefficient
+// column its sample's evaluation passes read, which the analysis leaves alone
+// until after the next synthesis call: the passes keep the column widened in
+// pendingCoefficients, and each coefficient is widened once, not twice.
 //
 // Arithmetic, exact to the formulas in double rounded to single: a single
 // product or difference of two floats rounded to double and then to single
@@ -64,6 +67,13 @@ inline Double2 inBothLanes(float value) {
   return Double2{wide, wide};
 }
 
+// A float in every lane of a float pair's register. Widening that gives it
+// in both lanes of a pair of doubles with one conversion and no second
+// shuffle.
+inline FloatPair inEveryLane(float value) {
+  return FloatPair{value, value, value, value};
+}
+
 // The evaluation passes G(1) and G(0) side by side, one stage at a time, in
 // lanes 0 and 1 of every value. Both passes run the same operations on the
 // same state, so one pair operation does the work of two. G(1) takes lane 0:
@@ -77,9 +87,9 @@ struct EvaluationPasses {
   Double2 b = {1.0, 0.0};
 
   // One stage of both passes on the stage's all-pass state (the same value
-  // in both lanes); returns their terms r·c.
-  FloatPair stage(double lambda, Double2 allPassIn, Double2 allPassOut, float r) {
-    const double rw = static_cast<double>(r);
+  // in both lanes), with the stage's coefficient r in every lane and widened;
+  // returns their terms r·c.
+  FloatPair stage(double lambda, Double2 allPassIn, Double2 allPassOut, FloatPair r, Double2 rw) {
     const Double2 re = widePair(e) * rw;
     const FloatPair c = singlePair((b - allPassOut) * lambda + allPassIn);
     b = widePair(singlePair(widePair(c) - re));
@@ -101,14 +111,13 @@ struct EvaluationPasses {
 // is held in both lanes of a pair, which is the form the evaluation passes
 // take the updated state in: it goes on to them with no shuffle on the chain.
 struct UpdatePass {
-  explicit UpdatePass(float v) : e(inBothLanes(v)), b(e), singleB(FloatPair{v, v, 0.0f, 0.0f}) {}
+  explicit UpdatePass(float v) : e(inBothLanes(v)), b(e) {}
   Double2 e;
   Double2 b;
-  FloatPair singleB;  // b as stored
   // The last stage's all-pass output. A non-finite value stored anywhere in
   // the pass reaches it: every b feeds the next c and every c the next b, and
   // no operation of the pass turns Inf or NaN back into a finite number.
-  float lastAllPassOut = 0.0f;
+  double lastAllPassOut = 0.0;
 
   // The stage's new all-pass state, in both lanes.
   struct State {
@@ -116,17 +125,14 @@ struct UpdatePass {
     Double2 allPassOut;
   };
 
-  State stage(double lambda, float& allPassIn, float& allPassOut, float r) {
-    const FloatPair singleC =
-        singlePair((b - static_cast<double>(allPassOut)) * lambda + static_cast<double>(allPassIn));
-    const State updated = {b, widePair(singleC)};
-    allPassOut = singleC[0];
-    allPassIn = singleB[0];
-    lastAllPassOut = singleC[0];
-    const double rw = static_cast<double>(r);
-    singleB = singlePair(updated.allPassOut - e * rw);
-    b = widePair(singleB);
-    e = widePair(singlePair(e - updated.allPassOut * rw));
+  // The state is advanced in place; r is the stage's coefficient, widened.
+  State stage(double lambda, Double2& allPassIn, Double2& allPassOut, Double2 r) {
+    const State updated = {b, widePair(singlePair((b - allPassOut) * lambda + allPassIn))};
+    allPassIn = updated.allPassIn;
+    allPassOut = updated.allPassOut;
+    lastAllPassOut = updated.allPassOut[0];
+    b = widePair(singlePair(updated.allPassOut - e * r));
+    e = widePair(singlePair(e - updated.allPassOut * r));
     return updated;
   }
 };

@@ -53,8 +53,8 @@ void settleFormantSynthesis(CorrectionEngine& engine) {
   UpdatePass pass(engine.pendingV);
   const double lambda = static_cast<double>(engine.pendingLambda);
   for (uint32_t k = 0; k < engine.formantOrder; ++k) {
-    pass.stage(lambda, engine.frbState[k], engine.frcState[k],
-               engine.fcoefHistory[k][engine.pendingIndex]);
+    pass.stage(lambda, engine.frbState[k].lanes, engine.frcState[k].lanes,
+               engine.pendingCoefficients[k].lanes);
   }
   if (!std::isfinite(pass.lastAllPassOut)) clearSynthesisState(engine);
 }
@@ -75,19 +75,25 @@ namespace {
 // The evaluation passes G(0) and G(1) on the current state of `order` stages,
 // with a pending update pass run beside them, stage by stage: stage k of the
 // passes needs only stage k of the updated state, so the two chains overlap.
-// Returns g1 and g0 in the lanes of a pair; ftvec holds G(1)'s terms.
+// Returns g1 and g0 in the lanes of a pair; ftvec holds G(1)'s terms, and
+// pendingCoefficients the column at delayedIndex, for the update pass that
+// follows.
 // kFixedOrder is the order when it is known at compile time (0: it is not).
 template <uint32_t kFixedOrder>
 FloatPair evaluateFormantLattice(CorrectionEngine& engine, uint32_t delayedIndex, uint32_t order) {
   const double lambda = static_cast<double>(engine.synthLambda);
   const FloatArray* const history = engine.fcoefHistory.get();
-  float* const allPassIn = engine.frbState.get();
-  float* const allPassOut = engine.frcState.get();
+  SingleInPair* const allPassIn = engine.frbState.get();
+  SingleInPair* const allPassOut = engine.frcState.get();
+  SingleInPair* const coefficients = engine.pendingCoefficients.get();
   float* const termsAtOne = engine.ftvec.get();
   FloatPair terms[kMaxFormantStages];
   EvaluationPasses passes;
   const auto evaluationStage = [&](uint32_t k, Double2 in, Double2 out) {
-    terms[k] = passes.stage(lambda, in, out, history[k][delayedIndex]);
+    const FloatPair r = inEveryLane(history[k][delayedIndex]);
+    const Double2 rw = widePair(r);
+    coefficients[k].lanes = rw;
+    terms[k] = passes.stage(lambda, in, out, r, rw);
     termsAtOne[k] = terms[k][kLaneAtOne];
   };
   bool evaluated = false;
@@ -95,11 +101,11 @@ FloatPair evaluateFormantLattice(CorrectionEngine& engine, uint32_t delayedIndex
     engine.synthesisUpdatePending = false;
     UpdatePass update(engine.pendingV);
     const double updateLambda = static_cast<double>(engine.pendingLambda);
-    const uint32_t updateIndex = engine.pendingIndex;
     forEachStage<kFixedOrder>(order, [&](uint32_t k) {
-      // The updated state goes straight on to the passes, not through memory.
-      const UpdatePass::State updated =
-          update.stage(updateLambda, allPassIn[k], allPassOut[k], history[k][updateIndex]);
+      // The updated state goes straight on to the passes, not through memory;
+      // the pass reads this stage's coefficient before the passes replace it.
+      const UpdatePass::State updated = update.stage(updateLambda, allPassIn[k].lanes,
+                                                     allPassOut[k].lanes, coefficients[k].lanes);
       evaluationStage(k, updated.allPassIn, updated.allPassOut);
     });
     // Rare path: a non-finite state is cleared, and the passes run again on it.
@@ -108,9 +114,8 @@ FloatPair evaluateFormantLattice(CorrectionEngine& engine, uint32_t delayedIndex
   }
   if (!evaluated) {
     passes = EvaluationPasses();
-    forEachStage<kFixedOrder>(order, [&](uint32_t k) {
-      evaluationStage(k, inBothLanes(allPassIn[k]), inBothLanes(allPassOut[k]));
-    });
+    forEachStage<kFixedOrder>(
+        order, [&](uint32_t k) { evaluationStage(k, allPassIn[k].lanes, allPassOut[k].lanes); });
   }
   return passes.results<kFixedOrder>(order, terms);
 }
@@ -146,7 +151,6 @@ float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t
     // (formant_carry.h).
     engine.synthesisUpdatePending = true;
     engine.pendingV = v;
-    engine.pendingIndex = delayedIndex;
     engine.pendingLambda = engine.synthLambda;
   } else {
     // v or the integrator is not finite: nothing of it may stay.

@@ -197,8 +197,8 @@ float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float dr
     // before it scales the state after it, and the pass stays beside the next
     // analysis.
     for (uint32_t k = 0; k < e.formantOrder; ++k) {
-      e.frbState[k] *= kDampedStateFactor;
-      e.frcState[k] *= kDampedStateFactor;
+      e.frbState[k] = e.frbState[k] * kDampedStateFactor;
+      e.frcState[k] = e.frcState[k] * kDampedStateFactor;
     }
     e.pendingV *= kDampedStateFactor;
     --e.synthesisDampedSamples;
