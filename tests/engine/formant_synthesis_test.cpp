@@ -399,6 +399,52 @@ TEST_F(FormantSynthesisTest, LoudSamplesThatOverflowTheIntegratorStayFinite) {
   }
 }
 
+// While the lattice is damped after a runaway, each sample multiplies the
+// synthesis state and the pending v by single(0.996) as floats, with and
+// without flush-to-zero, and the state's pairs go on holding that float in
+// both lanes, where the next update pass reads it.
+TEST_F(FormantSynthesisTest, DampingScalesTheStateAsFloats) {
+  const float values[] = {1.0f, -0.1f, 3.7e-20f, FLT_MIN, -FLT_MIN, FLT_MAX, 0.0f};
+  constexpr uint32_t kStages = std::size(values);
+  const auto heldAsFloat = [](const SingleInPair& x, float expected) {
+    const double wide = static_cast<double>(expected);
+    return std::bit_cast<uint64_t>(x.lanes[0]) == std::bit_cast<uint64_t>(wide) &&
+           std::bit_cast<uint64_t>(x.lanes[1]) == std::bit_cast<uint64_t>(wide);
+  };
+  for (const bool flushDenormals : {false, true}) {
+    SCOPED_TRACE(flushDenormals ? "flushed" : "IEEE");
+    fresh(engine);
+    ASSERT_LE(kStages, engine.formantOrder);
+    engine.formantOrder = kStages;
+    std::optional<DenormalGuard> guard;
+    if (flushDenormals) guard.emplace();
+    for (uint32_t k = 0; k < kStages; ++k) {
+      engine.frbState[k] = values[k];
+      engine.frcState[k] = -values[kStages - 1 - k];
+    }
+    // A v too small to count as running away against a silent input.
+    engine.synthesisUpdatePending = true;
+    engine.pendingV = 3e-6f;
+    engine.synthesisDampedSamples = 3;
+    for (int sample = 0; sample < 3; ++sample) {
+      float in[kStages], out[kStages];
+      for (uint32_t k = 0; k < kStages; ++k) {
+        in[k] = engine.frbState[k];
+        out[k] = engine.frcState[k];
+      }
+      const float v = engine.pendingV;
+      ASSERT_EQ(guardFormantSynthesis(engine, 0.0f, 0.0f), 0.0f);
+      ASSERT_EQ(engine.synthesisRestarts, 0u);
+      for (uint32_t k = 0; k < kStages; ++k) {
+        EXPECT_TRUE(heldAsFloat(engine.frbState[k], in[k] * 0.996f)) << sample << ", " << k;
+        EXPECT_TRUE(heldAsFloat(engine.frcState[k], out[k] * 0.996f)) << sample << ", " << k;
+      }
+      EXPECT_EQ(bits(engine.pendingV), bits(v * 0.996f)) << sample;
+    }
+    EXPECT_EQ(engine.synthesisDampedSamples, 0u);
+  }
+}
+
 // Through the block driver, as the plug-in runs.
 struct Stream {
   std::vector<double> left, right;
