@@ -61,12 +61,6 @@ inline void forEachStage(uint32_t count, Stage&& stage) {
   }
 }
 
-// A float in both lanes of a pair of doubles.
-inline Double2 inBothLanes(float value) {
-  const double wide = static_cast<double>(value);
-  return Double2{wide, wide};
-}
-
 // A float in every lane of a float pair's register. Widening that gives it
 // in both lanes of a pair of doubles with one conversion and no second
 // shuffle.

@@ -15,14 +15,19 @@
 
 namespace tonequiver {
 
+// A float in both lanes of a pair of doubles. Inlined into every caller: the
+// vector paths' objects are built for different instruction sets
+// (double_lanes.h).
+TONEQUIVER_LANES_INLINE Double2 inBothLanes(float value) {
+  const double wide = static_cast<double>(value);
+  return Double2{wide, wide};
+}
+
 struct SingleInPair {
   Double2 lanes = {0.0, 0.0};
 
-  // Inlined into every caller: the vector paths' objects are built for
-  // different instruction sets (double_lanes.h).
   TONEQUIVER_LANES_INLINE SingleInPair& operator=(float value) {
-    const double wide = static_cast<double>(value);
-    lanes = Double2{wide, wide};
+    lanes = inBothLanes(value);
     return *this;
   }
   // Exact: the lanes hold a float's value.
