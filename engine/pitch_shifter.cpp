@@ -75,13 +75,6 @@ Double2 highPair(Float4 v) {
   const __m128 f = reinterpret_cast<__m128>(v);
   return reinterpret_cast<Double2>(_mm_cvtps_pd(_mm_movehl_ps(f, f)));
 }
-Double2 lowPair(Int4 v) {
-  return reinterpret_cast<Double2>(_mm_cvtepi32_pd(reinterpret_cast<__m128i>(v)));
-}
-Double2 highPair(Int4 v) {
-  const __m128i i = reinterpret_cast<__m128i>(v);
-  return reinterpret_cast<Double2>(_mm_cvtepi32_pd(_mm_unpackhi_epi64(i, i)));
-}
 Float4 joined(Double2 low, Double2 high) {
   return reinterpret_cast<Float4>(_mm_movelh_ps(_mm_cvtpd_ps(reinterpret_cast<__m128d>(low)),
                                                 _mm_cvtpd_ps(reinterpret_cast<__m128d>(high))));
@@ -91,12 +84,6 @@ Double2 lowPair(Float4 v) {
   return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), Double2);
 }
 Double2 highPair(Float4 v) {
-  return __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), Double2);
-}
-Double2 lowPair(Int4 v) {
-  return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), Double2);
-}
-Double2 highPair(Int4 v) {
   return __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), Double2);
 }
 Float4 joined(Double2 low, Double2 high) {
@@ -233,10 +220,11 @@ struct GrainReader {
       Float4 r2 = load4(samples + from[2]);
       Float4 r3 = load4(samples + from[3]);
       transpose4(r0, r1, r2, r3);
-      const Double2 lowA =
-          lagrange(lowPair(r0), lowPair(r1), lowPair(r2), lowPair(r3), lowPair(pos) - lowPair(i0));
-      const Double2 highA = lagrange(highPair(r0), highPair(r1), highPair(r2), highPair(r3),
-                                     highPair(pos) - highPair(i0));
+      // pos - i0 is exact in single precision, its fraction toward zero.
+      const Float4 d = pos - __builtin_convertvector(i0, Float4);
+      const Double2 lowA = lagrange(lowPair(r0), lowPair(r1), lowPair(r2), lowPair(r3), lowPair(d));
+      const Double2 highA =
+          lagrange(highPair(r0), highPair(r1), highPair(r2), highPair(r3), highPair(d));
       const Int2 lowW = windowIndices(lowOffsets, wideN, wideLength);
       const Int2 highW = windowIndices(highOffsets, wideN, wideLength);
       const Double2 low = lowA * Double2{wide(windowCentre[lowW[0]]), wide(windowCentre[lowW[1]])};
