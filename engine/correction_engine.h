@@ -130,6 +130,7 @@ struct CorrectionEngine {
   // Runaway: the smoothed power of the reconstructed pre-emphasised sample,
   // and the samples the lattice stays damped after a runaway.
   double synthesisPower = 0.0;
+  double synthesisPowerAlpha = 0.0;            // formantAlpha, in double
   double synthesisPowerAlphaComplement = 0.0;  // 1 - formantAlpha, in double
   uint32_t synthesisDampedSamples = 0;
   uint32_t synthesisRestarts = 0;  // how often a guard restarted the synthesis

@@ -176,11 +176,13 @@ void setupSynthesisGuards(CorrectionEngine& e) {
   e.levelTargetCountdown = 0;
   e.levelPowerAlpha = std::exp(-1.0 / (kLevelPowerSeconds * rate));
   e.levelGainAlpha = std::exp(-1.0 / (kLevelGainSeconds * rate));
-  // The weights of the new sample in the three smoothings, once here rather
-  // than at every sample. formantAlpha is set before the guards.
+  // The weights of the new sample in the three smoothings, and formantAlpha
+  // in double, once here rather than at every sample. formantAlpha is set
+  // before the guards.
   e.levelPowerAlphaComplement = 1.0 - e.levelPowerAlpha;
   e.levelGainAlphaComplement = 1.0 - e.levelGainAlpha;
-  e.synthesisPowerAlphaComplement = 1.0 - static_cast<double>(e.formantAlpha);
+  e.synthesisPowerAlpha = static_cast<double>(e.formantAlpha);
+  e.synthesisPowerAlphaComplement = 1.0 - e.synthesisPowerAlpha;
 }
 
 // Audio thread, instance lock held: once per sample while formant correction
@@ -190,8 +192,8 @@ float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float dr
   // difference; both leave out the integrator, whose low-frequency gain makes
   // a lowered voice legitimately louder than the input.
   const double v = e.synthesisUpdatePending ? static_cast<double>(e.pendingV) : 0.0;
-  const double alpha = static_cast<double>(e.formantAlpha);
-  e.synthesisPower = v * v * e.synthesisPowerAlphaComplement + e.synthesisPower * alpha;
+  e.synthesisPower =
+      v * v * e.synthesisPowerAlphaComplement + e.synthesisPower * e.synthesisPowerAlpha;
   if (e.synthesisDampedSamples > 0) {
     // The update pass is linear in the state and v together: scaling both
     // before it scales the state after it, and the pass stays beside the next
