@@ -127,6 +127,16 @@ struct CorrectionEngine {
   RecentPeak recentInputPeak;
   RecentPeak recentDifferencePeak;
   float dryPrevious = 0.0f;
+  // What the guards derive from the recent peaks, for the peak values they
+  // were derived from: a peak changes in few samples of a note, and the
+  // bounds are then taken again.
+  float boundsInputPeak = 0.0f;
+  double levelDryPowerBound = 0.0;  // the peak squared
+  double levelWetPowerBound = 0.0;  // kRecentPeakRatio times the peak, squared
+  double levelPeakCeiling = 0.0;    // the highest peak the level guard lets through
+  double runawaySampleBound = 0.0;  // kRecentPeakRatio times the peak
+  float boundsDifferencePeak = 0.0f;
+  double runawayPowerBound = 0.0;
   // Runaway: the smoothed power of the reconstructed pre-emphasised sample,
   // and the samples the lattice stays damped after a runaway.
   double synthesisPower = 0.0;
