@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "fft/real_fft.h"
@@ -129,13 +130,14 @@ struct CorrectionEngine {
   float dryPrevious = 0.0f;
   // What the guards derive from the recent peaks, for the peak values they
   // were derived from: a peak changes in few samples of a note, and the
-  // bounds are then taken again.
-  float boundsInputPeak = 0.0f;
+  // bounds are then taken again. The peaks start as not a number, which
+  // equals no peak, so the first sample takes every bound.
+  float boundsInputPeak = std::numeric_limits<float>::quiet_NaN();
   double levelDryPowerBound = 0.0;  // the peak squared
   double levelWetPowerBound = 0.0;  // kRecentPeakRatio times the peak, squared
   double levelPeakCeiling = 0.0;    // the highest peak the level guard lets through
   double runawaySampleBound = 0.0;  // kRecentPeakRatio times the peak
-  float boundsDifferencePeak = 0.0f;
+  float boundsDifferencePeak = std::numeric_limits<float>::quiet_NaN();
   double runawayPowerBound = 0.0;
   // Runaway: the smoothed power of the reconstructed pre-emphasised sample,
   // and the samples the lattice stays damped after a runaway.

@@ -166,7 +166,7 @@ void setupSynthesisGuards(CorrectionEngine& e) {
   e.recentInputPeak.resize(span);
   e.recentDifferencePeak.resize(span);
   e.dryPrevious = 0.0f;
-  // Not a number: the first sample takes every bound.
+  // Not a number: the first sample after the setup takes every bound.
   e.boundsInputPeak = std::numeric_limits<float>::quiet_NaN();
   e.boundsDifferencePeak = std::numeric_limits<float>::quiet_NaN();
   e.synthesisPower = 0.0;
