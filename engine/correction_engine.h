@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "fft/real_fft.h"
@@ -132,9 +133,21 @@ struct CorrectionEngine {
   RecentPeak recentInputPeak;
   RecentPeak recentDifferencePeak;
   float dryPrevious = 0.0f;
+  // What the guards derive from the recent peaks, for the peak values they
+  // were derived from: a peak changes in few samples of a note, and the
+  // bounds are then taken again. The peaks start as not a number, which
+  // equals no peak, so the first sample takes every bound.
+  float boundsInputPeak = std::numeric_limits<float>::quiet_NaN();
+  double levelDryPowerBound = 0.0;  // the peak squared
+  double levelWetPowerBound = 0.0;  // kRecentPeakRatio times the peak, squared
+  double levelPeakCeiling = 0.0;    // the highest peak the level guard lets through
+  double runawaySampleBound = 0.0;  // kRecentPeakRatio times the peak
+  float boundsDifferencePeak = std::numeric_limits<float>::quiet_NaN();
+  double runawayPowerBound = 0.0;
   // Runaway: the smoothed power of the reconstructed pre-emphasised sample,
   // and the samples the lattice stays damped after a runaway.
   double synthesisPower = 0.0;
+  double synthesisPowerAlpha = 0.0;            // formantAlpha, in double
   double synthesisPowerAlphaComplement = 0.0;  // 1 - formantAlpha, in double
   uint32_t synthesisDampedSamples = 0;
   uint32_t synthesisRestarts = 0;  // how often a guard restarted the synthesis

@@ -75,13 +75,6 @@ Double2 highPair(Float4 v) {
   const __m128 f = reinterpret_cast<__m128>(v);
   return reinterpret_cast<Double2>(_mm_cvtps_pd(_mm_movehl_ps(f, f)));
 }
-Double2 lowPair(Int4 v) {
-  return reinterpret_cast<Double2>(_mm_cvtepi32_pd(reinterpret_cast<__m128i>(v)));
-}
-Double2 highPair(Int4 v) {
-  const __m128i i = reinterpret_cast<__m128i>(v);
-  return reinterpret_cast<Double2>(_mm_cvtepi32_pd(_mm_unpackhi_epi64(i, i)));
-}
 Float4 joined(Double2 low, Double2 high) {
   return reinterpret_cast<Float4>(_mm_movelh_ps(_mm_cvtpd_ps(reinterpret_cast<__m128d>(low)),
                                                 _mm_cvtpd_ps(reinterpret_cast<__m128d>(high))));
@@ -91,12 +84,6 @@ Double2 lowPair(Float4 v) {
   return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), Double2);
 }
 Double2 highPair(Float4 v) {
-  return __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), Double2);
-}
-Double2 lowPair(Int4 v) {
-  return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), Double2);
-}
-Double2 highPair(Int4 v) {
   return __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), Double2);
 }
 Float4 joined(Double2 low, Double2 high) {
@@ -190,6 +177,8 @@ void addZeroGrain(float* slot, int32_t count) {
 // One emission's reading of the grain: everything an offset's sample depends
 // on besides the offset, held by value so that the loops keep it in registers.
 struct GrainReader {
+  static constexpr int32_t kStretch = 64;
+
   const float* grain;   // grainBuf, padding filled
   const float* window;  // grainWindow from its centre
   double ratio;
@@ -207,7 +196,12 @@ struct GrainReader {
   }
 
   // Adds offsets b, b + 1, ... to `count` consecutive slots from `slot`, four
-  // at a time.
+  // at a time, in stretches of kStretch offsets and two passes over each: the
+  // first gathers every offset's neighbours, fraction and window weight, the
+  // second interpolates and adds. In one pass, the gather's chain of address
+  // latencies and the interpolation's chain of roundings follow each other
+  // for every four offsets, and the processor overlaps few of them; split,
+  // each pass is short enough that it overlaps many.
   void addRun(float* slot, int32_t b, int32_t count) const {
     // Local copies: the slots are written through memcpy, which could alias
     // the members and would make every pass reload them.
@@ -220,32 +214,58 @@ struct GrainReader {
     // Whole numbers below 2^53: stepping them by 4 is exact.
     Double2 lowOffsets = {static_cast<double>(b), static_cast<double>(b + 1)};
     Double2 highOffsets = {static_cast<double>(b + 2), static_cast<double>(b + 3)};
+    // Per offset of the stretch: the neighbours x0 ... x3, the fraction of
+    // the read position and the window weight.
+    alignas(16) float neighbours[4][kStretch];
+    alignas(16) float fractions[kStretch];
+    alignas(16) float weights[kStretch];
     int32_t k = 0;
-    for (; k + 3 < count; k += 4) {
-      const Float4 pos = joined(lowOffsets * speed, highOffsets * speed);
-      const Int4 i0 = __builtin_convertvector(pos, Int4);
-      // The neighbours x0 ... x3 of each read position start one below i0.
-      const Int4 from = (i0 + mask) & mask;
-      // Rows of four neighbours, one offset each, turned into columns: x0 of
-      // the four offsets, then x1, x2, x3.
-      Float4 r0 = load4(samples + from[0]);
-      Float4 r1 = load4(samples + from[1]);
-      Float4 r2 = load4(samples + from[2]);
-      Float4 r3 = load4(samples + from[3]);
-      transpose4(r0, r1, r2, r3);
-      const Double2 lowA =
-          lagrange(lowPair(r0), lowPair(r1), lowPair(r2), lowPair(r3), lowPair(pos) - lowPair(i0));
-      const Double2 highA = lagrange(highPair(r0), highPair(r1), highPair(r2), highPair(r3),
-                                     highPair(pos) - highPair(i0));
-      const Int2 lowW = windowIndices(lowOffsets, wideN, wideLength);
-      const Int2 highW = windowIndices(highOffsets, wideN, wideLength);
-      const Double2 low = lowA * Double2{wide(windowCentre[lowW[0]]), wide(windowCentre[lowW[1]])};
-      const Double2 high =
-          highA * Double2{wide(windowCentre[highW[0]]), wide(windowCentre[highW[1]])};
-      const Float4 sums = load4(slot + k);
-      store4(slot + k, joined(lowPair(sums) + low, highPair(sums) + high));
-      lowOffsets += 4.0;
-      highOffsets += 4.0;
+    while (k + 3 < count) {
+      const int32_t stretch = std::min(kStretch, (count - k) & ~3);
+      for (int32_t j = 0; j < stretch; j += 4) {
+        const Float4 pos = joined(lowOffsets * speed, highOffsets * speed);
+        const Int4 i0 = __builtin_convertvector(pos, Int4);
+        // The neighbours x0 ... x3 of each read position start one below i0.
+        const Int4 from = (i0 + mask) & mask;
+        // Rows of four neighbours, one offset each, turned into columns: x0
+        // of the four offsets, then x1, x2, x3.
+        Float4 r0 = load4(samples + from[0]);
+        Float4 r1 = load4(samples + from[1]);
+        Float4 r2 = load4(samples + from[2]);
+        Float4 r3 = load4(samples + from[3]);
+        transpose4(r0, r1, r2, r3);
+        store4(neighbours[0] + j, r0);
+        store4(neighbours[1] + j, r1);
+        store4(neighbours[2] + j, r2);
+        store4(neighbours[3] + j, r3);
+        // pos - i0 is exact in single precision, its fraction toward zero.
+        store4(fractions + j, pos - __builtin_convertvector(i0, Float4));
+        const Int2 lowW = windowIndices(lowOffsets, wideN, wideLength);
+        const Int2 highW = windowIndices(highOffsets, wideN, wideLength);
+        weights[j] = windowCentre[lowW[0]];
+        weights[j + 1] = windowCentre[lowW[1]];
+        weights[j + 2] = windowCentre[highW[0]];
+        weights[j + 3] = windowCentre[highW[1]];
+        lowOffsets += 4.0;
+        highOffsets += 4.0;
+      }
+      float* const stretchSlot = slot + k;
+      for (int32_t j = 0; j < stretch; j += 4) {
+        const Float4 x0 = load4(neighbours[0] + j);
+        const Float4 x1 = load4(neighbours[1] + j);
+        const Float4 x2 = load4(neighbours[2] + j);
+        const Float4 x3 = load4(neighbours[3] + j);
+        const Float4 d = load4(fractions + j);
+        const Float4 w = load4(weights + j);
+        const Double2 low =
+            lagrange(lowPair(x0), lowPair(x1), lowPair(x2), lowPair(x3), lowPair(d)) * lowPair(w);
+        const Double2 high =
+            lagrange(highPair(x0), highPair(x1), highPair(x2), highPair(x3), highPair(d)) *
+            highPair(w);
+        const Float4 sums = load4(stretchSlot + j);
+        store4(stretchSlot + j, joined(lowPair(sums) + low, highPair(sums) + high));
+      }
+      k += stretch;
     }
     for (; k < count; ++k) slot[k] = single(wide(slot[k]) + sample(b + k));
   }

@@ -40,6 +40,7 @@
 // single once, at the end.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "formant_carry.h"
 #include "recent_input.h"
@@ -102,19 +103,39 @@ double lowCut(CorrectionEngine& e, double x) {
   return x;
 }
 
-double levelGuard(CorrectionEngine& e, double y, double dry) {
-  // Neither power may exceed what the input's recent peak allows, so a glitch
-  // is forgotten as soon as it has left the recent input.
-  const double peak = static_cast<double>(e.recentInputPeak.value());
-  const double a = e.levelPowerAlpha;
-  const double aComplement = e.levelPowerAlphaComplement;
+// The bounds the input's recent peak sets, taken again when it has changed.
+void followInputPeak(CorrectionEngine& e) {
+  const float inputPeak = e.recentInputPeak.value();
+  if (inputPeak == e.boundsInputPeak) return;
+  e.boundsInputPeak = inputPeak;
+  const double peak = static_cast<double>(inputPeak);
   // The square of a float's magnitude is a normal double, and scaling it by
   // a power of two commutes with its rounding: 64 (peak peak) gives the bits of
   // (64 peak) peak.
   const double peakSquared = peak * peak;
-  e.levelDryPower = std::min(e.levelDryPower * a + dry * dry * aComplement, peakSquared);
-  e.levelWetPower = std::min(e.levelWetPower * a + y * y * aComplement,
-                             kRecentPeakRatio * kRecentPeakRatio * peakSquared);
+  e.levelDryPowerBound = peakSquared;
+  e.levelWetPowerBound = kRecentPeakRatio * kRecentPeakRatio * peakSquared;
+  e.levelPeakCeiling = kPeakCeiling * peak;
+  e.runawaySampleBound = kRecentPeakRatio * peak;
+}
+
+// The runaway power bound the first difference's recent peak sets, taken
+// again when it has changed.
+void followDifferencePeak(CorrectionEngine& e) {
+  const float differencePeak = e.recentDifferencePeak.value();
+  if (differencePeak == e.boundsDifferencePeak) return;
+  e.boundsDifferencePeak = differencePeak;
+  const double peak = static_cast<double>(differencePeak);
+  e.runawayPowerBound = kRunawayPowerRatio * peak * peak + kRunawayPowerFloor;
+}
+
+double levelGuard(CorrectionEngine& e, double y, double dry) {
+  // Neither power may exceed what the input's recent peak allows, so a glitch
+  // is forgotten as soon as it has left the recent input.
+  const double a = e.levelPowerAlpha;
+  const double aComplement = e.levelPowerAlphaComplement;
+  e.levelDryPower = std::min(e.levelDryPower * a + dry * dry * aComplement, e.levelDryPowerBound);
+  e.levelWetPower = std::min(e.levelWetPower * a + y * y * aComplement, e.levelWetPowerBound);
   // The target follows the powers every kLevelTargetInterval samples: the
   // square root and the quotient are the costly part of the guard.
   if (++e.levelTargetCountdown >= kLevelTargetInterval) {
@@ -131,7 +152,7 @@ double levelGuard(CorrectionEngine& e, double y, double dry) {
   // narrow-formant vowel's crest factor can grow by 2 dB at the same power.
   // The gain drops at once to keep a peak within the ceiling, and recovers
   // as above.
-  const double ceiling = kPeakCeiling * static_cast<double>(e.recentInputPeak.value());
+  const double ceiling = e.levelPeakCeiling;
   if (std::fabs(y) * e.levelGain > ceiling) e.levelGain = ceiling / std::fabs(y);
   return y * e.levelGain;
 }
@@ -145,6 +166,9 @@ void setupSynthesisGuards(CorrectionEngine& e) {
   e.recentInputPeak.resize(span);
   e.recentDifferencePeak.resize(span);
   e.dryPrevious = 0.0f;
+  // Not a number: the first sample after the setup takes every bound.
+  e.boundsInputPeak = std::numeric_limits<float>::quiet_NaN();
+  e.boundsDifferencePeak = std::numeric_limits<float>::quiet_NaN();
   e.synthesisPower = 0.0;
   e.synthesisDampedSamples = 0;
   e.synthesisRestarts = 0;
@@ -176,11 +200,13 @@ void setupSynthesisGuards(CorrectionEngine& e) {
   e.levelTargetCountdown = 0;
   e.levelPowerAlpha = std::exp(-1.0 / (kLevelPowerSeconds * rate));
   e.levelGainAlpha = std::exp(-1.0 / (kLevelGainSeconds * rate));
-  // The weights of the new sample in the three smoothings, once here rather
-  // than at every sample. formantAlpha is set before the guards.
+  // The weights of the new sample in the three smoothings, and formantAlpha
+  // in double, once here rather than at every sample. formantAlpha is set
+  // before the guards.
   e.levelPowerAlphaComplement = 1.0 - e.levelPowerAlpha;
   e.levelGainAlphaComplement = 1.0 - e.levelGainAlpha;
-  e.synthesisPowerAlphaComplement = 1.0 - static_cast<double>(e.formantAlpha);
+  e.synthesisPowerAlpha = static_cast<double>(e.formantAlpha);
+  e.synthesisPowerAlphaComplement = 1.0 - e.synthesisPowerAlpha;
 }
 
 // Audio thread, instance lock held: once per sample while formant correction
@@ -190,8 +216,8 @@ float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float dr
   // difference; both leave out the integrator, whose low-frequency gain makes
   // a lowered voice legitimately louder than the input.
   const double v = e.synthesisUpdatePending ? static_cast<double>(e.pendingV) : 0.0;
-  const double alpha = static_cast<double>(e.formantAlpha);
-  e.synthesisPower = v * v * e.synthesisPowerAlphaComplement + e.synthesisPower * alpha;
+  e.synthesisPower =
+      v * v * e.synthesisPowerAlphaComplement + e.synthesisPower * e.synthesisPowerAlpha;
   if (e.synthesisDampedSamples > 0) {
     // The update pass is linear in the state and v together: scaling both
     // before it scales the state after it, and the pass stays beside the next
@@ -203,9 +229,8 @@ float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float dr
     e.pendingV *= kDampedStateFactor;
     --e.synthesisDampedSamples;
   }
-  const double differencePeak = static_cast<double>(e.recentDifferencePeak.value());
-  if (e.synthesisPower >
-      kRunawayPowerRatio * differencePeak * differencePeak + kRunawayPowerFloor) {
+  followDifferencePeak(e);
+  if (e.synthesisPower > e.runawayPowerBound) {
     restartSynthesis(e);
     // While the fade after switching on is still closed, nothing is heard, and
     // the excess comes from grains captured while the correction was off (the
@@ -214,9 +239,10 @@ float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float dr
     return 0.0f;
   }
 
+  followInputPeak(e);
   double y = lowCut(e, static_cast<double>(correctedSample));
   y = levelGuard(e, y, static_cast<double>(drySample));
-  if (std::fabs(y) > kRecentPeakRatio * static_cast<double>(e.recentInputPeak.value())) {
+  if (std::fabs(y) > e.runawaySampleBound) {
     restartSynthesis(e);
     return 0.0f;
   }
