@@ -53,7 +53,7 @@ inline float takeInput(CorrectionEngine& e, const Block& block, uint32_t i, uint
 // Audio thread: sample i, from the pitch shifter through the outputs.
 template <bool kFormantCorrection, bool kRecordStages>
 inline void produceOutput(CorrectionEngine& e, const Block& block, uint32_t i, float inSample,
-                          uint32_t writeIndex) {
+                          uint32_t writeIndex, bool nextInBlock) {
   shiftPitch(e);
 
   // Overlapping grains of near-full-range floats can overflow the
@@ -67,7 +67,7 @@ inline void produceOutput(CorrectionEngine& e, const Block& block, uint32_t i, f
   const uint32_t delayedIndex = (e.inWrite + 2) & (block.n - 1);
   float correctedSample = shiftedSample;
   if constexpr (kFormantCorrection) {
-    correctedSample = restoreFormants(e, shiftedSample, delayedIndex);
+    correctedSample = restoreFormants(e, shiftedSample, delayedIndex, nextInBlock);
   } else {
     correctedSample = boundByRecentPeak(e, shiftedSample);
   }
@@ -95,7 +95,7 @@ void processSamples(CorrectionEngine& e, const Block& block, uint32_t frameCount
     uint32_t writeIndex = 0;
     for (; i < last; ++i) {
       const float inSample = takeInput<kFormantCorrection>(e, block, i, writeIndex);
-      produceOutput<kFormantCorrection, kRecordStages>(e, block, i, inSample, writeIndex);
+      produceOutput<kFormantCorrection, kRecordStages>(e, block, i, inSample, writeIndex, true);
     }
     const float inSample = takeInput<kFormantCorrection>(e, block, i, writeIndex);
     if (stretch == toHop) {
@@ -103,7 +103,8 @@ void processSamples(CorrectionEngine& e, const Block& block, uint32_t frameCount
       updateFormantMargin(e);
       updateTargetPitch(e);
     }
-    produceOutput<kFormantCorrection, kRecordStages>(e, block, i, inSample, writeIndex);
+    produceOutput<kFormantCorrection, kRecordStages>(e, block, i, inSample, writeIndex,
+                                                     i + 1 < frameCount);
     ++i;
   }
 }

@@ -125,6 +125,13 @@ struct CorrectionEngine {
   // The coefficient column it reads (that of the last synthesised sample),
   // as the evaluation passes widened it: formantOrder values.
   SingleInPairArray pendingCoefficients;
+  // The next sample's evaluation passes G(1), G(0), when they were run as
+  // soon as this sample's v was known (formant_carry.h).
+  bool nextPassesReady = false;
+  FloatPair nextPasses = {};
+  // The v the last synthesised sample kept (0 when it was cleared), for the
+  // guards.
+  float synthesisV = 0.0f;
   // The analysis' working state while a block runs (formant_pipeline.h).
   FormantPipeline formantPipeline;
   // Guards of the formant synthesis (synthesis_guards.cpp). The input's

@@ -116,6 +116,8 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   // Nothing of the previous rate's synthesis work stays pending: its column
   // index may lie beyond this rate's rows.
   e.synthesisUpdatePending = false;
+  e.nextPassesReady = false;
+  e.synthesisV = 0.0f;
   e.pendingV = 0.0f;
   e.pendingLambda = 0.0f;
   e.pendingCoefficients = zeroPairs(e.formantOrder);

@@ -10,6 +10,18 @@
 // side, so the two chains overlap. The arithmetic and its order are those of
 // the straightforward formulation; only the moment differs.
 //
+// Within a block the block driver goes one step further: as soon as a
+// sample's v is known, the next sample's evaluation passes (with this update
+// pass) run, before the guards, the output and the next sample's analysis and
+// pitch shift, which need nothing of them. The processor then works through
+// that other work while the chain of roundings runs, instead of after it;
+// the next call only finishes with its shifted sample. Nothing between the
+// two changes what the passes read: the analysis writes other columns, and
+// what the guards may do to the synthesis state is either a restart, which
+// discards the passes run ahead, or the damping after one, during which the
+// passes wait for the next call as before (the damping scales the state and
+// v between the two).
+//
 // While an update is pending, frbState and frcState hold the state before it;
 // settleFormantSynthesis brings them up to date. The synthesis state must be
 // changed only through the stage calls. The pending pass reads the coefficient

@@ -22,8 +22,9 @@ float whitenFormants(CorrectionEngine& engine, uint32_t i, float inSample, uint3
 }
 
 // Audio thread, instance lock held: once per sample.
-float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex) {
-  const float corrected = synthesiseFormants(engine, shiftedSample, delayedIndex);
+float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
+                      bool nextInBlock) {
+  const float corrected = synthesiseFormantsAhead(engine, shiftedSample, delayedIndex, nextInBlock);
   return guardFormantSynthesis(engine, corrected, engine.inBuf[delayedIndex]);
 }
 

@@ -21,7 +21,9 @@ float whitenFormants(CorrectionEngine& engine, uint32_t i, float inSample, uint3
 // Per sample while formant correction is on: the shifted sample with the
 // envelope of the input at delayedIndex put back, guarded against the dry
 // input (the driver tracks the input's recent peaks every sample).
-float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex);
+// nextInBlock: the block has a sample after this one.
+float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
+                      bool nextInBlock);
 // Audio thread: block end.
 void endFormantBlock(CorrectionEngine& engine);
 

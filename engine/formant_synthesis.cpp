@@ -44,6 +44,7 @@ void clearSynthesisState(CorrectionEngine& engine) {
   }
   engine.flpState = 0.0f;
   engine.synthesisUpdatePending = false;
+  engine.nextPassesReady = false;
 }
 
 // Audio thread, instance lock held.
@@ -122,15 +123,32 @@ FloatPair evaluateFormantLattice(CorrectionEngine& engine, uint32_t delayedIndex
 
 }  // namespace
 
-// Audio thread, instance lock held: once per sample while formant correction is on.
-float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex) {
-  // Setup always gives the order the lattice is written out for.
-  const FloatPair g =
-      engine.formantOrder == kPipelinedFormantOrder
-          ? evaluateFormantLattice<kPipelinedFormantOrder>(engine, delayedIndex,
-                                                           kPipelinedFormantOrder)
-          : evaluateFormantLattice<0>(engine, delayedIndex,
-                                      std::min(engine.formantOrder, kMaxFormantStages));
+namespace {
+
+// The evaluation passes for the sample at delayedIndex, with any pending
+// update pass. Setup always gives the order the lattice is written out for.
+FloatPair evaluatePasses(CorrectionEngine& engine, uint32_t delayedIndex) {
+  if (engine.formantOrder == kPipelinedFormantOrder) {
+    return evaluateFormantLattice<kPipelinedFormantOrder>(engine, delayedIndex,
+                                                          kPipelinedFormantOrder);
+  }
+  return evaluateFormantLattice<0>(engine, delayedIndex,
+                                   std::min(engine.formantOrder, kMaxFormantStages));
+}
+
+// The synthesis of one sample. kAhead: the passes may have been evaluated
+// ahead, and when `evaluateNext` the next sample's passes are, as soon as v
+// is known (formant_carry.h says why that is the same).
+template <bool kAhead>
+float synthesise(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
+                 bool evaluateNext) {
+  FloatPair g;
+  if (kAhead && engine.nextPassesReady) {
+    g = engine.nextPasses;
+    engine.nextPassesReady = false;
+  } else {
+    g = evaluatePasses(engine, delayedIndex);
+  }
   // Both results widened at once.
   const Double2 gw = widePair(g);
   const double g1 = gw[kLaneAtOne];
@@ -147,15 +165,21 @@ float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t
   float y = static_cast<float>(static_cast<double>(v) + static_cast<double>(engine.flpAlpha) *
                                                             static_cast<double>(engine.flpState));
   if (std::isfinite(y)) {
-    // The update pass with v runs at the next call, beside its evaluation passes
+    // The update pass with v runs with the next evaluation passes
     // (formant_carry.h).
     engine.synthesisUpdatePending = true;
     engine.pendingV = v;
     engine.pendingLambda = engine.synthLambda;
+    engine.synthesisV = v;
   } else {
     // v or the integrator is not finite: nothing of it may stay.
     clearSynthesisState(engine);
+    engine.synthesisV = 0.0f;
     y = 0.0f;
+  }
+  if (kAhead && evaluateNext) {
+    engine.nextPasses = evaluatePasses(engine, (delayedIndex + 1) & (engine.bufSize - 1));
+    engine.nextPassesReady = true;
   }
   engine.flpState = y;
 
@@ -166,6 +190,22 @@ float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t
   const double mu = static_cast<double>(engine.formantMuteAlpha);
   engine.formantMute = static_cast<float>((1.0 - mu) + mu * static_cast<double>(mute));
   return corrected;
+}
+
+}  // namespace
+
+// Audio thread, instance lock held: once per sample while formant correction is on.
+float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex) {
+  return synthesise<false>(engine, shiftedSample, delayedIndex, false);
+}
+
+// Audio thread, instance lock held: once per sample of a block while formant
+// correction is on.
+float synthesiseFormantsAhead(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
+                              bool nextInBlock) {
+  // A damped synthesis scales its state and v between v and the update pass.
+  const bool evaluateNext = nextInBlock && engine.synthesisDampedSamples == 0;
+  return synthesise<true>(engine, shiftedSample, delayedIndex, evaluateNext);
 }
 
 }  // namespace tonequiver

@@ -37,6 +37,12 @@ void shiftPitch(CorrectionEngine& engine);
 // Per sample, formant correction on: restores the envelope of shiftedSample
 // with the coefficients stored at delayedIndex (formant_synthesis.cpp).
 float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex);
+// The same for the block driver: when the next sample is in the same block,
+// its evaluation passes run as soon as this sample's v is known, so that the
+// synthesis' chain of roundings goes on while the driver does the rest of
+// the sample (formant_synthesis.cpp).
+float synthesiseFormantsAhead(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
+                              bool nextInBlock);
 // Per sample, right after synthesiseFormants: the guards that keep the
 // corrected sample to the level and the low end of the dry input (`drySample`,
 // inBuf[delayedIndex]) and restart a synthesis that runs away from it.

@@ -215,7 +215,7 @@ float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float dr
   // Runaway: the reconstructed pre-emphasised sample against the input's first
   // difference; both leave out the integrator, whose low-frequency gain makes
   // a lowered voice legitimately louder than the input.
-  const double v = e.synthesisUpdatePending ? static_cast<double>(e.pendingV) : 0.0;
+  const double v = static_cast<double>(e.synthesisV);
   e.synthesisPower =
       v * v * e.synthesisPowerAlphaComplement + e.synthesisPower * e.synthesisPowerAlpha;
   if (e.synthesisDampedSamples > 0) {
