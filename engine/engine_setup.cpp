@@ -113,8 +113,7 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   for (uint32_t k = 0; k < e.formantOrder; ++k) e.fcoefHistory[k] = zeros(n);
   e.ftvec = zeros(e.formantOrder);
   e.formantMute = 1.0f;
-  // Nothing of the previous rate's synthesis work stays pending: its column
-  // index may lie beyond this rate's rows.
+  // Nothing of the previous rate's synthesis work stays pending or run ahead.
   e.synthesisUpdatePending = false;
   e.nextPassesReady = false;
   e.synthesisV = 0.0f;

@@ -121,10 +121,6 @@ FloatPair evaluateFormantLattice(CorrectionEngine& engine, uint32_t delayedIndex
   return passes.results<kFixedOrder>(order, terms);
 }
 
-}  // namespace
-
-namespace {
-
 // The evaluation passes for the sample at delayedIndex, with any pending
 // update pass. Setup always gives the order the lattice is written out for.
 FloatPair evaluatePasses(CorrectionEngine& engine, uint32_t delayedIndex) {
@@ -136,14 +132,14 @@ FloatPair evaluatePasses(CorrectionEngine& engine, uint32_t delayedIndex) {
                                    std::min(engine.formantOrder, kMaxFormantStages));
 }
 
-// The synthesis of one sample. kAhead: the passes may have been evaluated
-// ahead, and when `evaluateNext` the next sample's passes are, as soon as v
-// is known (formant_carry.h says why that is the same).
-template <bool kAhead>
+// The synthesis of one sample, with its passes if they were run ahead; when
+// `evaluateNext`, the next sample's passes run as soon as v is known
+// (formant_carry.h says why that is the same). Passes run ahead exist only
+// within a block, for the sample the driver synthesises next.
 float synthesise(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
                  bool evaluateNext) {
   FloatPair g;
-  if (kAhead && engine.nextPassesReady) {
+  if (engine.nextPassesReady) {
     g = engine.nextPasses;
     engine.nextPassesReady = false;
   } else {
@@ -177,7 +173,7 @@ float synthesise(CorrectionEngine& engine, float shiftedSample, uint32_t delayed
     engine.synthesisV = 0.0f;
     y = 0.0f;
   }
-  if (kAhead && evaluateNext) {
+  if (evaluateNext) {
     engine.nextPasses = evaluatePasses(engine, (delayedIndex + 1) & (engine.bufSize - 1));
     engine.nextPassesReady = true;
   }
@@ -196,7 +192,7 @@ float synthesise(CorrectionEngine& engine, float shiftedSample, uint32_t delayed
 
 // Audio thread, instance lock held: once per sample while formant correction is on.
 float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex) {
-  return synthesise<false>(engine, shiftedSample, delayedIndex, false);
+  return synthesise(engine, shiftedSample, delayedIndex, false);
 }
 
 // Audio thread, instance lock held: once per sample of a block while formant
@@ -205,7 +201,7 @@ float synthesiseFormantsAhead(CorrectionEngine& engine, float shiftedSample, uin
                               bool nextInBlock) {
   // A damped synthesis scales its state and v between v and the update pass.
   const bool evaluateNext = nextInBlock && engine.synthesisDampedSamples == 0;
-  return synthesise<true>(engine, shiftedSample, delayedIndex, evaluateNext);
+  return synthesise(engine, shiftedSample, delayedIndex, evaluateNext);
 }
 
 }  // namespace tonequiver

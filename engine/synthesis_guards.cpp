@@ -220,8 +220,8 @@ float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float dr
       v * v * e.synthesisPowerAlphaComplement + e.synthesisPower * e.synthesisPowerAlpha;
   if (e.synthesisDampedSamples > 0) {
     // The update pass is linear in the state and v together: scaling both
-    // before it scales the state after it, and the pass stays beside the next
-    // analysis.
+    // before it scales the state after it, so the pass stays pending for the
+    // next call (no passes run ahead while the synthesis is damped).
     for (uint32_t k = 0; k < e.formantOrder; ++k) {
       e.frbState[k] = e.frbState[k] * kDampedStateFactor;
       e.frcState[k] = e.frcState[k] * kDampedStateFactor;
