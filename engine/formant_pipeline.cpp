@@ -55,6 +55,11 @@ void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_
   p.end = frameCount;
   p.hop = hopSize(engine);
   p.previousInput = static_cast<double>(engine.fhpPrev);
+  p.constants = {static_cast<double>(engine.formantAlpha),
+                 static_cast<double>(engine.formantAlphaComplement),
+                 static_cast<double>(engine.formantCoefAlpha),
+                 static_cast<double>(engine.formantCoefAlphaComplement),
+                 static_cast<double>(engine.warpLambda)};
   p.steps->start(engine, p);
 }
 

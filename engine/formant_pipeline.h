@@ -25,6 +25,16 @@ namespace tonequiver {
 struct CorrectionEngine;
 struct FormantPipeline;
 
+// The analysis constants of a block, widened once when it starts: they change
+// only between blocks.
+struct FormantPipelineConstants {
+  double alpha = 0.0;
+  double alphaComplement = 0.0;
+  double coefAlpha = 0.0;
+  double coefAlphaComplement = 0.0;
+  double lambda = 0.0;
+};
+
 // The stages the pipeline runs side by side; setup always gives 7.
 inline constexpr uint32_t kPipelinedFormantOrder = 7;
 
@@ -61,6 +71,7 @@ struct FormantPipeline {
   // coefficient of sample s - k.
   float stepCoefficients[kRing][kLanes] = {};
 
+  FormantPipelineConstants constants;           // of the current block
   bool active = false;                          // running for the current block
   const FormantPipelineSteps* steps = nullptr;  // of the block's vector path
   float* history[kPipelinedFormantOrder] = {};  // the engine's fcoefHistory rows

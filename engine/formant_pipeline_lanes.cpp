@@ -38,21 +38,7 @@ constexpr uint32_t kRing = FormantPipeline::kRing;
 constexpr uint32_t kLastStage = kPipelinedFormantOrder - 1;
 static_assert(kLanes % kWidth == 0 && kPipelinedFormantOrder < kLanes);
 
-struct Coefficients {
-  double alpha;
-  double alphaComplement;
-  double coefAlpha;
-  double coefAlphaComplement;
-  double lambda;
-};
-
-Coefficients coefficientsOf(const CorrectionEngine& engine) {
-  return {static_cast<double>(engine.formantAlpha),
-          static_cast<double>(engine.formantAlphaComplement),
-          static_cast<double>(engine.formantCoefAlpha),
-          static_cast<double>(engine.formantCoefAlphaComplement),
-          static_cast<double>(engine.warpLambda)};
-}
+using Coefficients = FormantPipelineConstants;
 
 // One lattice stage on the forward signal e and the backward signal b of a
 // sample: updates the stage's state, leaves the stage's outputs in e and b,
@@ -218,13 +204,13 @@ void fill(const CorrectionEngine& engine, FormantPipeline& p, const Coefficients
 // Audio thread, instance lock held: block start, after the state is loaded.
 void startPipeline(const CorrectionEngine& engine, FormantPipeline& p) {
   markPending(p, 0, engine.inWrite);
-  fill(engine, p, coefficientsOf(engine), 0);
+  fill(engine, p, p.constants, 0);
 }
 
 // Audio thread, instance lock held: once per sample.
 float advancePipeline(const CorrectionEngine& engine, FormantPipeline& p, uint32_t i,
                       uint32_t writeIndex) {
-  const Coefficients k = coefficientsOf(engine);
+  const Coefficients& k = p.constants;
   markPending(p, i, writeIndex);
   const Completed completed = step(engine, p, k, i + kLastStage);
   double residual = completed.residual;
@@ -243,10 +229,12 @@ float advancePipeline(const CorrectionEngine& engine, FormantPipeline& p, uint32
     p.previousInput = static_cast<double>(engineSample(p.input[i]));
     fill(engine, p, k, i + 1);
   }
-  // Stage k of sample i ran at step i + k.
-  for (uint32_t stageIndex = 0; stageIndex <= kLastStage; ++stageIndex) {
-    p.history[stageIndex][writeIndex] = p.stepCoefficients[(i + stageIndex) % kRing][stageIndex];
+  // Stage k of sample i ran at step i + k; written out stage by stage, every
+  // address is a constant offset from the ring's row and the history's rows.
+  [&]<uint32_t... K>(std::integer_sequence<uint32_t, K...>) {
+    ((p.history[K][writeIndex] = p.stepCoefficients[(i + K) % kRing][K]), ...);
   }
+  (std::make_integer_sequence<uint32_t, kLastStage + 1>{});
   return static_cast<float>(residual);
 }
 
