@@ -13,6 +13,9 @@
 // keeps for every caller.
 #pragma once
 
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define TONEQUIVER_PAIRS_SSE2 1
@@ -65,7 +68,18 @@ TONEQUIVER_LANES_INLINE Double2 widePair(FloatPair value) {
 TONEQUIVER_LANES_INLINE Double2 roundedToSingle(Double2 value) {
   return widePair(singlePair(value));
 }
-#if defined(__AVX__)
+#if defined(__AVX512F__)
+// Written with the instructions themselves: GCC, preferring 256-bit vectors,
+// widens eight floats in two halves and joins them, three more operations.
+// (The builtins with every lane selected; the intrinsics' undefined
+// pass-through values set off GCC 12's uninitialised-use warning.)
+TONEQUIVER_LANES_INLINE DoubleLanes roundedToSingle(DoubleLanes value) {
+  const __m256 single = __builtin_ia32_cvtpd2ps512_mask(value, __m256{}, static_cast<__mmask8>(-1),
+                                                        _MM_FROUND_CUR_DIRECTION);
+  return __builtin_ia32_cvtps2pd512_mask(single, DoubleLanes{}, static_cast<__mmask8>(-1),
+                                         _MM_FROUND_CUR_DIRECTION);
+}
+#elif defined(__AVX__)
 TONEQUIVER_LANES_INLINE DoubleLanes roundedToSingle(DoubleLanes value) {
   return __builtin_convertvector(__builtin_convertvector(value, FloatsOfDoubleLanes), DoubleLanes);
 }
