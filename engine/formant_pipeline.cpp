@@ -54,7 +54,7 @@ void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_
   p.input = input;
   p.end = frameCount;
   p.hop = hopSize(engine);
-  p.previousInput = static_cast<double>(engine.fhpPrev);
+  p.previousInput = engine.fhpPrev;
   p.constants = {static_cast<double>(engine.formantAlpha),
                  static_cast<double>(engine.formantAlphaComplement),
                  static_cast<double>(engine.formantCoefAlpha),
@@ -73,7 +73,7 @@ void endFormantPipeline(CorrectionEngine& engine) {
     engine.fbState[k] = static_cast<float>(p.allPassIn[k]);
     engine.fcState[k] = static_cast<float>(p.allPassOut[k]);
   }
-  engine.fhpPrev = static_cast<float>(p.previousInput);
+  engine.fhpPrev = p.previousInput;
 }
 
 }  // namespace tonequiver

@@ -79,7 +79,7 @@ struct FormantPipeline {
   uint32_t first = 0;                           // first sample analysed from the current state
   uint32_t end = 0;                             // samples in the block
   uint32_t hop = 0;                             // the engine's hop size
-  double previousInput = 0.0;                   // the first difference's memory
+  float previousInput = 0.0f;                   // the first difference's memory
   // The samples from `pending` on have not had their hops run yet; the first
   // of them that is a hop sample lies hopOffset samples after it.
   uint32_t pending = 0;

@@ -105,8 +105,8 @@ struct Completed {
 // state: the sample entering lane 0 comes in registers, and each vector of
 // outputs is stored moved up a lane, the top lane of the vector below entering
 // (the rows' next vectors are read before they are written).
-Completed fullStep(FormantPipeline& p, const Coefficients& k, double difference, double margin,
-                   float* coefficients) {
+TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficients& k,
+                                           double difference, double margin, float* coefficients) {
   Lanes belowForward{}, belowBackward{}, belowSum{}, belowMargin{};
   Completed completed{};
   for (uint32_t v = 0; v < kVectors; ++v) {
@@ -145,31 +145,43 @@ Completed fullStep(FormantPipeline& p, const Coefficients& k, double difference,
   return completed;
 }
 
+// What enters lane 0 at step s: sample s's first difference and margin.
+struct Entering {
+  double difference = 0.0;
+  double margin = 0.0;
+};
+
+TONEQUIVER_LANES_INLINE Entering enter(const CorrectionEngine& engine, FormantPipeline& p,
+                                       uint32_t s) {
+  const bool hopBefore = s > p.pending && s - 1 - p.pending >= p.hopOffset;
+  // The difference of two floats rounded to double and then to single is
+  // their single-precision difference.
+  const float x = engineSample(p.input[s]);
+  const Entering entering = {static_cast<double>(x - p.previousInput),
+                             hopBefore ? engine.formantMarginNext : engine.formantMargin};
+  p.previousInput = x;
+  return entering;
+}
+
+// Step s runs all lanes at once when every lane holds a sample analysed from
+// the current state, [first, end).
+TONEQUIVER_LANES_INLINE bool isFullStep(const FormantPipeline& p, uint32_t s) {
+  return s >= p.first + kLastStage && s < p.end;
+}
+
 // One step: stage k on sample s - k, for the samples analysed from the current
-// state, [first, end). All lanes at once when all hold such a sample, else
-// lane by lane.
-Completed step(const CorrectionEngine& engine, FormantPipeline& p, const Coefficients& k,
-               uint32_t s) {
+// state. All lanes at once when all hold such a sample, else lane by lane.
+// Out of line: the per-sample call takes the usual full step in place.
+__attribute__((noinline)) Completed step(const CorrectionEngine& engine, FormantPipeline& p,
+                                         const Coefficients& k, uint32_t s) {
   const bool entering = s >= p.first && s < p.end;
-  double difference = 0.0, margin = 0.0;
-  if (entering) {
-    const bool hopBefore = s > p.pending && s - 1 - p.pending >= p.hopOffset;
-    margin = hopBefore ? engine.formantMarginNext : engine.formantMargin;
-    // Lane 0 takes the sample's first difference; the difference of two floats
-    // rounded to double and then to single is their single-precision difference.
-    const float x = engineSample(p.input[s]);
-    const float previous = static_cast<float>(p.previousInput);
-    difference = static_cast<double>(x - previous);
-    p.previousInput = static_cast<double>(x);
-  }
+  const Entering in = entering ? enter(engine, p, s) : Entering{};
   float* const coefficients = p.stepCoefficients[s % kRing];
-  if (s >= p.first + kLastStage && s < p.end) {
-    return fullStep(p, k, difference, margin, coefficients);
-  }
+  if (isFullStep(p, s)) return fullStep(p, k, in.difference, in.margin, coefficients);
   if (entering) {
-    p.margin[0] = margin;
-    p.forward[0] = difference;
-    p.backward[0] = difference;
+    p.margin[0] = in.margin;
+    p.forward[0] = in.difference;
+    p.backward[0] = in.difference;
     p.powerSum[0] = 0.0;
   }
   for (uint32_t lane = 0; lane <= kLastStage; ++lane) {
@@ -207,27 +219,39 @@ void startPipeline(const CorrectionEngine& engine, FormantPipeline& p) {
   fill(engine, p, p.constants, 0);
 }
 
+// Rare path, out of line: the lattice back to its setup state after sample i,
+// whose coefficients the synthesis must never read; the samples in flight are
+// analysed again from there.
+__attribute__((noinline, cold)) void clearAfter(const CorrectionEngine& engine, FormantPipeline& p,
+                                                uint32_t i) {
+  double* const rows[] = {p.power, p.cross, p.smoothCoef, p.allPassIn, p.allPassOut};
+  for (double* row : rows) {
+    for (uint32_t lane = 0; lane < kLanes; ++lane) row[lane] = 0.0;
+  }
+  for (uint32_t stageIndex = 0; stageIndex <= kLastStage; ++stageIndex) {
+    p.stepCoefficients[(i + stageIndex) % kRing][stageIndex] = 0.0f;
+  }
+  p.previousInput = engineSample(p.input[i]);
+  fill(engine, p, p.constants, i + 1);
+}
+
 // Audio thread, instance lock held: once per sample.
 float advancePipeline(const CorrectionEngine& engine, FormantPipeline& p, uint32_t i,
                       uint32_t writeIndex) {
   const Coefficients& k = p.constants;
   markPending(p, i, writeIndex);
-  const Completed completed = step(engine, p, k, i + kLastStage);
+  const uint32_t s = i + kLastStage;
+  Completed completed;
+  if (isFullStep(p, s)) {
+    const Entering in = enter(engine, p, s);
+    completed = fullStep(p, k, in.difference, in.margin, p.stepCoefficients[s % kRing]);
+  } else {
+    completed = step(engine, p, k, s);
+  }
   double residual = completed.residual;
   if (!__builtin_isfinite(completed.powerSum + residual)) {
-    // Rare path: the lattice back to its setup state after sample i, whose
-    // coefficients the synthesis must never read; the samples in flight are
-    // analysed again from there.
-    double* const rows[] = {p.power, p.cross, p.smoothCoef, p.allPassIn, p.allPassOut};
-    for (double* row : rows) {
-      for (uint32_t lane = 0; lane < kLanes; ++lane) row[lane] = 0.0;
-    }
-    for (uint32_t stageIndex = 0; stageIndex <= kLastStage; ++stageIndex) {
-      p.stepCoefficients[(i + stageIndex) % kRing][stageIndex] = 0.0f;
-    }
+    clearAfter(engine, p, i);
     residual = 0.0;
-    p.previousInput = static_cast<double>(engineSample(p.input[i]));
-    fill(engine, p, k, i + 1);
   }
   // Stage k of sample i ran at step i + k; written out stage by stage, every
   // address is a constant offset from the ring's row and the history's rows.
