@@ -182,6 +182,10 @@ float synthesise(CorrectionEngine& engine, float shiftedSample, uint32_t delayed
   // Fade after switching on: silent up to a state of 0.5, then rising to 1.
   // (mute − 0.5)·2 is exact, so the product is the one rounding of y·(mute − 0.5)·2.
   const float mute = engine.formantMute;
+  // An open fade stays open, and the formulas say so exactly: (1 − μ) + μ·1
+  // lies within 2^-52 of 1 for any μ in [0, 1] and rounds to 1, and
+  // y·((1 − 0.5)·2) is y.
+  if (mute == 1.0f) return y;
   const float corrected = mute > 0.5f ? y * ((mute - 0.5f) * 2.0f) : 0.0f;
   const double mu = static_cast<double>(engine.formantMuteAlpha);
   engine.formantMute = static_cast<float>((1.0 - mu) + mu * static_cast<double>(mute));
