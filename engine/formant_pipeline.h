@@ -62,11 +62,12 @@ struct FormantPipeline {
   double allPassIn[kLanes] = {};
   double allPassOut[kLanes] = {};
   // What enters each stage at the next step: the sample's forward and
-  // backward signals and its sum of powers so far.
-  double forward[kLanes] = {};
-  double backward[kLanes] = {};
-  double powerSum[kLanes] = {};
-  double margin[kLanes] = {};  // the sample's power margin
+  // backward signals and its sum of powers so far. A step stores its outputs
+  // one lane up, into a spare lane on top that nothing reads.
+  double forward[kLanes + 1] = {};
+  double backward[kLanes + 1] = {};
+  double powerSum[kLanes + 1] = {};
+  double margin[kLanes + 1] = {};  // the sample's power margin
   // The coefficients step s computed, by s mod kRing: lane k holds stage k's
   // coefficient of sample s - k.
   float stepCoefficients[kRing][kLanes] = {};

@@ -79,6 +79,11 @@ TONEQUIVER_LANES_INLINE void store(double* row, uint32_t v, Lanes lanes) {
   std::memcpy(row + v * kWidth, &lanes, sizeof lanes);
 }
 
+// Vector v of a row stored one lane up; a moved row has a spare lane on top.
+TONEQUIVER_LANES_INLINE void storeOneLaneUp(double* row, uint32_t v, Lanes lanes) {
+  std::memcpy(row + v * kWidth + 1, &lanes, sizeof lanes);
+}
+
 // The lanes of `current` moved one up, the top lane of `below` entering lane 0.
 template <size_t... I>
 TONEQUIVER_LANES_INLINE Lanes movedUp(Lanes below, Lanes current, std::index_sequence<I...>) {
@@ -103,13 +108,15 @@ struct Completed {
 
 // All stages at once, when every lane holds a sample analysed from the current
 // state: the sample entering lane 0 comes in registers, and each vector of
-// outputs is stored moved up a lane, the top lane of the vector below entering
-// (the rows' next vectors are read before they are written).
+// outputs is stored one lane up, into the lanes the next step reads them from
+// (a store, where moving the lanes in registers takes a shuffle per vector).
+// The vectors go from the top down, so that a store one lane up only covers
+// lanes already read. Lane 0 keeps what it held: the next step that reads it
+// takes its sample in its place.
 TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficients& k,
                                            double difference, double margin, float* coefficients) {
-  Lanes belowForward{}, belowBackward{}, belowSum{}, belowMargin{};
   Completed completed{};
-  for (uint32_t v = 0; v < kVectors; ++v) {
+  for (uint32_t v = kVectors; v-- > 0;) {
     Lanes e = load(p.forward, v), b = load(p.backward, v), sum = load(p.powerSum, v);
     Lanes margins = load(p.margin, v);
     if (v == 0) {
@@ -132,15 +139,10 @@ TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficient
     if (v == kLastStage / kWidth) {
       completed = {e[kLastStage % kWidth], sum[kLastStage % kWidth]};
     }
-    constexpr auto kAll = std::make_index_sequence<kWidth>{};
-    store(p.forward, v, movedUp(belowForward, e, kAll));
-    store(p.backward, v, movedUp(belowBackward, b, kAll));
-    store(p.powerSum, v, movedUp(belowSum, sum, kAll));
-    store(p.margin, v, movedUp(belowMargin, margins, kAll));
-    belowForward = e;
-    belowBackward = b;
-    belowSum = sum;
-    belowMargin = margins;
+    storeOneLaneUp(p.forward, v, e);
+    storeOneLaneUp(p.backward, v, b);
+    storeOneLaneUp(p.powerSum, v, sum);
+    storeOneLaneUp(p.margin, v, margins);
   }
   return completed;
 }
