@@ -20,8 +20,10 @@
 #include "host_sample.h"
 #include "recent_input.h"
 #include "stages.h"
+#include "vector_path.h"
 
 namespace tonequiver {
+TONEQUIVER_ENGINE_CODE_BEGIN
 
 namespace {
 
@@ -112,8 +114,8 @@ void processSamples(CorrectionEngine& e, const Block& block, uint32_t frameCount
 }  // namespace
 
 // Audio thread, instance lock held.
-void processBlock(CorrectionEngine& e, const double* input, double* output0, double* output1,
-                  uint32_t frameCount, StageFrame* stages) {
+void runBlock(CorrectionEngine& e, const double* input, double* output0, double* output1,
+              uint32_t frameCount, StageFrame* stages) {
   const DenormalGuard denormalGuard;
 
   prepareScale(e);
@@ -151,4 +153,27 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
   if (e.latencySink != nullptr) e.latencySink->declareLatency(static_cast<int32_t>(e.bufSize - 1));
 }
 
+TONEQUIVER_ENGINE_CODE_END
+
+#if !defined(TONEQUIVER_WIDE_ENGINE)
+#if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
+namespace wide {
+void runBlock(CorrectionEngine& engine, const double* input, double* output0, double* output1,
+              uint32_t frameCount, StageFrame* stages);
+}
+#endif
+
+// Audio thread, instance lock held: the block on the build of the engine for
+// the active vector path.
+void processBlock(CorrectionEngine& e, const double* input, double* output0, double* output1,
+                  uint32_t frameCount, StageFrame* stages) {
+#if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
+  if (activeVectorPath() != VectorPath::kSse2) {
+    wide::runBlock(e, input, output0, output1, frameCount, stages);
+    return;
+  }
+#endif
+  runBlock(e, input, output0, output1, frameCount, stages);
+}
+#endif
 }  // namespace tonequiver

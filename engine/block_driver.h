@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "correction_engine.h"
+#include "engine_code.h"
 
 namespace tonequiver {
 
@@ -22,5 +23,11 @@ struct StageFrame {
 // is given, it receives one frame per sample.
 void processBlock(CorrectionEngine& engine, const double* input, double* output0, double* output1,
                   uint32_t frameCount, StageFrame* stages = nullptr);
+
+TONEQUIVER_ENGINE_CODE_BEGIN
+// The block as the build of the engine for one instruction set runs it.
+void runBlock(CorrectionEngine& engine, const double* input, double* output0, double* output1,
+              uint32_t frameCount, StageFrame* stages);
+TONEQUIVER_ENGINE_CODE_END
 
 }  // namespace tonequiver

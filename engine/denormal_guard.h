@@ -4,12 +4,15 @@
 // times the normal arithmetic on x86. The caller's mode is restored on exit.
 #pragma once
 
+#include "engine_code.h"
+
 #if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
 #include <xmmintrin.h>
 #define TONEQUIVER_HAS_MXCSR 1
 #endif
 
 namespace tonequiver {
+TONEQUIVER_ENGINE_CODE_BEGIN
 
 class DenormalGuard {
  public:
@@ -34,4 +37,5 @@ class DenormalGuard {
 #endif
 };
 
+TONEQUIVER_ENGINE_CODE_END
 }  // namespace tonequiver

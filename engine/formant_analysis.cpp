@@ -35,6 +35,7 @@
 #include "stages.h"
 
 namespace tonequiver {
+TONEQUIVER_ENGINE_CODE_BEGIN
 namespace {
 
 // Rare path: puts the lattice back to its setup state and replaces the
@@ -163,4 +164,5 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
   return static_cast<float>(e);
 }
 
+TONEQUIVER_ENGINE_CODE_END
 }  // namespace tonequiver

@@ -52,8 +52,10 @@
 
 #include "correction_engine.h"
 #include "double_lanes.h"
+#include "engine_code.h"
 
 namespace tonequiver {
+TONEQUIVER_ENGINE_CODE_BEGIN
 
 // Stages the evaluation passes' scratch can hold; setup always gives 7.
 inline constexpr uint32_t kMaxFormantStages = 16;
@@ -151,4 +153,5 @@ void settleFormantSynthesis(CorrectionEngine& engine);
 // being finite; nothing pending. (formant_synthesis.cpp)
 void clearSynthesisState(CorrectionEngine& engine);
 
+TONEQUIVER_ENGINE_CODE_END
 }  // namespace tonequiver

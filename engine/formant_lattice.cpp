@@ -5,6 +5,7 @@
 #include "stages.h"
 
 namespace tonequiver {
+TONEQUIVER_ENGINE_CODE_BEGIN
 
 // Audio thread, instance lock held: block start.
 void beginFormantBlock(CorrectionEngine& engine, const double* input, uint32_t frameCount,
@@ -34,4 +35,5 @@ void endFormantBlock(CorrectionEngine& engine) {
   engine.formantPipeline.active = false;
 }
 
+TONEQUIVER_ENGINE_CODE_END
 }  // namespace tonequiver

@@ -9,8 +9,10 @@
 #include <cstdint>
 
 #include "correction_engine.h"
+#include "engine_code.h"
 
 namespace tonequiver {
+TONEQUIVER_ENGINE_CODE_BEGIN
 
 // Audio thread, instance lock held: block start. `input` is the host's block,
 // which the analysis reads ahead; `on` is the block's formant switch.
@@ -27,4 +29,5 @@ float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t de
 // Audio thread: block end.
 void endFormantBlock(CorrectionEngine& engine);
 
+TONEQUIVER_ENGINE_CODE_END
 }  // namespace tonequiver

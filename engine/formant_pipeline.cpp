@@ -21,6 +21,7 @@ extern const FormantPipelineSteps kFormantPipelineSteps;
 }
 #endif
 
+TONEQUIVER_ENGINE_CODE_BEGIN
 namespace {
 
 const FormantPipelineSteps& stepsFor(VectorPath path) {
@@ -76,4 +77,5 @@ void endFormantPipeline(CorrectionEngine& engine) {
   engine.fhpPrev = p.previousInput;
 }
 
+TONEQUIVER_ENGINE_CODE_END
 }  // namespace tonequiver

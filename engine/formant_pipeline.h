@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+#include "engine_code.h"
+
 namespace tonequiver {
 
 struct CorrectionEngine;
@@ -87,6 +89,8 @@ struct FormantPipeline {
   uint32_t hopOffset = 0;
 };
 
+TONEQUIVER_ENGINE_CODE_BEGIN
+
 // The margin of a sample reaches the pipeline with it: the margin in force
 // after the last hop, or, when a hop lies between the driver's sample and this
 // one, the margin that hop will hand on.
@@ -107,4 +111,5 @@ inline float advanceFormantPipeline(Engine& engine, uint32_t i, uint32_t writeIn
   return p.steps->advance(engine, p, i, writeIndex);
 }
 
+TONEQUIVER_ENGINE_CODE_END
 }  // namespace tonequiver

@@ -34,6 +34,7 @@
 #include "stages.h"
 
 namespace tonequiver {
+TONEQUIVER_ENGINE_CODE_BEGIN
 
 // Audio thread: rare path.
 void clearSynthesisState(CorrectionEngine& engine) {
@@ -208,4 +209,5 @@ float synthesiseFormantsAhead(CorrectionEngine& engine, float shiftedSample, uin
   return synthesise(engine, shiftedSample, delayedIndex, evaluateNext);
 }
 
+TONEQUIVER_ENGINE_CODE_END
 }  // namespace tonequiver

@@ -22,6 +22,7 @@
 #include "stages.h"
 
 namespace tonequiver {
+TONEQUIVER_ENGINE_CODE_BEGIN
 
 namespace {
 
@@ -292,4 +293,5 @@ void detectPitch(CorrectionEngine& engine) {
   if (engine.confidence < engine.voicedThreshold) searchCompensatedPeak(engine);
 }
 
+TONEQUIVER_ENGINE_CODE_END
 }  // namespace tonequiver

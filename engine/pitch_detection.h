@@ -3,8 +3,10 @@
 #pragma once
 
 #include "correction_engine.h"
+#include "engine_code.h"
 
 namespace tonequiver {
+TONEQUIVER_ENGINE_CODE_BEGIN
 
 // Peak search, refinement, pitch and voicing on the normalised autocorrelation
 // held in `fftTime` (element 0 is 1). Writes `confidence`, and `inPitch` when
@@ -21,4 +23,5 @@ void choosePitch(CorrectionEngine& engine);
 // audio thread, instance lock held
 void searchCompensatedPeak(CorrectionEngine& engine);
 
+TONEQUIVER_ENGINE_CODE_END
 }  // namespace tonequiver

@@ -24,6 +24,7 @@
 #include "stages.h"
 
 namespace tonequiver {
+TONEQUIVER_ENGINE_CODE_BEGIN
 
 namespace {
 
@@ -333,4 +334,5 @@ void shiftPitch(CorrectionEngine& engine) {
   ++engine.grainSize;
 }
 
+TONEQUIVER_ENGINE_CODE_END
 }  // namespace tonequiver

@@ -10,8 +10,10 @@
 #include <cmath>
 
 #include "correction_engine.h"
+#include "engine_code.h"
 
 namespace tonequiver {
+TONEQUIVER_ENGINE_CODE_BEGIN
 
 // A corrected or shifted sample may reach this many times the input's recent
 // peak.
@@ -40,4 +42,5 @@ inline float boundByRecentPeak(const CorrectionEngine& e, float shiftedSample) {
   return std::fabs(static_cast<double>(shiftedSample)) > bound ? 0.0f : shiftedSample;
 }
 
+TONEQUIVER_ENGINE_CODE_END
 }  // namespace tonequiver

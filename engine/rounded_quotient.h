@@ -12,7 +12,10 @@
 #include <bit>
 #include <cstdint>
 
+#include "engine_code.h"
+
 namespace tonequiver {
+TONEQUIVER_ENGINE_CODE_BEGIN
 
 inline float roundedQuotient(double n, double d, double reciprocalOfD) {
   const double product = n * reciprocalOfD;
@@ -29,4 +32,5 @@ inline float roundedQuotient(double n, double d, double reciprocalOfD) {
   return static_cast<float>(product);
 }
 
+TONEQUIVER_ENGINE_CODE_END
 }  // namespace tonequiver

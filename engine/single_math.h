@@ -8,7 +8,10 @@
 
 #include <cmath>
 
+#include "engine_code.h"
+
 namespace tonequiver {
+TONEQUIVER_ENGINE_CODE_BEGIN
 
 // The engine's two widths, written out where a value changes width.
 inline float single(double value) {
@@ -26,4 +29,5 @@ inline float powSingle(float base, float exponent) {
   return static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));
 }
 
+TONEQUIVER_ENGINE_CODE_END
 }  // namespace tonequiver

@@ -7,8 +7,10 @@
 #include <cstdint>
 
 #include "correction_engine.h"
+#include "engine_code.h"
 
 namespace tonequiver {
+TONEQUIVER_ENGINE_CODE_BEGIN
 
 // Block start: the block's scale tables and smoothing width (target_pitch.cpp).
 void prepareScale(CorrectionEngine& engine);
@@ -56,4 +58,5 @@ void setupFormantMargin(CorrectionEngine& engine);
 // rate and buffer size (synthesis_guards.cpp).
 void setupSynthesisGuards(CorrectionEngine& engine);
 
+TONEQUIVER_ENGINE_CODE_END
 }  // namespace tonequiver

@@ -47,6 +47,7 @@
 #include "stages.h"
 
 namespace tonequiver {
+TONEQUIVER_ENGINE_CODE_BEGIN
 namespace {
 
 constexpr double kLowCutHz = 20.0;
@@ -249,4 +250,5 @@ float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float dr
   return static_cast<float>(y);
 }
 
+TONEQUIVER_ENGINE_CODE_END
 }  // namespace tonequiver

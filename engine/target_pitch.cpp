@@ -17,6 +17,7 @@
 #include "stages.h"
 
 namespace tonequiver {
+TONEQUIVER_ENGINE_CODE_BEGIN
 
 namespace {
 
@@ -219,4 +220,5 @@ void updateTargetPitch(CorrectionEngine& engine) {
   engine.phaseIncRatio = engine.outPhaseInc / engine.inPhaseInc;
 }
 
+TONEQUIVER_ENGINE_CODE_END
 }  // namespace tonequiver
