@@ -155,9 +155,13 @@ void runBlock(CorrectionEngine& e, const double* input, double* output0, double*
 
 TONEQUIVER_ENGINE_CODE_END
 
-#if !defined(TONEQUIVER_WIDE_ENGINE)
+#if !defined(TONEQUIVER_ENGINE_LEVEL)
 #if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
-namespace wide {
+namespace v3 {
+void runBlock(CorrectionEngine& engine, const double* input, double* output0, double* output1,
+              uint32_t frameCount, StageFrame* stages);
+}
+namespace v4 {
 void runBlock(CorrectionEngine& engine, const double* input, double* output0, double* output1,
               uint32_t frameCount, StageFrame* stages);
 }
@@ -168,9 +172,15 @@ void runBlock(CorrectionEngine& engine, const double* input, double* output0, do
 void processBlock(CorrectionEngine& e, const double* input, double* output0, double* output1,
                   uint32_t frameCount, StageFrame* stages) {
 #if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
-  if (activeVectorPath() != VectorPath::kSse2) {
-    wide::runBlock(e, input, output0, output1, frameCount, stages);
-    return;
+  switch (activeVectorPath()) {
+    case VectorPath::kAvx512:
+      v4::runBlock(e, input, output0, output1, frameCount, stages);
+      return;
+    case VectorPath::kAvx2:
+      v3::runBlock(e, input, output0, output1, frameCount, stages);
+      return;
+    case VectorPath::kSse2:
+      break;
   }
 #endif
   runBlock(e, input, output0, output1, frameCount, stages);

@@ -3,8 +3,7 @@
 // floats per register), for x86-64-v3 (AVX2, four doubles) and for x86-64-v4
 // (AVX-512, eight doubles). Every lane does the very operations of the
 // one-lane formulas, so all paths give the same bits; only the speed differs.
-// The block's stages are built twice (engine_code.h): plainly for the SSE2
-// path, and for x86-64-v3 for the AVX2 and AVX-512 paths.
+// The block's stages are built for each path too (engine_code.h).
 //
 // The path is chosen once, when the library loads: the widest one the CPU and
 // its operating system support (cpuid, and xgetbv for the saving of the wide
