@@ -171,15 +171,14 @@ TONEQUIVER_LANES_INLINE bool isFullStep(const FormantPipeline& p, uint32_t s) {
   return s >= p.first + kLastStage && s < p.end;
 }
 
-// One step: stage k on sample s - k, for the samples analysed from the current
-// state. All lanes at once when all hold such a sample, else lane by lane.
-// Out of line: the per-sample call takes the usual full step in place.
-__attribute__((noinline)) Completed step(const CorrectionEngine& engine, FormantPipeline& p,
-                                         const Coefficients& k, uint32_t s) {
+// A step that is not full: stage k on sample s - k, lane by lane, for the
+// samples analysed from the current state. Out of line: the per-sample call
+// takes the usual full step in place.
+__attribute__((noinline)) Completed partialStep(const CorrectionEngine& engine, FormantPipeline& p,
+                                                const Coefficients& k, uint32_t s) {
   const bool entering = s >= p.first && s < p.end;
   const Entering in = entering ? enter(engine, p, s) : Entering{};
   float* const coefficients = p.stepCoefficients[s % kRing];
-  if (isFullStep(p, s)) return fullStep(p, k, in.difference, in.margin, coefficients);
   if (entering) {
     p.margin[0] = in.margin;
     p.forward[0] = in.difference;
@@ -208,17 +207,16 @@ void markPending(FormantPipeline& p, uint32_t sample, uint32_t writeIndex) {
   p.hopOffset = p.hop - 1 - (writeIndex & (p.hop - 1));  // hops are a power of two long
 }
 
-// The steps before sample `from` becomes current.
-void fill(const CorrectionEngine& engine, FormantPipeline& p, const Coefficients& k,
-          uint32_t from) {
+// The steps before sample `from` becomes current: none of them is full.
+void fill(const CorrectionEngine& engine, FormantPipeline& p, uint32_t from) {
   p.first = from;
-  for (uint32_t s = from; s < from + kLastStage; ++s) step(engine, p, k, s);
+  for (uint32_t s = from; s < from + kLastStage; ++s) partialStep(engine, p, p.constants, s);
 }
 
 // Audio thread, instance lock held: block start, after the state is loaded.
 void startPipeline(const CorrectionEngine& engine, FormantPipeline& p) {
   markPending(p, 0, engine.inWrite);
-  fill(engine, p, p.constants, 0);
+  fill(engine, p, 0);
 }
 
 // Rare path, out of line: the lattice back to its setup state after sample i,
@@ -234,7 +232,7 @@ __attribute__((noinline, cold)) void clearAfter(const CorrectionEngine& engine, 
     p.stepCoefficients[(i + stageIndex) % kRing][stageIndex] = 0.0f;
   }
   p.previousInput = engineSample(p.input[i]);
-  fill(engine, p, p.constants, i + 1);
+  fill(engine, p, i + 1);
 }
 
 // Audio thread, instance lock held: once per sample.
@@ -248,7 +246,7 @@ float advancePipeline(const CorrectionEngine& engine, FormantPipeline& p, uint32
     const Entering in = enter(engine, p, s);
     completed = fullStep(p, k, in.difference, in.margin, p.stepCoefficients[s % kRing]);
   } else {
-    completed = step(engine, p, k, s);
+    completed = partialStep(engine, p, k, s);
   }
   double residual = completed.residual;
   if (!__builtin_isfinite(completed.powerSum + residual)) {
