@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -178,8 +179,9 @@ int32_t Plugin::uniqueId() const {
 int32_t Plugin::version() const {
   return effect_->version;
 }
+// The plug-in may change the field on another thread at any time.
 int32_t Plugin::initialDelay() const {
-  return effect_->initialDelay;
+  return std::atomic_ref(effect_->initialDelay).load(std::memory_order_relaxed);
 }
 
 bool Plugin::canReplacing() const {

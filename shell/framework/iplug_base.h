@@ -86,8 +86,13 @@ class IPlugBase {
   // Stores the current values and names the current program when `name` is not empty.
   void renameCurrentProgram(const std::string& name);
   // State as a host stores it: "tffp", version 0x10000, then every value as
-  // a 64-bit little-endian double.
-  std::vector<uint8_t> stateChunk() const;
+  // a 64-bit little-endian double. Its size is fixed for the instance.
+  std::size_t stateChunkSize() const;
+  // Writes that state into `out` (stateChunkSize() bytes), storing only the
+  // bytes that differ from what `out` already holds: a host may still be
+  // reading an earlier answer from it on another thread, and a state that has
+  // not changed since is then not written under it at all.
+  void updateStateChunk(uint8_t* out) const;
   // Loads that layout, with or without its 8-byte header, reading only
   // `size` bytes. True when every parameter had a value.
   bool loadStateChunk(const uint8_t* data, std::size_t size);

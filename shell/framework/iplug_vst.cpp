@@ -1,6 +1,8 @@
 #include "iplug_vst.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -35,6 +37,10 @@ std::string hostText(const void* ptr) {
   const auto* text = static_cast<const char*>(ptr);
   return std::string(text, strnlen(text, kMaxHostTextLength));
 }
+
+static_assert(offsetof(vst2::Effect, initialDelay) % std::atomic_ref<int32_t>::required_alignment ==
+                  0,
+              "the latency field is stored atomically in place");
 
 int32_t effectFlags(const PlugIdentity& identity, const ChannelLayout& channels) {
   int32_t flags = vst2::effFlagsCanReplacing | vst2::effFlagsCanDoubleReplacing;
@@ -72,6 +78,7 @@ IPlugVST::IPlugVST(const PlugHost* host, const PlugIdentity& identity)
   s.inputPointers.resize(s.inputScratch.size());
   s.outputPointers.resize(s.outputScratch.size());
   resizeScratch(blockSize());
+  s.chunk.resize(stateChunkSize());
 
   for (vst2::VstSpeakerArrangement* arrangement : {&s.inputArrangement, &s.outputArrangement}) {
     arrangement->type = 0;
@@ -85,9 +92,10 @@ vst2::Effect* IPlugVST::effect() {
   return &state_->effect;
 }
 
-// Any thread, instance lock held.
+// Any thread, instance lock held. Hosts read the field whenever they like,
+// without the lock, so it is stored atomically (and only when it changes).
 void IPlugVST::latencyChanged(int32_t samples) {
-  state_->effect.initialDelay = samples;
+  std::atomic_ref(state_->effect.initialDelay).store(samples, std::memory_order_relaxed);
 }
 
 intptr_t IPlugVST::callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
@@ -255,12 +263,11 @@ intptr_t IPlugVST::programNameIndexed(int32_t index, void* ptr) {
   return name.empty() ? 0 : 1;
 }
 
-// Bank and program requests give the same state.
+// Bank and program requests give the same state, always in the same buffer.
 intptr_t IPlugVST::getChunk(void* ptr) {
   if (ptr == nullptr) return 0;
   State& s = *state_;
-  // Host thread: allocates. Kept until the next request, as the host reads it afterwards.
-  s.chunk = stateChunk();
+  updateStateChunk(s.chunk.data());
   *static_cast<void**>(ptr) = s.chunk.data();
   return static_cast<intptr_t>(s.chunk.size());
 }

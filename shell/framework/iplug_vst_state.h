@@ -42,7 +42,10 @@ struct IPlugVST::State {
   std::vector<double*> inputPointers;  // handed to processDoubleBlock
   std::vector<double*> outputPointers;
 
-  std::vector<uint8_t> chunk;  // the host reads it after effGetChunk returns
+  // The state handed to hosts by effGetChunk, which they read after the
+  // request returns, perhaps while another thread asks again. Sized once at
+  // construction and never reallocated, so every answer stays valid.
+  std::vector<uint8_t> chunk;
   vst2::VstSpeakerArrangement inputArrangement{};
   vst2::VstSpeakerArrangement outputArrangement{};
 

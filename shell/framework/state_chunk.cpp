@@ -15,8 +15,15 @@ constexpr uint8_t kMagic[4] = {0x74, 0x66, 0x66, 0x70};
 constexpr uint32_t kFormatVersion = 0x10000;
 constexpr std::size_t kHeaderSize = 8;
 
-void appendLittleEndian(std::vector<uint8_t>& out, uint64_t bits, int byteCount) {
-  for (int i = 0; i < byteCount; ++i) out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+constexpr std::size_t kValueSize = 8;
+
+// Stores `bits` little-endian into `out`, leaving alone every byte that
+// already holds its value.
+void updateLittleEndian(uint8_t* out, uint64_t bits, std::size_t byteCount) {
+  for (std::size_t i = 0; i < byteCount; ++i) {
+    const auto byte = static_cast<uint8_t>(bits >> (8 * i));
+    if (out[i] != byte) out[i] = byte;
+  }
 }
 
 double readLittleEndianDouble(const uint8_t* bytes) {
@@ -27,11 +34,18 @@ double readLittleEndianDouble(const uint8_t* bytes) {
 
 }  // namespace
 
-std::vector<uint8_t> IPlugBase::stateChunk() const {
-  std::vector<uint8_t> out(std::begin(kMagic), std::end(kMagic));
-  appendLittleEndian(out, kFormatVersion, 4);
-  for (const Parameter& p : params_) appendLittleEndian(out, std::bit_cast<uint64_t>(p.value), 8);
-  return out;
+std::size_t IPlugBase::stateChunkSize() const {
+  return kHeaderSize + params_.size() * kValueSize;
+}
+
+void IPlugBase::updateStateChunk(uint8_t* out) const {
+  for (std::size_t i = 0; i < sizeof kMagic; ++i) updateLittleEndian(out + i, kMagic[i], 1);
+  updateLittleEndian(out + sizeof kMagic, kFormatVersion, 4);
+  uint8_t* value = out + kHeaderSize;
+  for (const Parameter& p : params_) {
+    updateLittleEndian(value, std::bit_cast<uint64_t>(p.value), kValueSize);
+    value += kValueSize;
+  }
 }
 
 bool IPlugBase::loadStateChunk(const uint8_t* data, std::size_t size) {
@@ -42,13 +56,13 @@ bool IPlugBase::loadStateChunk(const uint8_t* data, std::size_t size) {
   // later ones keep their values. Nothing past `size` is read.
   bool complete = true;
   for (Parameter& p : params_) {
-    if (size - pos < 8) {
+    if (size - pos < kValueSize) {
       p.setClamped(0.0);
       complete = false;
       break;
     }
     p.setClamped(readLittleEndianDouble(data + pos));
-    pos += 8;
+    pos += kValueSize;
   }
   notifyAllParamsChanged();
   return complete;

@@ -1,5 +1,6 @@
 // Host threads meeting one instance: blocks on one thread while another sets
-// and reads parameters. Under the thread sanitizer this must report no race.
+// and reads parameters; two threads saving the state; the latency read while
+// the rate changes. Under the thread sanitizer this must report no race.
 // In every build the instance must neither crash nor deadlock, every block
 // must come out finite, and each parameter must keep the position it read
 // back right after its last change: processing never changes a parameter.
@@ -7,7 +8,10 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 #include "loaded_plugin.h"
 
@@ -51,6 +55,60 @@ TEST(Concurrency, ParameterChangesDuringProcessing) {
   audio.join();
   EXPECT_EQ(nonFiniteBlocks, 0);
   for (int32_t i = 0; i < 27; ++i) EXPECT_EQ(plugin->parameter(i), readBack[i]) << i;
+}
+
+// Two host threads saving the state at once: each reads its answer after the
+// request returned, while the other asks again. Every answer must stay
+// readable and hold the whole state (a freed or half-rewritten answer is what
+// the sanitizers and the comparison catch).
+TEST(Concurrency, TwoThreadsSavingAtOnceEachReadTheWholeState) {
+  auto plugin = loadTonequiver();
+  ASSERT_NE(plugin, nullptr);
+  plugin->open();
+  plugin->setParameter(0, 0.25f);
+  plugin->setParameter(26, 0.5f);
+  const std::vector<uint8_t> expected = plugin->chunk(false);
+  ASSERT_EQ(expected.size(), 8u + 27u * 8u);
+
+  std::atomic<int> wrongAnswers{0};
+  auto save = [&](int32_t programOnly) {
+    for (int i = 0; i < 1000; ++i) {
+      void* data = nullptr;
+      const intptr_t size = plugin->dispatch(vst2::effGetChunk, programOnly, 0, &data);
+      // A host writing the answer out takes its time; the other thread asks meanwhile.
+      std::this_thread::yield();
+      if (size != static_cast<intptr_t>(expected.size()) || data == nullptr ||
+          std::memcmp(data, expected.data(), expected.size()) != 0) {
+        ++wrongAnswers;
+      }
+    }
+  };
+  std::thread bank(save, 0);
+  std::thread program(save, 1);
+  bank.join();
+  program.join();
+  EXPECT_EQ(wrongAnswers, 0);
+}
+
+// Hosts read the effect record's latency without any lock, whenever they like,
+// also while another thread changes the rate.
+TEST(Concurrency, LatencyReadWhileTheRateChanges) {
+  auto plugin = loadTonequiver();
+  ASSERT_NE(plugin, nullptr);
+  plugin->open();
+  std::atomic<bool> changing{true};
+  std::thread rates([&] {
+    for (int i = 0; i < 40; ++i) plugin->setSampleRate(i % 2 == 0 ? 96000.0 : 44100.0);
+    changing = false;
+  });
+  int otherValues = 0;
+  while (changing) {
+    const int32_t latency = plugin->initialDelay();
+    if (latency != 2047 && latency != 4095) ++otherValues;
+  }
+  rates.join();
+  EXPECT_EQ(otherValues, 0);
+  EXPECT_EQ(plugin->initialDelay(), 2047);
 }
 
 TEST(Concurrency, InstancesCreatedFromSeveralThreads) {
