@@ -1,7 +1,11 @@
 #include "callbacks.h"
 
+#include "denormal_guard.h"
 #include "framework/iplug_lv2.h"
 
+// The calls that compute run in the plug-in's own floating-point state,
+// whatever the host left (see denormal_guard.h), and give the host's back on
+// return.
 namespace lv2glue {
 
 namespace {
@@ -22,6 +26,7 @@ void connectPort(LV2_Handle instance, uint32_t port, void* data) {
 
 // Host thread: may allocate.
 void activate(LV2_Handle instance) {
+  const tonequiver::HostCallFpState fpState;
   try {
     if (iplug::IPlugLV2* plug = instanceOf(instance)) plug->activate();
   } catch (...) {
@@ -30,6 +35,7 @@ void activate(LV2_Handle instance) {
 
 // Audio thread.
 void run(LV2_Handle instance, uint32_t frames) {
+  const tonequiver::HostCallFpState fpState;
   try {
     if (iplug::IPlugLV2* plug = instanceOf(instance)) plug->run(frames);
   } catch (...) {
@@ -38,6 +44,7 @@ void run(LV2_Handle instance, uint32_t frames) {
 
 // Host thread.
 void deactivate(LV2_Handle instance) {
+  const tonequiver::HostCallFpState fpState;
   try {
     if (iplug::IPlugLV2* plug = instanceOf(instance)) plug->deactivate();
   } catch (...) {

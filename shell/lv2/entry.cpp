@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "callbacks.h"
+#include "denormal_guard.h"
 #include "framework/lv2_plug_host.h"
 #include "plugin_uri.h"
 #include "tonequiver.h"
@@ -23,6 +24,7 @@ std::mutex& constructionLock() {
 // no instance, which the format reports to the host as a failure.
 LV2_Handle instantiate(const LV2_Descriptor* /*descriptor*/, double sampleRate,
                        const char* /*bundlePath*/, const LV2_Feature* const* /*features*/) {
+  const tonequiver::HostCallFpState fpState;
   if (!(sampleRate >= 1.0)) return nullptr;
   try {
     std::lock_guard lock(constructionLock());

@@ -1,10 +1,15 @@
 #include "callbacks.h"
 
+#include "denormal_guard.h"
 #include "framework/iplug_vst.h"
 
+// Every callback computes in the plug-in's own floating-point state, whatever
+// the host left (see denormal_guard.h), and gives the host's back on return.
 namespace vst2glue {
 
 namespace {
+
+using tonequiver::HostCallFpState;
 
 iplug::IPlugVST* instanceOf(vst2::Effect* effect) {
   if (effect == nullptr || effect->magic != vst2::kEffectMagic) return nullptr;
@@ -16,6 +21,7 @@ iplug::IPlugVST* instanceOf(vst2::Effect* effect) {
 // Any host thread.
 intptr_t VST2_CALL dispatcher(vst2::Effect* effect, int32_t opcode, int32_t index, intptr_t value,
                               void* ptr, float opt) {
+  const HostCallFpState fpState;
   try {
     iplug::IPlugVST* plug = instanceOf(effect);
     if (plug == nullptr) return 0;
@@ -34,6 +40,7 @@ intptr_t VST2_CALL dispatcher(vst2::Effect* effect, int32_t opcode, int32_t inde
 // Audio thread.
 void VST2_CALL processAccumulating(vst2::Effect* effect, float** inputs, float** outputs,
                                    int32_t frames) {
+  const HostCallFpState fpState;
   try {
     if (iplug::IPlugVST* plug = instanceOf(effect))
       plug->processFloat(inputs, outputs, frames, true);
@@ -44,6 +51,7 @@ void VST2_CALL processAccumulating(vst2::Effect* effect, float** inputs, float**
 // Audio thread.
 void VST2_CALL processReplacing(vst2::Effect* effect, float** inputs, float** outputs,
                                 int32_t frames) {
+  const HostCallFpState fpState;
   try {
     if (iplug::IPlugVST* plug = instanceOf(effect)) {
       plug->processFloat(inputs, outputs, frames, false);
@@ -55,6 +63,7 @@ void VST2_CALL processReplacing(vst2::Effect* effect, float** inputs, float** ou
 // Audio thread.
 void VST2_CALL processDoubleReplacing(vst2::Effect* effect, double** inputs, double** outputs,
                                       int32_t frames) {
+  const HostCallFpState fpState;
   try {
     if (iplug::IPlugVST* plug = instanceOf(effect)) plug->processDouble(inputs, outputs, frames);
   } catch (...) {
@@ -63,6 +72,7 @@ void VST2_CALL processDoubleReplacing(vst2::Effect* effect, double** inputs, dou
 
 // Any host thread.
 void VST2_CALL setParameter(vst2::Effect* effect, int32_t index, float position) {
+  const HostCallFpState fpState;
   try {
     if (iplug::IPlugVST* plug = instanceOf(effect)) plug->setParameterFromHost(index, position);
   } catch (...) {
@@ -71,6 +81,7 @@ void VST2_CALL setParameter(vst2::Effect* effect, int32_t index, float position)
 
 // Any host thread.
 float VST2_CALL getParameter(vst2::Effect* effect, int32_t index) {
+  const HostCallFpState fpState;
   try {
     if (iplug::IPlugVST* plug = instanceOf(effect)) return plug->parameterForHost(index);
   } catch (...) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "callbacks.h"
+#include "denormal_guard.h"
 #include "framework/vst_plug_host.h"
 #include "tonequiver.h"
 #include "vst2/abi.h"
@@ -24,6 +25,7 @@ std::mutex& constructionLock() {
 
 // Host thread: setup only, allocates.
 vst2::Effect* createEffect(vst2::HostCallback host) {
+  const tonequiver::HostCallFpState fpState;
   try {
     std::lock_guard lock(constructionLock());
     const iplug::PlugHost plugHost{host};
