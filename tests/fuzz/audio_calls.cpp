@@ -215,6 +215,7 @@ void Episode::concurrently() {
   std::atomic<uint64_t> otherCalls{0};
   Dice otherDice(dice_.bits());
   Caller otherCaller(otherCalls);
+  otherCaller.setHostMxcsr(call_.hostMxcsr());
   const int blocks = 4 + static_cast<int>(dice_.below(40));
   TRACE_OP("concurrent phase: %d blocks against parameters, texts and chunks", blocks);
   std::thread other;

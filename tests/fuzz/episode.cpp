@@ -37,8 +37,18 @@ const char* callbackName(Callback c) {
 void Episode::run() {
   std::string error;
   // A fresh host state for every episode, as hosts leave it.
-  setFlushBits(dice_.chance(0.3), dice_.chance(0.3));
-  plugin_ = vsthost::Plugin::load(options_.plugin, error);
+  HostMxcsr host;
+  host.flushToZero = dice_.chance(0.3);
+  host.denormalsAreZero = dice_.chance(0.3);
+  host.rounding = dice_.chance(0.5) ? 0 : static_cast<uint32_t>(dice_.below(4));
+  host.unmaskInvalid = dice_.chance(0.2);
+  host.unmaskDivideByZero = dice_.chance(0.2);
+  host.unmaskOverflow = dice_.chance(0.2);
+  call_.setHostMxcsr(host.bits());
+  call_("entry point", [&] {
+    plugin_ = vsthost::Plugin::load(options_.plugin, error);
+    return 0;
+  });
   if (plugin_ == nullptr)
     fail("episode %llu: the plug-in does not load: %s", static_cast<unsigned long long>(episode_),
          error.c_str());
@@ -47,7 +57,7 @@ void Episode::run() {
   judge_.setRate(static_cast<double>(hostRate_));
   trace("e%llu: load, input %s (%g Hz, amplitude %g), MXCSR %#x",
         static_cast<unsigned long long>(episode_), inputKindName(input_.kind()), input_.frequency(),
-        input_.amplitude(), readFpControl().mxcsr);
+        input_.amplitude(), call_.hostMxcsr());
   if (dice_.chance(0.9)) {
     trace("e%llu: open", static_cast<unsigned long long>(episode_));
     dispatch(vst2::effOpen, 0, 0, nullptr, 0.0f);
@@ -59,7 +69,6 @@ void Episode::run() {
     plugin_.reset();
     return 0;
   });
-  setFlushBits(false, false);
 
   totals_.calls += calls_.load();
   auto keepWorst = [&](LevelFinding& total, const LevelFinding& mine) {

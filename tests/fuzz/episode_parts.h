@@ -92,18 +92,27 @@ void checkCanaries(const GuardedBuffer& buffer, const char* what);
 void checkText(const GuardedBuffer& buffer, const std::vector<uint8_t>& before, const char* what);
 std::vector<uint8_t> contents(const GuardedBuffer& buffer);
 
-// Every call into the plug-in: counted, and the FP control bits checked.
+// Every call into the plug-in: counted, made under the host's FP control
+// state, and that state checked afterwards, flags included (the plug-in's
+// must not reach the host). The host's own work between calls runs in its
+// default state, where its arithmetic on hostile values cannot trap.
 class Caller {
  public:
   explicit Caller(std::atomic<uint64_t>& calls) : calls_(calls) {}
+  void setHostMxcsr(uint32_t mxcsr) { hostMxcsr_ = mxcsr; }
+  uint32_t hostMxcsr() const { return hostMxcsr_; }
+
   template <typename F>
   auto operator()(const char* what, F&& f) {
+    const FpControl own = readFpControl();
+    setMxcsr(hostMxcsr_);
     const FpControl before = readFpControl();
     calls_.fetch_add(1, std::memory_order_relaxed);
     auto result = f();
     const FpControl after = readFpControl();
+    setMxcsr(own.mxcsr);
     if (!(after == before)) {
-      fail("%s: FP control bits changed: MXCSR %#x -> %#x, x87 %#x -> %#x", what, before.mxcsr,
+      fail("%s: FP control state changed: MXCSR %#x -> %#x, x87 %#x -> %#x", what, before.mxcsr,
            after.mxcsr, before.x87, after.x87);
     }
     return result;
@@ -111,6 +120,7 @@ class Caller {
 
  private:
   std::atomic<uint64_t>& calls_;
+  uint32_t hostMxcsr_ = HostMxcsr{}.bits();
 };
 
 class Episode {

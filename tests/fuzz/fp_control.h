@@ -1,7 +1,6 @@
-// The floating-point control bits a host runs with and expects back after
-// every call into a plug-in: MXCSR's rounding, flush and exception-mask bits
-// and the x87 control word. Status flags are left out: any arithmetic may
-// raise them.
+// The floating-point control state a host runs its calls into a plug-in with,
+// and expects back after every call: MXCSR (rounding, flushing, exception
+// masks and flags) and the x87 control word.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +20,7 @@ struct FpControl {
 inline FpControl readFpControl() {
   FpControl control;
 #if defined(__x86_64__) || defined(__i386__)
-  constexpr uint32_t kStatusFlags = 0x3F;
-  control.mxcsr = _mm_getcsr() & ~kStatusFlags;
+  control.mxcsr = _mm_getcsr();
   uint16_t word = 0;
   __asm__ volatile("fnstcw %0" : "=m"(word));
   control.x87 = word;
@@ -30,18 +28,34 @@ inline FpControl readFpControl() {
   return control;
 }
 
-// Flush-to-zero (bit 15) and denormals-are-zero (bit 6) as hosts may leave
-// them; rounding and exception masks stay at their defaults.
-inline void setFlushBits(bool flushToZero, bool denormalsAreZero) {
+inline void setMxcsr(uint32_t mxcsr) {
 #if defined(__x86_64__) || defined(__i386__)
-  uint32_t mxcsr = _mm_getcsr() & ~uint32_t{0x8040};
-  if (flushToZero) mxcsr |= 0x8000;
-  if (denormalsAreZero) mxcsr |= 0x0040;
   _mm_setcsr(mxcsr);
 #else
-  (void)flushToZero;
-  (void)denormalsAreZero;
+  (void)mxcsr;
 #endif
 }
+
+// An MXCSR hosts may run with: every exception masked (bits 7 to 12) but
+// those asked unmasked, rounding mode 0 to 3 (nearest, down, up, toward zero)
+// and the flush bits as asked, no flag raised.
+struct HostMxcsr {
+  uint32_t rounding = 0;
+  bool unmaskInvalid = false;
+  bool unmaskDivideByZero = false;
+  bool unmaskOverflow = false;
+  bool flushToZero = false;
+  bool denormalsAreZero = false;
+
+  uint32_t bits() const {
+    uint32_t mxcsr = 0x1F80 | (rounding & 3) << 13;
+    if (unmaskInvalid) mxcsr &= ~uint32_t{0x0080};
+    if (unmaskDivideByZero) mxcsr &= ~uint32_t{0x0200};
+    if (unmaskOverflow) mxcsr &= ~uint32_t{0x0400};
+    if (flushToZero) mxcsr |= 0x8000;
+    if (denormalsAreZero) mxcsr |= 0x0040;
+    return mxcsr;
+  }
+};
 
 }  // namespace fuzz
