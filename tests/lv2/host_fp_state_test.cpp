@@ -3,9 +3,7 @@
 // run blocks with a loud 1e30 block and a NaN control value) gives the default
 // state's samples and latency bit for bit, nothing traps, and every call hands
 // the state back exactly as it found it.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <lv2/core/lv2.h>
 
 #include <bit>
 #include <limits>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "host_fp_states.h"
+#include "lv2_module.h"
 #include "lv2_plugin.h"
 #include "sung_phrase.h"
 
@@ -31,23 +30,12 @@ Session runSession(uint32_t mxcsr, const std::vector<float>& input, std::vector<
   auto call = [&](const char* what, auto&& f) {
     testutil::callUnder(mxcsr, what, session.stateChangedBy, f);
   };
-  void* module = dlopen(TONEQUIVER_LV2_MODULE, RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    ADD_FAILURE() << dlerror();
-    return session;
-  }
-  using DescriptorFunction = const LV2_Descriptor* (*)(uint32_t);
-  const auto entry = reinterpret_cast<DescriptorFunction>(dlsym(module, "lv2_descriptor"));
-  const LV2_Descriptor* d = entry != nullptr ? entry(0) : nullptr;
+  const Lv2Module module;
+  const LV2_Descriptor* d = module.descriptor();
   LV2_Handle instance = nullptr;
-  const LV2_Feature* const noFeatures[] = {nullptr};
-  if (d != nullptr) {
-    call("instantiate",
-         [&] { instance = d->instantiate(d, 48000.0, TONEQUIVER_LV2_BUNDLE "/", noFeatures); });
-  }
+  if (d != nullptr) call("instantiate", [&] { instance = module.instantiate(48000.0); });
   if (instance == nullptr) {
-    ADD_FAILURE() << "no instance";
-    dlclose(module);
+    ADD_FAILURE() << "no instance: " << module.error();
     return session;
   }
   const iplug::Lv2PortLayout ports{static_cast<uint32_t>(controls.size())};
@@ -67,7 +55,6 @@ Session runSession(uint32_t mxcsr, const std::vector<float>& input, std::vector<
   session.bits.push_back(std::bit_cast<uint32_t>(latency));
   call("deactivate", [&] { d->deactivate(instance); });
   d->cleanup(instance);
-  dlclose(module);
   return session;
 }
 

@@ -1,11 +1,7 @@
 #include "lv2_plugin.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <cstring>
 
-#include "plugin_uri.h"
 #include "tonequiver.h"
 
 namespace lv2test {
@@ -21,27 +17,12 @@ std::vector<float> defaultControls() {
 
 std::unique_ptr<Lv2Plugin> Lv2Plugin::load(double rate, std::string& error) {
   std::unique_ptr<Lv2Plugin> plugin(new Lv2Plugin);
-  plugin->module_ = dlopen(TONEQUIVER_LV2_MODULE, RTLD_NOW | RTLD_LOCAL);
-  if (plugin->module_ == nullptr) {
-    error = dlerror();
-    return nullptr;
-  }
-  using DescriptorFunction = const LV2_Descriptor* (*)(uint32_t);
-  auto entry = reinterpret_cast<DescriptorFunction>(dlsym(plugin->module_, "lv2_descriptor"));
-  if (entry == nullptr) {
-    error = "no lv2_descriptor";
-    return nullptr;
-  }
-  for (uint32_t i = 0; const LV2_Descriptor* d = entry(i); ++i) {
-    if (std::strcmp(d->URI, tonequiver::lv2::kPluginUri) == 0) plugin->descriptor_ = d;
-  }
+  plugin->descriptor_ = plugin->module_.descriptor();
   if (plugin->descriptor_ == nullptr) {
-    error = "no descriptor for the plug-in's URI";
+    error = plugin->module_.error();
     return nullptr;
   }
-  const LV2_Feature* const noFeatures[] = {nullptr};
-  plugin->instance_ = plugin->descriptor_->instantiate(plugin->descriptor_, rate,
-                                                       TONEQUIVER_LV2_BUNDLE "/", noFeatures);
+  plugin->instance_ = plugin->module_.instantiate(rate);
   if (plugin->instance_ == nullptr) {
     error = "instantiate failed";
     return nullptr;
@@ -61,7 +42,6 @@ Lv2Plugin::~Lv2Plugin() {
     if (active_) descriptor_->deactivate(instance_);
     descriptor_->cleanup(instance_);
   }
-  if (module_ != nullptr) dlclose(module_);
 }
 
 void Lv2Plugin::activate() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/iplug_lv2.h"
+#include "lv2_module.h"
 
 namespace lv2test {
 
@@ -38,7 +39,7 @@ class Lv2Plugin {
  private:
   Lv2Plugin() = default;
 
-  void* module_ = nullptr;
+  Lv2Module module_;  // unloaded after the instance is cleaned up
   const LV2_Descriptor* descriptor_ = nullptr;
   LV2_Handle instance_ = nullptr;
   iplug::Lv2PortLayout ports_;
