@@ -38,9 +38,9 @@ std::string hostText(const void* ptr) {
   return std::string(text, strnlen(text, kMaxHostTextLength));
 }
 
-static_assert(offsetof(vst2::Effect, initialDelay) % std::atomic_ref<int32_t>::required_alignment ==
-                  0,
-              "the latency field is stored atomically in place");
+// The latency field is stored atomically in place, which its offset must allow.
+constexpr std::size_t kLatencyOffset = offsetof(vst2::Effect, initialDelay);
+static_assert(kLatencyOffset % std::atomic_ref<int32_t>::required_alignment == 0);
 
 int32_t effectFlags(const PlugIdentity& identity, const ChannelLayout& channels) {
   int32_t flags = vst2::effFlagsCanReplacing | vst2::effFlagsCanDoubleReplacing;
