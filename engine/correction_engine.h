@@ -35,6 +35,9 @@ using FloatArray = std::unique_ptr<float[]>;
 // samples, so that it reads every interpolation's neighbours in one run.
 inline constexpr uint32_t kGrainPadding = 3;
 
+// The held note before the first hop: no note, so no neighbour is favoured.
+inline constexpr int32_t kNoHeldNote = std::numeric_limits<int32_t>::min();
+
 struct CorrectionEngine {
   CorrectionEngine() = default;
   CorrectionEngine(const CorrectionEngine&) = delete;
@@ -78,6 +81,10 @@ struct CorrectionEngine {
   uint32_t lagMax = 0;
   uint32_t lagMin = 0;
   float lfoPhase = 0.0f;
+  // The scale note the target holds, in whole semitones relative to refA
+  // (kNoHeldNote before the first hop): a pitch must pass the midpoint to
+  // its neighbour by a margin before the target leaves it (target_pitch.cpp).
+  int32_t heldNote = kNoHeldNote;
 
   // Shifter state
   double inPhaseInc = 0.0;

@@ -67,6 +67,7 @@ void forgetPitch(CorrectionEngine& e) {
   e.inPitch = 0.0f;
   e.confidence = 0.0f;
   e.outPitch = 0.0f;
+  e.heldNote = kNoHeldNote;
 }
 
 }  // namespace

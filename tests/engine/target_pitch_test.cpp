@@ -2,10 +2,13 @@
 // phase increments handed to the shifter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "correction_engine.h"
 #include "stages.h"
@@ -43,8 +46,15 @@ class TargetPitchTest : public ::testing::Test {
     for (int k : kWhiteNotes) engine.paramNotes[k] = kSnap;
   }
 
-  // One block start and one hop for the detected pitch `inPitch`.
+  // One block start and one hop for the detected pitch `inPitch`, with no
+  // note held from an earlier hop.
   float target(float inPitch) {
+    engine.heldNote = kNoHeldNote;
+    return nextTarget(inPitch);
+  }
+
+  // The same, holding the note the earlier hops left.
+  float nextTarget(float inPitch) {
     prepareScale(engine);
     engine.inPitch = inPitch;
     updateTargetPitch(engine);
@@ -267,6 +277,104 @@ TEST_F(TargetPitchTest, SmoothnessReplacesTheStepByASineTransition) {
   engine.paramNotes[0] = kSnap;
   engine.paramNotes[3] = kSnap;
   EXPECT_NEAR(target(0.75f), 3.0 * (0.5 - 0.5 * std::sin(M_PI * 0.25 * 1.5 / 0.8)), 2e-6);
+}
+
+// Hard tune holds the note it has until the pitch passes the midpoint to the
+// neighbour by a quarter of a semitone; hop after hop, each pitch gives its
+// target.
+struct HoldCase {
+  const char* name;
+  bool whiteScale;  // A B C D E F G snap, the rest out; otherwise every note snaps
+  int32_t inNote;   // a note set to "in" instead (-1: none)
+  float shift;
+  std::vector<std::pair<float, float>> hops;  // detected pitch, target
+};
+
+std::ostream& operator<<(std::ostream& out, const HoldCase& c) {
+  return out << c.name;
+}
+
+class TargetPitchHoldTest : public TargetPitchTest,
+                            public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(TargetPitchHoldTest, KeepsTheHeldNoteWithinTheMargin) {
+  const HoldCase& c = GetParam();
+  useNotes(kOut);
+  if (c.whiteScale) useWhiteScale();
+  if (c.inNote >= 0) engine.paramNotes[c.inNote] = kIn;
+  engine.paramShift = c.shift;
+  engine.heldNote = kNoHeldNote;
+  for (const auto& [pitch, expected] : c.hops) {
+    EXPECT_NEAR(nextTarget(pitch), expected, kRoundingTolerance) << "pitch " << pitch;
+  }
+}
+
+const HoldCase kHoldCases[] = {
+    {"semitone up and back",
+     false,
+     -1,
+     0.0f,
+     {{0.3f, 0.0f}, {0.7f, 0.0f}, {0.76f, 1.0f}, {0.3f, 1.0f}, {0.24f, 0.0f}}},
+    // C to D: the same quarter semitone, half a position step.
+    {"whole tone",
+     true,
+     -1,
+     0.0f,
+     {{3.9f, 3.0f}, {4.2f, 3.0f}, {4.3f, 5.0f}, {3.8f, 5.0f}, {3.7f, 3.0f}}},
+    // E "in" keeps its side uncorrected, held as long as F is not reached.
+    {"in beside snap",
+     true,
+     7,
+     0.0f,
+     {{7.2f, 7.2f}, {7.7f, 7.7f}, {7.8f, 8.0f}, {7.4f, 8.0f}, {7.2f, 7.2f}}},
+    {"far move takes the nearer note",
+     false,
+     -1,
+     0.0f,
+     {{0.3f, 0.0f}, {5.7f, 6.0f}, {5.3f, 6.0f}, {-7.6f, -8.0f}}},
+    // One scale step up from the held note: C held shifts to D, D to E.
+    {"shift moves the held note", true, -1, 1.0f, {{3.9f, 5.0f}, {4.2f, 5.0f}, {4.3f, 7.0f}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TargetPitchHoldTest, ::testing::ValuesIn(kHoldCases));
+
+// With smoothness the held note moves the whole transition by the margin
+// (less where the transition would not reach the next note): from a pitch on
+// a note, the target is continuous up and down and lags behind the pitch on
+// each way.
+TEST_F(TargetPitchTest, HoldKeepsTheSmoothTransitionContinuous) {
+  useNotes(kOut);
+  for (const float smooth : {0.0f, 0.3f, 1.0f}) {
+    SCOPED_TRACE(smooth);
+    engine.paramSmooth = smooth;
+    engine.heldNote = kNoHeldNote;
+    float previous = nextTarget(0.0f);
+    float largestStep = 0.0f;
+    float up = 0.0f, down = 0.0f;
+    for (int i = 1; i <= 1200; ++i) {
+      const float target = nextTarget(static_cast<float>(i) / 1000.0f);
+      largestStep = std::max(largestStep, std::fabs(target - previous));
+      previous = target;
+      if (i == 500) up = target;
+      if (i == 1000) {
+        EXPECT_EQ(target, 1.0f);
+      }
+    }
+    for (int i = 1199; i >= 0; --i) {
+      const float target = nextTarget(static_cast<float>(i) / 1000.0f);
+      largestStep = std::max(largestStep, std::fabs(target - previous));
+      previous = target;
+      if (i == 500) down = target;
+      if (i == 0) {
+        EXPECT_EQ(target, 0.0f);
+      }
+    }
+    EXPECT_LT(up, 0.5f);
+    EXPECT_GT(down, 0.5f);
+    // Hard tune steps by one note; a transition of 0.24 semitones or more
+    // moves by at most its slope (pi/2 over the width) times 0.001.
+    EXPECT_LE(largestStep, smooth == 0.0f ? 1.0f : 0.007f);
+  }
 }
 
 // A pitch rounding to just below a multiple of 12 (or of the scale size) is
