@@ -181,6 +181,15 @@ struct CorrectionEngine {
   double levelPowerAlphaComplement = 0.0;  // 1 - levelPowerAlpha
   double levelGainAlphaComplement = 0.0;   // 1 - levelGainAlpha
 
+  // Where the pitch ratio is exactly 1 the output is the dry voice, delayed
+  // by the latency; the share of the corrected path moves between 0 and 1 by
+  // correctedShareStep per sample (correction_share.h). correctedSpan counts
+  // the samples the output may still hold grains emitted at another ratio.
+  double correctedShare = 0.0;
+  double correctedShareStep = 0.0;
+  uint32_t correctedSpan = 0;
+  uint32_t correctedSpanLength = 0;
+
   // Per-block values: built at block start by the driver, read by the stages.
   int32_t noteState[12] = {};
   int32_t noteToDegree[12] = {};
