@@ -175,6 +175,7 @@ void updateTargetPitch(CorrectionEngine& engine) {
   float pos = single((wide(x) - lowNote) / span + engine.noteToDegree[(lowNote + 12) % 12]);
   if (lowNote < 0) pos = single(wide(pos) - scaleSize);
   float p = single(static_cast<double>(scaleSize) * octave + wide(pos));
+  const float position = p;
 
   // Correction toward the nearer enclosing scale note: a sine-shaped step at
   // the midpoint whose width is the smoothness (at least kMinWidth).
@@ -229,6 +230,13 @@ void updateTargetPitch(CorrectionEngine& engine) {
     p = single(wide(p) + steps);
   }
 
+  // Where neither the correction, the shift nor the quantised LFO has moved
+  // the scale position, and the rotation moves no note, the way back to
+  // semitones is taken exactly: the target is the pulled pitch itself, so
+  // that a voice nothing corrects keeps a pitch ratio of exactly 1 (the
+  // round trip through the scale position is a few roundings off).
+  const bool unmoved = p == position && (engine.rotateSteps == 0 || scaleSize == 12);
+
   p = single(wide(p) + engine.rotateSteps);
 
   // Scale position back to semitones. As with x, a y that rounds up to
@@ -247,6 +255,8 @@ void updateTargetPitch(CorrectionEngine& engine) {
   float u = single((wide(y) - lo) * d + degreeToNote[lo]);
   u = single(wide(u) + 12.0 * octave2);
   u = single(wide(u) - (degreeToNote[engine.rotateSteps] - degreeToNote[0]));
+
+  if (unmoved) u = t;
 
   if (engine.paramLfoQuantise <= 0) u = single(wide(u) + 2.0 * wide(lfoValue));
 

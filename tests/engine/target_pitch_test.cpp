@@ -279,6 +279,22 @@ TEST_F(TargetPitchTest, SmoothnessReplacesTheStepByASineTransition) {
   EXPECT_NEAR(target(0.75f), 3.0 * (0.5 - 0.5 * std::sin(M_PI * 0.25 * 1.5 / 0.8)), 2e-6);
 }
 
+// A pitch nothing corrects, shifts or moves comes back bit for bit, so that
+// the pitch ratio is exactly 1: every note "in" (with any rotation), and a
+// seven-note scale at strength 0, which a rotation would move, without it.
+TEST_F(TargetPitchTest, AnUncorrectedPitchIsKeptExactly) {
+  const float pitches[] = {-30.7123f, -24.0f, -12.3f,  -7.77f,    -0.3f, -1e-6f,
+                           0.0f,      0.51f,  5.4321f, 11.99999f, 19.1f};
+  for (const int32_t rotate : {0, 2}) {
+    engine.paramRotate = rotate;
+    for (const float pitch : pitches) EXPECT_EQ(target(pitch), pitch) << pitch << " " << rotate;
+  }
+  engine.paramRotate = 0;
+  useWhiteScale();
+  engine.paramStrength = 0.0f;
+  for (const float pitch : pitches) EXPECT_EQ(target(pitch), pitch) << pitch;
+}
+
 // Hard tune holds the note it has until the pitch passes the midpoint to the
 // neighbour by a quarter of a semitone; hop after hop, each pitch gives its
 // target.
@@ -386,8 +402,10 @@ TEST_F(TargetPitchTest, PositionsRoundingUpToAWholeOctaveBelongToTheNextOctave) 
   EXPECT_NEAR(target(0.0f), 0.0f, kRoundingTolerance);  // y rounds to 12
   useWhiteScale();
   EXPECT_NEAR(target(0.0f), 0.0f, kRoundingTolerance);  // y rounds to 7
+  // The correction leaves the position (0, rounded) where it is: the pitch,
+  // a hair below A, is kept as it is.
   engine.paramShift = 0.0f;
-  EXPECT_EQ(target(tiny), 0.0f);
+  EXPECT_EQ(target(tiny), tiny);
 }
 
 TEST_F(TargetPitchTest, PhaseIncrementsFollowDetectedAndTargetPitch) {
