@@ -53,20 +53,8 @@ fi
 
 # The corpus is remade when its recipe, the vowel generator or the tonequiver
 # that sings the demo phrase changes.
-stamp=$(cat "$repo/bench/listening/make-corpus.sh" "$repo"/bench/listening/songs/*.xml \
-  "$synth" "$tonequiver" | md5sum | cut -d' ' -f1)
-# Only a folder this script made (it holds .stamp) is ever cleared: --corpus must not
-# delete someone's own recordings.
-if [[ -d $corpus && ! -f $corpus/.stamp && -n $(ls -A "$corpus") ]]; then
-  echo "listening-report.sh: $corpus is not empty and holds no listening corpus; choose a new folder" >&2
-  exit 1
-fi
-if [[ ! -f $corpus/.stamp || $(cat "$corpus/.stamp") != "$stamp" ]]; then
-  echo "making the listening corpus in $corpus" >&2
-  rm -f "$corpus"/*.wav "$corpus/.stamp"
-  "$repo/bench/listening/make-corpus.sh" --tonequiver "$tonequiver" --vowel-synth "$synth" "$corpus"
-  echo "$stamp" >"$corpus/.stamp"
-fi
+"$repo/bench/listening/cached-corpus.sh" "$tonequiver" "$synth" "$corpus" ||
+  { echo "listening-report.sh: no corpus in $corpus" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
