@@ -14,50 +14,22 @@
 # frames within 10 and 25 cents of a note, and the null depth against the
 # input; then "Mix" 0.5 of white noise: the largest band deviation from the
 # noise's own spectrum up to 20 kHz. It measures and prints; it asserts nothing.
-#   bench/hard-tune-report.sh [--tonequiver PATH] [--corpus DIR] [--build DIR]
+#   bench/hard-tune-report.sh [--tonequiver PATH] [--corpus DIR] [--keep DIR] [--build DIR]
 #     --tonequiver PATH  the tonequiver command to measure (default: BUILD/tonequiver);
 #                        it loads the Tonequiver.so beside it
 #     --corpus DIR       where the listening corpus is cached (default: BUILD/listening-corpus)
+#     --keep DIR         keep every processed file there, to listen to
 #     --build DIR        this checkout's build folder with the measuring tools (default: build)
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/.." && pwd)
-build=$repo/build
-tonequiver=""
-corpus=""
-while [[ $# -gt 0 ]]; do
-  [[ $# -ge 2 ]] || { echo "hard-tune-report.sh: $1 needs a value" >&2; exit 2; }
-  case $1 in
-    --tonequiver) tonequiver=$(realpath -m "$2") ;;
-    --corpus) corpus=$2 ;;
-    --build) build=$(realpath -m "$2") ;;
-    *) echo "hard-tune-report.sh: unknown option $1" >&2; exit 2 ;;
-  esac
-  shift 2
-done
-tonequiver=${tonequiver:-$build/tonequiver}
-corpus=${corpus:-$build/listening-corpus}
-
-for tool in text2wave sox lv2file; do
-  command -v "$tool" >/dev/null || { echo "hard-tune-report.sh: $tool is not installed" >&2; exit 1; }
-done
-
+# shellcheck source-path=SCRIPTDIR source=listening/report-common.sh
+source "$(dirname "$0")/listening/report-common.sh"
+report_setup hard-tune-report.sh bench/hard_tune/hard_tune_measures -- "$@"
 measures=$build/bench/hard_tune/hard_tune_measures
-synth=$build/bench/listening/vowel_synth
-targets=()
-[[ -x $measures && -x $synth ]] || targets+=(hard_tune_measures vowel_synth)
-[[ -x $tonequiver || $tonequiver != "$build/tonequiver" ]] || targets+=(tonequiver Tonequiver)
-if [[ ${#targets[@]} -gt 0 ]]; then
-  echo "building ${targets[*]} in $build" >&2
-  cmake -S "$repo" -B "$build" >/dev/null
-  cmake --build "$build" -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target "${targets[@]}" >/dev/null
-fi
-[[ -x $tonequiver ]] || { echo "hard-tune-report.sh: no tonequiver at $tonequiver" >&2; exit 1; }
-"$repo/bench/listening/cached-corpus.sh" "$tonequiver" "$synth" "$corpus" ||
-  { echo "hard-tune-report.sh: no corpus in $corpus" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/clips" "$work/out"
+outputs=${keep:-$work/out}
+mkdir -p "$work/clips" "$outputs"
 cp "$corpus"/*.wav "$work/clips/"
 "$synth" ah 71 -30 44100 6 "$work/clips/vibrato-ah-B4-44k.wav" 40
 "$synth" ee 57 -35 44100 5 "$work/clips/steady-ee-A3-44k.wav" 0
@@ -80,33 +52,7 @@ run() {  # CONFIG IN OUT [SETTING...]
   esac
 }
 
-measure_clip() {  # CLIP: one line per configuration into work/CONFIG/CLIP.tsv
-  local clip=$1 name config out figures
-  name=$(basename "$clip" .wav)
-  for config in "${configs[@]}"; do
-    out=$work/out/$name.$config.wav
-    mkdir -p "$work/$config"
-    if run "$config" "$clip" "$out" 2>"$work/$config/$name.log" &&
-      figures=$("$measures" --tsv "$clip" "$out" 2>>"$work/$config/$name.log"); then
-      printf '%s\t%s\n' "$name" "$figures" >"$work/$config/$name.tsv"
-    else
-      printf '%s\tfailed: %s\n' "$name" "$(tail -1 "$work/$config/$name.log")" >"$work/$config/$name.tsv"
-    fi
-    rm -f "$out"
-  done
-}
-
-# Two clips at a time: enough to keep the run short on a small machine.
-pids=()
-for clip in "$work"/clips/*.wav; do
-  measure_clip "$clip" &
-  pids+=($!)
-  if [[ ${#pids[@]} -ge 2 ]]; then
-    wait "${pids[0]}"
-    pids=("${pids[@]:1}")
-  fi
-done
-wait
+measure_clips "$measures" "$outputs" "$work"/clips/*.wav
 
 for config in "${configs[@]}"; do
   echo "== $config"

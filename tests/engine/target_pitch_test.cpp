@@ -366,25 +366,23 @@ TEST_F(TargetPitchTest, HoldKeepsTheSmoothTransitionContinuous) {
     engine.heldNote = kNoHeldNote;
     float previous = nextTarget(0.0f);
     float largestStep = 0.0f;
-    float up = 0.0f, down = 0.0f;
-    for (int i = 1; i <= 1200; ++i) {
-      const float target = nextTarget(static_cast<float>(i) / 1000.0f);
-      largestStep = std::max(largestStep, std::fabs(target - previous));
-      previous = target;
-      if (i == 500) up = target;
-      if (i == 1000) {
-        EXPECT_EQ(target, 1.0f);
+    // Pitches from..to in thousandths of a semitone, one hop each; returns
+    // the target at the midpoint 0.5 on the way.
+    const auto sweep = [&](int from, int to) {
+      float atMidpoint = 0.0f;
+      for (int i = from; i != to + (to > from ? 1 : -1); i += to > from ? 1 : -1) {
+        const float target = nextTarget(static_cast<float>(i) / 1000.0f);
+        largestStep = std::max(largestStep, std::fabs(target - previous));
+        previous = target;
+        if (i == 500) atMidpoint = target;
       }
-    }
-    for (int i = 1199; i >= 0; --i) {
-      const float target = nextTarget(static_cast<float>(i) / 1000.0f);
-      largestStep = std::max(largestStep, std::fabs(target - previous));
-      previous = target;
-      if (i == 500) down = target;
-      if (i == 0) {
-        EXPECT_EQ(target, 0.0f);
-      }
-    }
+      return atMidpoint;
+    };
+    const float up = sweep(1, 1000);
+    EXPECT_EQ(previous, 1.0f);
+    sweep(1001, 1200);
+    const float down = sweep(1199, 0);
+    EXPECT_EQ(previous, 0.0f);
     EXPECT_LT(up, 0.5f);
     EXPECT_GT(down, 0.5f);
     // Hard tune steps by one note; a transition of 0.24 semitones or more
