@@ -16,57 +16,10 @@
 #     --build DIR        this checkout's build folder with the measuring tools
 #                        (default: build; configured and built when they are missing)
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/.." && pwd)
-build=$repo/build
-tonequiver=""
-corpus=""
-keep=""
-while [[ $# -gt 0 ]]; do
-  [[ $# -ge 2 ]] || { echo "listening-report.sh: $1 needs a value" >&2; exit 2; }
-  case $1 in
-    --tonequiver) tonequiver=$(realpath -m "$2") ;;
-    --corpus) corpus=$2 ;;
-    --keep) keep=$2 ;;
-    --build) build=$(realpath -m "$2") ;;
-    *) echo "listening-report.sh: unknown option $1" >&2; exit 2 ;;
-  esac
-  shift 2
-done
-tonequiver=${tonequiver:-$build/tonequiver}
-corpus=${corpus:-$build/listening-corpus}
-
-for tool in text2wave sox lv2file; do
-  command -v "$tool" >/dev/null || { echo "listening-report.sh: $tool is not installed" >&2; exit 1; }
-done
-
+# shellcheck source-path=SCRIPTDIR source=listening/report-common.sh
+source "$(dirname "$0")/listening/report-common.sh"
+report_setup listening-report.sh bench/listening/listening_report -- "$@"
 report=$build/bench/listening/listening_report
-synth=$build/bench/listening/vowel_synth
-targets=()
-[[ -x $report && -x $synth ]] || targets+=(listening_report vowel_synth)
-[[ -x $tonequiver || $tonequiver != "$build/tonequiver" ]] || targets+=(tonequiver Tonequiver)
-if [[ ${#targets[@]} -gt 0 ]]; then
-  echo "building ${targets[*]} in $build" >&2
-  cmake -S "$repo" -B "$build" >/dev/null
-  cmake --build "$build" -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target "${targets[@]}" >/dev/null
-fi
-[[ -x $tonequiver ]] || { echo "listening-report.sh: no tonequiver at $tonequiver" >&2; exit 1; }
-
-# The corpus is remade when its recipe, the vowel generator or the tonequiver
-# that sings the demo phrase changes.
-stamp=$(cat "$repo/bench/listening/make-corpus.sh" "$repo"/bench/listening/songs/*.xml \
-  "$synth" "$tonequiver" | md5sum | cut -d' ' -f1)
-# Only a folder this script made (it holds .stamp) is ever cleared: --corpus must not
-# delete someone's own recordings.
-if [[ -d $corpus && ! -f $corpus/.stamp && -n $(ls -A "$corpus") ]]; then
-  echo "listening-report.sh: $corpus is not empty and holds no listening corpus; choose a new folder" >&2
-  exit 1
-fi
-if [[ ! -f $corpus/.stamp || $(cat "$corpus/.stamp") != "$stamp" ]]; then
-  echo "making the listening corpus in $corpus" >&2
-  rm -f "$corpus"/*.wav "$corpus/.stamp"
-  "$repo/bench/listening/make-corpus.sh" --tonequiver "$tonequiver" --vowel-synth "$synth" "$corpus"
-  echo "$stamp" >"$corpus/.stamp"
-fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -96,32 +49,7 @@ run() {  # CONFIG IN OUT
   esac
 }
 
-measure_clip() {  # CLIP: one line per configuration into work/CONFIG/CLIP.tsv
-  local clip=$1 name config out
-  name=$(basename "$clip" .wav)
-  for config in "${configs[@]}"; do
-    out=$outputs/$name.$config.wav
-    mkdir -p "$work/$config"
-    if run "$config" "$clip" "$out" 2>"$work/$config/$name.log" &&
-      figures=$("$report" --tsv "$clip" "$out" 2>>"$work/$config/$name.log"); then
-      printf '%s\t%s\n' "$name" "$figures" >"$work/$config/$name.tsv"
-    else
-      printf '%s\tfailed: %s\n' "$name" "$(tail -1 "$work/$config/$name.log")" >"$work/$config/$name.tsv"
-    fi
-  done
-}
-
-# Two clips at a time: enough to keep the run short on a small machine.
-pids=()
-for clip in "$corpus"/*.wav; do
-  measure_clip "$clip" &
-  pids+=($!)
-  if [[ ${#pids[@]} -ge 2 ]]; then
-    wait "${pids[0]}"
-    pids=("${pids[@]:1}")
-  fi
-done
-wait
+measure_clips "$report" "$outputs" "$corpus"/*.wav
 
 header=$("$report" --tsv-header)
 table() {  # CONFIG

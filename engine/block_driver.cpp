@@ -2,9 +2,11 @@
 // circular-buffer indices.
 //
 // Index arithmetic: a sample is written at writeIndex = inWrite, then inWrite
-// advances; the dry signal and the formant coefficients are read at
-// delayedIndex = inWrite + 2 = writeIndex + 3 (mod N), the sample written N - 3
-// samples ago, which lines them up with the shifter's output of this sample.
+// advances; the formant coefficients are read at delayedIndex = inWrite + 2 =
+// writeIndex + 3 (mod N), those of the sample written N - 3 samples ago. The
+// dry signal is read at inWrite = writeIndex + 1, the sample written N - 1
+// samples ago: the reported latency, and the delay of the shifter's grains,
+// so that "Mix" blends two aligned signals rather than making a comb filter.
 //
 // The block runs in stretches that end at an analysis hop, so that no sample
 // asks whether its hop is due, and the formant switch and the recording of
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "correction_share.h"
 #include "denormal_guard.h"
 #include "formant_lattice.h"
 #include "host_sample.h"
@@ -56,6 +59,7 @@ inline float takeInput(CorrectionEngine& e, const Block& block, uint32_t i, uint
 template <bool kFormantCorrection, bool kRecordStages>
 inline void produceOutput(CorrectionEngine& e, const Block& block, uint32_t i, float inSample,
                           uint32_t writeIndex, bool nextInBlock) {
+  const double share = advanceCorrectedShare(e);
   shiftPitch(e);
 
   // Overlapping grains of near-full-range floats can overflow the
@@ -74,8 +78,9 @@ inline void produceOutput(CorrectionEngine& e, const Block& block, uint32_t i, f
     correctedSample = boundByRecentPeak(e, shiftedSample);
   }
 
-  const double outSample = block.wet * static_cast<double>(correctedSample) +
-                           block.dry * static_cast<double>(e.inBuf[delayedIndex]);
+  const float drySample = e.inBuf[e.inWrite];
+  const double outSample = block.wet * shareCorrected(share, correctedSample, drySample) +
+                           block.dry * static_cast<double>(drySample);
   block.output1[i] = outSample;
   block.output0[i] = outSample;
   if constexpr (kRecordStages) {

@@ -35,6 +35,9 @@ using FloatArray = std::unique_ptr<float[]>;
 // samples, so that it reads every interpolation's neighbours in one run.
 inline constexpr uint32_t kGrainPadding = 3;
 
+// The held note before the first hop: no note, so no neighbour is favoured.
+inline constexpr int32_t kNoHeldNote = std::numeric_limits<int32_t>::min();
+
 struct CorrectionEngine {
   CorrectionEngine() = default;
   CorrectionEngine(const CorrectionEngine&) = delete;
@@ -78,6 +81,10 @@ struct CorrectionEngine {
   uint32_t lagMax = 0;
   uint32_t lagMin = 0;
   float lfoPhase = 0.0f;
+  // The scale note the target holds, in whole semitones relative to refA
+  // (kNoHeldNote before the first hop): a pitch must pass the midpoint to
+  // its neighbour by a margin before the target leaves it (target_pitch.cpp).
+  int32_t heldNote = kNoHeldNote;
 
   // Shifter state
   double inPhaseInc = 0.0;
@@ -173,6 +180,15 @@ struct CorrectionEngine {
   double levelGainAlpha = 0.0;
   double levelPowerAlphaComplement = 0.0;  // 1 - levelPowerAlpha
   double levelGainAlphaComplement = 0.0;   // 1 - levelGainAlpha
+
+  // Where the pitch ratio is exactly 1 the output is the dry voice, delayed
+  // by the latency; the share of the corrected path moves between 0 and 1 by
+  // correctedShareStep per sample (correction_share.h). correctedSpan counts
+  // the samples the output may still hold grains emitted at another ratio.
+  double correctedShare = 0.0;
+  double correctedShareStep = 0.0;
+  uint32_t correctedSpan = 0;
+  uint32_t correctedSpanLength = 0;
 
   // Per-block values: built at block start by the driver, read by the stages.
   int32_t noteState[12] = {};

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "correction_engine.h"
+#include "correction_share.h"
 #include "stages.h"
 
 namespace tonequiver {
@@ -67,6 +68,7 @@ void forgetPitch(CorrectionEngine& e) {
   e.inPitch = 0.0f;
   e.confidence = 0.0f;
   e.outPitch = 0.0f;
+  e.heldNote = kNoHeldNote;
 }
 
 }  // namespace
@@ -150,6 +152,7 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.grainSize = 0;
   setupSynthesisGuards(e);
   setupFormantMargin(e);
+  setupCorrectedShare(e);
 
   if (e.latencySink != nullptr) e.latencySink->declareLatency(static_cast<int32_t>(n - 1));
 }

@@ -10,6 +10,7 @@
 // adding a positive offset, truncating toward zero and subtracting it again,
 // which is exact over the whole range of pitches a hop can produce.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -38,6 +39,12 @@ constexpr float kTargetFloor = -48.0f;
 // true floor, so octaves, note indices and degrees stay inside the tables.
 constexpr float kPitchLimit = 120.0f;
 
+// How far past the midpoint between two scale notes a pitch must go, in
+// semitones, before the target leaves the note it holds for the other one.
+// Without it a pitch near the midpoint, or a vibrato across it, toggled the
+// target between the two notes at every hop.
+constexpr double kHoldMarginSemitones = 0.25;
+
 bool isUsablePitch(float pitch) {
   return std::fabs(pitch) <= kPitchLimit;
 }
@@ -45,6 +52,12 @@ bool isUsablePitch(float pitch) {
 // ⌊value⌋ for values above -offset.
 int32_t offsetFloor(double value, int32_t offset) {
   return static_cast<int32_t>(value + offset) - offset;
+}
+
+// The semitone (relative to refA) of scale position `degree`.
+int32_t degreeSemitone(const CorrectionEngine& engine, int32_t degree) {
+  const int32_t octave = offsetFloor(static_cast<double>(degree) / engine.scaleSize, 32);
+  return 12 * octave + engine.degreeToNote[degree - octave * engine.scaleSize];
 }
 
 // Fundamental of `pitch` in cycles per sample; the exponent and the power are
@@ -162,6 +175,7 @@ void updateTargetPitch(CorrectionEngine& engine) {
   float pos = single((wide(x) - lowNote) / span + engine.noteToDegree[(lowNote + 12) % 12]);
   if (lowNote < 0) pos = single(wide(pos) - scaleSize);
   float p = single(static_cast<double>(scaleSize) * octave + wide(pos));
+  const float position = p;
 
   // Correction toward the nearer enclosing scale note: a sine-shaped step at
   // the midpoint whose width is the smoothness (at least kMinWidth).
@@ -169,12 +183,38 @@ void updateTargetPitch(CorrectionEngine& engine) {
   const float frac = single(wide(p) - lowDeg - 0.5);
   const float g = span > 2 ? single(span / 2.0) : 1.0f;
   const float w = engine.smoothWidth < kMinWidth ? kMinWidth : engine.smoothWidth;
-  float c = single(wide(frac) * wide(g) / wide(w));
+
+  // Holding the sounding note: when the target holds one of the two notes,
+  // the step moves toward the other one by the margin (in scale positions),
+  // so the pitch must pass the midpoint by that much to leave it. The margin
+  // leaves room for the whole step before the next note, so that the target
+  // reaches it there: at most 0.5 - w / (2g).
+  const int32_t lowTone = degreeSemitone(engine, lowDeg);
+  const int32_t highTone = degreeSemitone(engine, lowDeg + 1);
+  const double room = std::max(0.0, 0.5 - wide(w) / (2.0 * wide(g)));
+  const double margin = std::min(kHoldMarginSemitones / span, room);
+  const bool holding = engine.heldNote == lowTone || engine.heldNote == highTone;
+  float side = frac;
+  if (holding)
+    side = single(engine.heldNote == lowTone ? wide(frac) - margin : wide(frac) + margin);
+
+  float c = single(wide(side) * wide(g) / wide(w));
   if (c < -0.5f) c = -0.5f;
   if (c > 0.5f) c = 0.5f;
+  // A pitch away from the held note (the first hop, or a leap) is corrected
+  // as it stands and holds the nearer note from the next hop on. The held
+  // note changes where the step is complete, so that the target is
+  // continuous at every smoothness.
+  if (!holding) {
+    engine.heldNote = side < 0.0f ? lowTone : highTone;
+  } else if (c <= -0.5f) {
+    engine.heldNote = lowTone;
+  } else if (c >= 0.5f) {
+    engine.heldNote = highTone;
+  }
   const float curve = single(0.5 * std::sin(kPi * wide(c)) + 0.5);
   const float goal = single(lowDeg + wide(curve));
-  if ((frac < 0.0f && lowSnap) || (frac >= 0.0f && highSnap)) {
+  if ((side < 0.0f && lowSnap) || (side >= 0.0f && highSnap)) {
     const double strength = wide(engine.paramStrength);
     p = single(strength * wide(goal) + (1.0 - strength) * wide(p));
   }
@@ -189,6 +229,13 @@ void updateTargetPitch(CorrectionEngine& engine) {
         scaleSize;
     p = single(wide(p) + steps);
   }
+
+  // Where neither the correction, the shift nor the quantised LFO has moved
+  // the scale position, and the rotation moves no note, the way back to
+  // semitones is taken exactly: the target is the pulled pitch itself, so
+  // that a voice nothing corrects keeps a pitch ratio of exactly 1 (the
+  // round trip through the scale position is a few roundings off).
+  const bool unmoved = p == position && (engine.rotateSteps == 0 || scaleSize == 12);
 
   p = single(wide(p) + engine.rotateSteps);
 
@@ -208,6 +255,8 @@ void updateTargetPitch(CorrectionEngine& engine) {
   float u = single((wide(y) - lo) * d + degreeToNote[lo]);
   u = single(wide(u) + 12.0 * octave2);
   u = single(wide(u) - (degreeToNote[engine.rotateSteps] - degreeToNote[0]));
+
+  if (unmoved) u = t;
 
   if (engine.paramLfoQuantise <= 0) u = single(wide(u) + 2.0 * wide(lfoValue));
 

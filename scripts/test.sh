@@ -2,7 +2,7 @@
 # Builds Tonequiver and runs its whole test suite:
 #   0. every C and C++ file as clang-format lays it out;
 #   1. the release build with warnings as errors, and every test, then the listening
-#      report on it (figures only: it never fails the run);
+#      and hard-tune reports on it (figures only: they never fail the run);
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build, and every test
 #      (leak checking on);
 #   3. a ThreadSanitizer build of the plug-in, host and engine tests (among them the
@@ -57,6 +57,15 @@ if command -v text2wave >/dev/null && command -v lv2file >/dev/null &&
   bench/listening-report.sh --build build || echo "listening report: could not be made (see above)"
 else
   echo "== listening report skipped: needs festival, lv2file and the report built with aubio"
+fi
+# The hard-tune report: note flips and tuning beside fat1, the null at the
+# default settings and "Mix" 0.5 of white noise, on the same corpus.
+if command -v text2wave >/dev/null && command -v lv2file >/dev/null &&
+  [[ -x build/bench/hard_tune/hard_tune_measures ]]; then
+  echo "== hard-tune report"
+  bench/hard-tune-report.sh --build build || echo "hard-tune report: could not be made (see above)"
+else
+  echo "== hard-tune report skipped: needs festival, lv2file and the measures built with aubio"
 fi
 [[ $quick -eq 1 ]] && exit 0
 

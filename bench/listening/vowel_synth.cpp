@@ -3,8 +3,8 @@
 // formant resonators. Narrow formants are what make an envelope-restoring
 // effect misbehave when the harmonics move under them, so the bandwidths here
 // are narrower than a real voice's. The output is fully deterministic.
-//   vowel_synth VOWEL MIDI_NOTE CENTS_OFF RATE SECONDS OUT.wav
-//   VOWEL: ah, oh or ee
+//   vowel_synth VOWEL MIDI_NOTE CENTS_OFF RATE SECONDS OUT.wav [VIBRATO_CENTS]
+//   VOWEL: ah, oh or ee; VIBRATO_CENTS: the vibrato's depth (default 25)
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -77,9 +77,11 @@ double envelope(double t, double seconds) {
   return 1.0;
 }
 
-MonoAudio sing(const Vowel& vowel, double midiNote, double centsOff, int rate, double seconds) {
+constexpr double kDefaultVibratoCents = 25.0;
+
+MonoAudio sing(const Vowel& vowel, double midiNote, double centsOff, int rate, double seconds,
+               double vibratoCents) {
   constexpr double kVibratoHz = 5.3;
-  constexpr double kVibratoCents = 25.0;
   constexpr double kPeak = 0.7079;  // -3 dBFS
   MonoAudio audio{rate, std::vector<double>(static_cast<size_t>(seconds * rate))};
   std::vector<Resonator> resonators;
@@ -89,7 +91,7 @@ MonoAudio sing(const Vowel& vowel, double midiNote, double centsOff, int rate, d
     const double t = static_cast<double>(i) / rate;
     // The vibrato grows in over the first second of the note, as singers do.
     const double vibrato =
-        kVibratoCents * std::min(1.0, t) * std::sin(2.0 * std::numbers::pi * kVibratoHz * t);
+        vibratoCents * std::min(1.0, t) * std::sin(2.0 * std::numbers::pi * kVibratoHz * t);
     const double cents = 100.0 * (midiNote - 69.0) + centsOff + vibrato;
     phase += 440.0 * std::pow(2.0, cents / 1200.0) / rate;
     phase -= std::floor(phase);
@@ -109,14 +111,17 @@ MonoAudio sing(const Vowel& vowel, double midiNote, double centsOff, int rate, d
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7) {
-    std::fprintf(stderr, "usage: vowel_synth ah|oh|ee MIDI_NOTE CENTS_OFF RATE SECONDS OUT.wav\n");
+  if (argc != 7 && argc != 8) {
+    std::fprintf(stderr,
+                 "usage: vowel_synth ah|oh|ee MIDI_NOTE CENTS_OFF RATE SECONDS OUT.wav "
+                 "[VIBRATO_CENTS]\n");
     return 2;
   }
   try {
     const Vowel vowel = vowelFormants(argv[1]);
-    const MonoAudio audio =
-        sing(vowel, std::stod(argv[2]), std::stod(argv[3]), std::stoi(argv[4]), std::stod(argv[5]));
+    const double vibratoCents = argc == 8 ? std::stod(argv[7]) : kDefaultVibratoCents;
+    const MonoAudio audio = sing(vowel, std::stod(argv[2]), std::stod(argv[3]), std::stoi(argv[4]),
+                                 std::stod(argv[5]), vibratoCents);
     tonequiver::listening::writeMonoFloat(argv[6], audio);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vowel_synth: %s\n", e.what());

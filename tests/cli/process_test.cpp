@@ -20,8 +20,8 @@ int64_t firstNonZero(const Audio& audio) {
 }
 
 // With Mix at 0 the plug-in passes its input through its dry delay line,
-// which is bufSize - 3 samples long while it reports bufSize - 1 as its
-// latency: compensated output sample k is input sample k + 2, exactly.
+// which is as long as the latency it reports (bufSize - 1): compensated, the
+// output is the input, sample for sample.
 TEST_F(ProcessTest, LatencyCompensationShiftsTheDryPathByTheReportedDelay) {
   struct Case {
     int rate;
@@ -41,7 +41,7 @@ TEST_F(ProcessTest, LatencyCompensationShiftsTheDryPathByTheReportedDelay) {
       const Audio out = readAudio(path("out.wav"));
       EXPECT_EQ(out.rate, c.rate);
       ASSERT_EQ(out.frames(), frames);
-      const int64_t dryDelay = c.reportedLatency - 2;
+      const int64_t dryDelay = c.reportedLatency;
       EXPECT_EQ(firstNonZero(out),
                 compensate ? where + dryDelay - c.reportedLatency : where + dryDelay);
       const int64_t peak = firstNonZero(out);
@@ -119,7 +119,8 @@ TEST_F(ProcessTest, IntegerOutputClipsAndWarns) {
 
 // A change at time t takes effect at the start of the block holding t. With
 // Mix 0 the output is the dry input (a constant here); switching Mix to 1
-// changes the output from that block on.
+// changes the output from that block on (a pitch shift makes the corrected
+// path differ from the dry voice).
 TEST_F(ProcessTest, AutomationTakesEffectAtTheBlockBoundaryAtOrBeforeItsTime) {
   Audio constant;
   constant.samples.assign(12000, 0.25f);
@@ -136,13 +137,13 @@ TEST_F(ProcessTest, AutomationTakesEffectAtTheBlockBoundaryAtOrBeforeItsTime) {
     std::snprintf(line, sizeof line, "time,parameter,value\n0,mix,0\n%.9f, Mix ,1\n",
                   c.frame / 44100.0);
     writeBytes(path("auto.csv"), std::vector<uint8_t>(line, line + std::strlen(line)));
-    const RunResult run =
-        runCommand({"process", path("in.wav"), path("out.wav"), "--float",
-                    "--no-latency-compensation", "--block", std::to_string(c.block), "-s",
-                    "Formant correction=off", "--automate", path("auto.csv")});
+    const RunResult run = runCommand({"process", path("in.wav"), path("out.wav"), "--float",
+                                      "--no-latency-compensation", "--block",
+                                      std::to_string(c.block), "-s", "Formant correction=off", "-s",
+                                      "Pitch shift=1", "--automate", path("auto.csv")});
     ASSERT_EQ(run.status, 0) << run.err;
     const Audio out = readAudio(path("out.wav"));
-    for (int64_t i = 2045; i < c.boundary; ++i) {
+    for (int64_t i = 2047; i < c.boundary; ++i) {
       ASSERT_EQ(out.samples[static_cast<size_t>(i)], 0.25f) << "at " << i;
     }
     EXPECT_NE(out.samples[static_cast<size_t>(c.boundary)], 0.25f);

@@ -39,14 +39,14 @@ class DriverTest : public ::testing::Test {
   CorrectionEngine engine;
 };
 
-TEST_F(DriverTest, MixZeroIsTheInputDelayedByBufferLessThree) {
+TEST_F(DriverTest, MixZeroIsTheInputDelayedByTheReportedLatency) {
   for (int formant : {0, 1}) {
     setupEngine(engine, kRate);
     engine.paramMix = 0.0f;
     engine.paramFormantCorrection = formant;
     const auto input = voiceLike(6000);
     const Output out = run(engine, input, 512);
-    const size_t delay = engine.bufSize - 3;
+    const size_t delay = engine.bufSize - 1;
     for (size_t i = 0; i < input.size(); ++i) {
       const double expected =
           i < delay ? 0.0 : static_cast<double>(static_cast<float>(input[i - delay]));
@@ -124,7 +124,7 @@ TEST_F(DriverTest, NonFiniteInputSamplesAreTakenAsSilence) {
   input[12] = -std::numeric_limits<double>::infinity();
   input[13] = 1e300;  // finite as a double, but not as a single-precision sample
   const Output out = run(engine, input, 512);
-  const size_t delay = engine.bufSize - 3;
+  const size_t delay = engine.bufSize - 1;
   for (size_t i = 10; i <= 13; ++i) EXPECT_EQ(out.right[i + delay], 0.0) << i;
   EXPECT_EQ(out.right[14 + delay], 0.25);
 }

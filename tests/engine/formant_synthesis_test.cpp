@@ -463,13 +463,15 @@ Stream runDriver(CorrectionEngine& en, const std::vector<double>& input, size_t 
 using test::widened;
 
 // Switching the correction on silences the processed part for 4425 samples and
-// then fades it in; the dry part of the mix is not faded.
+// then fades it in; the dry part of the mix is not faded. (A shift keeps the
+// pitch ratio away from 1, where the output would be the dry voice.)
 TEST_F(FormantSynthesisTest, SwitchingOnFadesTheProcessedPartIn) {
   const auto input = widened(voiceLike(6 * 4096));
   for (const float mix : {1.0f, 0.5f}) {
     CorrectionEngine en;
     fresh(en);
     en.paramMix = mix;
+    en.paramShift = 1.0f;
     std::vector<double> left(input.size()), right(input.size());
     en.paramFormantCorrection = 0;
     processBlock(en, input.data(), left.data(), right.data(), 4096);
@@ -477,7 +479,7 @@ TEST_F(FormantSynthesisTest, SwitchingOnFadesTheProcessedPartIn) {
     for (size_t start = 4096; start < input.size(); start += 4096) {
       processBlock(en, input.data() + start, left.data() + start, right.data() + start, 4096);
     }
-    const size_t delay = en.bufSize - 3;
+    const size_t delay = en.bufSize - 1;
     const double dry = 1.0 - static_cast<double>(mix);
     for (size_t i = 4096; i < 4096 + 4425; ++i) {
       ASSERT_EQ(right[i], dry * static_cast<double>(static_cast<float>(input[i - delay]))) << i;
@@ -582,7 +584,7 @@ std::vector<double> sungOh(size_t length) {
 TEST_F(FormantSynthesisTest, ASungVowelDoesNotRunAway) {
   const auto input = sungOh(2 * kRate);
   const auto out = runDriver(engine, input);
-  const size_t delay = engine.bufSize - 3;
+  const size_t delay = engine.bufSize - 1;
   const auto peak = [](const std::vector<double>& signal, size_t from, size_t to) {
     double result = 0.0;
     for (size_t i = from; i < to; ++i) result = std::max(result, std::fabs(signal[i]));

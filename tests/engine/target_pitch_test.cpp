@@ -2,10 +2,13 @@
 // phase increments handed to the shifter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "correction_engine.h"
 #include "stages.h"
@@ -43,8 +46,15 @@ class TargetPitchTest : public ::testing::Test {
     for (int k : kWhiteNotes) engine.paramNotes[k] = kSnap;
   }
 
-  // One block start and one hop for the detected pitch `inPitch`.
+  // One block start and one hop for the detected pitch `inPitch`, with no
+  // note held from an earlier hop.
   float target(float inPitch) {
+    engine.heldNote = kNoHeldNote;
+    return nextTarget(inPitch);
+  }
+
+  // The same, holding the note the earlier hops left.
+  float nextTarget(float inPitch) {
     prepareScale(engine);
     engine.inPitch = inPitch;
     updateTargetPitch(engine);
@@ -269,6 +279,118 @@ TEST_F(TargetPitchTest, SmoothnessReplacesTheStepByASineTransition) {
   EXPECT_NEAR(target(0.75f), 3.0 * (0.5 - 0.5 * std::sin(M_PI * 0.25 * 1.5 / 0.8)), 2e-6);
 }
 
+// A pitch nothing corrects, shifts or moves comes back bit for bit, so that
+// the pitch ratio is exactly 1: every note "in" (with any rotation), and a
+// seven-note scale at strength 0, which a rotation would move, without it.
+TEST_F(TargetPitchTest, AnUncorrectedPitchIsKeptExactly) {
+  const float pitches[] = {-30.7123f, -24.0f, -12.3f,  -7.77f,    -0.3f, -1e-6f,
+                           0.0f,      0.51f,  5.4321f, 11.99999f, 19.1f};
+  for (const int32_t rotate : {0, 2}) {
+    engine.paramRotate = rotate;
+    for (const float pitch : pitches) EXPECT_EQ(target(pitch), pitch) << pitch << " " << rotate;
+  }
+  engine.paramRotate = 0;
+  useWhiteScale();
+  engine.paramStrength = 0.0f;
+  for (const float pitch : pitches) EXPECT_EQ(target(pitch), pitch) << pitch;
+}
+
+// Hard tune holds the note it has until the pitch passes the midpoint to the
+// neighbour by a quarter of a semitone; hop after hop, each pitch gives its
+// target.
+struct HoldCase {
+  const char* name;
+  bool whiteScale;  // A B C D E F G snap, the rest out; otherwise every note snaps
+  int32_t inNote;   // a note set to "in" instead (-1: none)
+  float shift;
+  std::vector<std::pair<float, float>> hops;  // detected pitch, target
+};
+
+std::ostream& operator<<(std::ostream& out, const HoldCase& c) {
+  return out << c.name;
+}
+
+class TargetPitchHoldTest : public TargetPitchTest,
+                            public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(TargetPitchHoldTest, KeepsTheHeldNoteWithinTheMargin) {
+  const HoldCase& c = GetParam();
+  useNotes(kOut);
+  if (c.whiteScale) useWhiteScale();
+  if (c.inNote >= 0) engine.paramNotes[c.inNote] = kIn;
+  engine.paramShift = c.shift;
+  engine.heldNote = kNoHeldNote;
+  for (const auto& [pitch, expected] : c.hops) {
+    EXPECT_NEAR(nextTarget(pitch), expected, kRoundingTolerance) << "pitch " << pitch;
+  }
+}
+
+const HoldCase kHoldCases[] = {
+    {"semitone up and back",
+     false,
+     -1,
+     0.0f,
+     {{0.3f, 0.0f}, {0.7f, 0.0f}, {0.76f, 1.0f}, {0.3f, 1.0f}, {0.24f, 0.0f}}},
+    // C to D: the same quarter semitone, half a position step.
+    {"whole tone",
+     true,
+     -1,
+     0.0f,
+     {{3.9f, 3.0f}, {4.2f, 3.0f}, {4.3f, 5.0f}, {3.8f, 5.0f}, {3.7f, 3.0f}}},
+    // E "in" keeps its side uncorrected, held as long as F is not reached.
+    {"in beside snap",
+     true,
+     7,
+     0.0f,
+     {{7.2f, 7.2f}, {7.7f, 7.7f}, {7.8f, 8.0f}, {7.4f, 8.0f}, {7.2f, 7.2f}}},
+    {"far move takes the nearer note",
+     false,
+     -1,
+     0.0f,
+     {{0.3f, 0.0f}, {5.7f, 6.0f}, {5.3f, 6.0f}, {-7.6f, -8.0f}}},
+    // One scale step up from the held note: C held shifts to D, D to E.
+    {"shift moves the held note", true, -1, 1.0f, {{3.9f, 5.0f}, {4.2f, 5.0f}, {4.3f, 7.0f}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TargetPitchHoldTest, ::testing::ValuesIn(kHoldCases));
+
+// With smoothness the held note moves the whole transition by the margin
+// (less where the transition would not reach the next note): from a pitch on
+// a note, the target is continuous up and down and lags behind the pitch on
+// each way.
+TEST_F(TargetPitchTest, HoldKeepsTheSmoothTransitionContinuous) {
+  useNotes(kOut);
+  for (const float smooth : {0.0f, 0.3f, 1.0f}) {
+    SCOPED_TRACE(smooth);
+    engine.paramSmooth = smooth;
+    engine.heldNote = kNoHeldNote;
+    float previous = nextTarget(0.0f);
+    float largestStep = 0.0f;
+    // Pitches from..to in thousandths of a semitone, one hop each; returns
+    // the target at the midpoint 0.5 on the way.
+    const auto sweep = [&](int from, int to) {
+      float atMidpoint = 0.0f;
+      for (int i = from; i != to + (to > from ? 1 : -1); i += to > from ? 1 : -1) {
+        const float target = nextTarget(static_cast<float>(i) / 1000.0f);
+        largestStep = std::max(largestStep, std::fabs(target - previous));
+        previous = target;
+        if (i == 500) atMidpoint = target;
+      }
+      return atMidpoint;
+    };
+    const float up = sweep(1, 1000);
+    EXPECT_EQ(previous, 1.0f);
+    sweep(1001, 1200);
+    const float down = sweep(1199, 0);
+    EXPECT_EQ(previous, 0.0f);
+    EXPECT_LT(up, 0.5f);
+    EXPECT_GT(down, 0.5f);
+    // Hard tune steps by one note; a transition of 0.24 semitones or more
+    // moves by at most its slope (pi/2 over the width) times 0.001.
+    EXPECT_LE(largestStep, smooth == 0.0f ? 1.0f : 0.007f);
+  }
+}
+
 // A pitch rounding to just below a multiple of 12 (or of the scale size) is
 // taken as the first note (degree) of the next octave, not as note 12.
 TEST_F(TargetPitchTest, PositionsRoundingUpToAWholeOctaveBelongToTheNextOctave) {
@@ -278,8 +400,10 @@ TEST_F(TargetPitchTest, PositionsRoundingUpToAWholeOctaveBelongToTheNextOctave) 
   EXPECT_NEAR(target(0.0f), 0.0f, kRoundingTolerance);  // y rounds to 12
   useWhiteScale();
   EXPECT_NEAR(target(0.0f), 0.0f, kRoundingTolerance);  // y rounds to 7
+  // The correction leaves the position (0, rounded) where it is: the pitch,
+  // a hair below A, is kept as it is.
   engine.paramShift = 0.0f;
-  EXPECT_EQ(target(tiny), 0.0f);
+  EXPECT_EQ(target(tiny), tiny);
 }
 
 TEST_F(TargetPitchTest, PhaseIncrementsFollowDetectedAndTargetPitch) {

@@ -1,0 +1,41 @@
+// Where the settings correct nothing, a recorded sung phrase comes out of the
+// command exactly as it went in: the plug-in passes the voice with the delay
+// it reports, and the command's latency compensation removes that delay.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command_fixture.h"
+
+namespace cli_test {
+namespace {
+
+class TransparencyTest : public CommandTest {};
+
+TEST_F(TransparencyTest, SettingsThatCorrectNothingGiveTheInputBack) {
+  const Audio voice = readAudio(TEST_FIXTURES_DIR "/sung-phrase.wav");
+  writeAudio(path("in.wav"), voice);
+  const std::vector<std::vector<std::string>> settings = {
+      {},
+      {"-s", "Formant correction=off"},
+      // A scale of "in" notes at full strength leaves every pitch where it is.
+      {"-s", "Correction strength=1", "-s", "Formant warp=0.5"},
+  };
+  for (const auto& extra : settings) {
+    std::vector<std::string> arguments = {"process", path("in.wav"), path("out.wav"), "-q",
+                                          "--float"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const RunResult run = runCommand(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Audio out = readAudio(path("out.wav"));
+    ASSERT_EQ(out.frames(), voice.frames());
+    for (size_t i = 0; i < voice.samples.size(); ++i) {
+      ASSERT_EQ(out.samples[i], voice.samples[i])
+          << (extra.empty() ? "defaults" : extra[1]) << " " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cli_test
