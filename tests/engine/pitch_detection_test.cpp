@@ -240,14 +240,13 @@ double centsBetween(float pitch, double frequency, double refA) {
   return 100.0 * static_cast<double>(pitch) - 1200.0 * std::log2(frequency / refA);
 }
 
-// Sung vowels through narrow formants, as the listening corpus has them.
-using Formants = std::vector<std::pair<double, double>>;
-const Formants kNarrowAh = {{750, 40}, {1150, 50}, {2600, 70}, {3400, 90}};
-const Formants kNarrowOh = {{450, 35}, {800, 45}, {2600, 70}, {3300, 90}};
-const Formants kNarrowEe = {{300, 30}, {2250, 60}, {3000, 80}, {3700, 100}};
-const Formants kWideAh = {{750, 120}, {1150, 150}, {2600, 200}};
-const Formants kWideOh = {{450, 100}, {800, 120}, {2600, 200}};
-const Formants kWideEe = {{300, 90}, {2250, 150}, {3000, 200}};
+using testutil::Formants;
+using testutil::kNarrowAh;
+using testutil::kNarrowEe;
+using testutil::kNarrowOh;
+using testutil::kWideAh;
+using testutil::kWideEe;
+using testutil::kWideOh;
 
 std::vector<double> steadyVowel(double rate, double hz, const Formants& formants,
                                 double seconds = 1.0, double vibratoCents = 0.0) {
