@@ -2,7 +2,7 @@
 # Builds Tonequiver and runs its whole test suite:
 #   0. every C and C++ file as clang-format lays it out;
 #   1. the release build with warnings as errors, and every test, then the listening
-#      report on it (figures only: it never fails the run);
+#      and pitch-accuracy reports on it (figures only: they never fail the run);
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build, and every test
 #      (leak checking on);
 #   3. a ThreadSanitizer build of the plug-in, host and engine tests (among them the
@@ -57,6 +57,15 @@ if command -v text2wave >/dev/null && command -v lv2file >/dev/null &&
   bench/listening-report.sh --build build || echo "listening report: could not be made (see above)"
 else
   echo "== listening report skipped: needs festival, lv2file and the report built with aubio"
+fi
+# The pitch-accuracy report: the detector against praat and aubio, hard tune
+# beside fat1 (corpus cached in build/); figures only.
+if command -v praat >/dev/null && command -v aubiopitch >/dev/null &&
+  command -v lv2file >/dev/null && [[ -x build/bench/pitch_accuracy/pitch_compare ]]; then
+  echo "== pitch-accuracy report"
+  bench/pitch-accuracy-report.sh --build build || echo "pitch-accuracy report: could not be made (see above)"
+else
+  echo "== pitch-accuracy report skipped: needs praat, aubio-tools, lv2file and the measures built"
 fi
 [[ $quick -eq 1 ]] && exit 0
 
