@@ -181,12 +181,43 @@ void normaliseByOverlap(const CorrectionEngine& engine, const float* prefix, flo
   const float* r = engine.fftTime.get();
   const uint32_t m = engine.bufSize / 2;
   const double whole = static_cast<double>(prefix[m]);
-  for (uint32_t lag = begin; lag < end; ++lag) {
+  const double twiceWhole = 2.0 * whole;
+  const Double4 wholes = {whole, whole, whole, whole};
+  const Double4 twiceWholes = {twiceWhole, twiceWhole, twiceWhole, twiceWhole};
+  const Double4 zeros = {};
+  uint32_t lag = begin;
+  for (; lag + 4 <= end; lag += 4) {
+    // prefix[m - lag - 3 ... m - lag], reversed to run with the lags.
+    const Double4 head = __builtin_convertvector(reversed(load4(prefix + (m - lag - 3))), Double4);
+    const Double4 tail = __builtin_convertvector(load4(prefix + lag), Double4);
+    const Double4 overlap = head + wholes - tail;
+    const Double4 value = twiceWholes * __builtin_convertvector(load4(r + lag), Double4) / overlap;
+    store4(c + lag, __builtin_convertvector(overlap > zeros ? value : zeros, Float4));
+  }
+  for (; lag < end; ++lag) {
     const double overlap =
         static_cast<double>(prefix[m - lag]) + whole - static_cast<double>(prefix[lag]);
-    c[lag] = overlap > 0.0 ? static_cast<float>(2.0 * whole * static_cast<double>(r[lag]) / overlap)
+    c[lag] = overlap > 0.0 ? static_cast<float>(twiceWhole * static_cast<double>(r[lag]) / overlap)
                            : 0.0f;
   }
+}
+
+// The height of the highest peak of c in [begin, end) (a value above 0, above
+// the one before it and not below the one after it), 0 when there is none.
+float highestPeak(const float* c, uint32_t begin, uint32_t end) {
+  const Float4 zero = {};
+  Float4 highest = zero;
+  uint32_t lag = begin;
+  for (; lag + 4 <= end; lag += 4) {
+    const Float4 at = load4(c + lag);
+    const Int4 peak = (at > load4(c + lag - 1)) & (at >= load4(c + lag + 1)) & (at > zero);
+    highest = (peak & (at > highest)) ? at : highest;
+  }
+  float best = std::max(std::max(highest[0], highest[1]), std::max(highest[2], highest[3]));
+  for (; lag < end; ++lag) {
+    if (c[lag] > c[lag - 1] && c[lag] >= c[lag + 1] && c[lag] > best) best = c[lag];
+  }
+  return best;
 }
 
 // Where the peak of c at `lag` truly lies, between lag - 1 and lag + 1:
@@ -215,26 +246,26 @@ void choosePitch(CorrectionEngine& engine) {
   const uint32_t end = lagSearchEnd(engine);
   const uint32_t begin = std::max(firstLagBelowZero(r, 1, end), engine.lagMin);
 
-  Peak chosen, highest;
+  Peak chosen;
+  float highest = 0.0f;
   if (begin < end) {
     normaliseByOverlap(engine, engine.fftIm.get(), c, begin - 1, end + 1);
     const auto isPeak = [c](uint32_t lag) {
       return c[lag] > c[lag - 1] && c[lag] >= c[lag + 1] && c[lag] > 0.0f;
     };
-    for (uint32_t lag = begin; lag < end; ++lag) {
-      if (isPeak(lag) && c[lag] > highest.height) highest = {c[lag], lag};
-    }
-    const float bar = std::max(engine.voicedThreshold, kNearHighest * highest.height);
+    highest = highestPeak(c, begin, end);
+    const float bar = std::max(engine.voicedThreshold, kNearHighest * highest);
     for (uint32_t lag = begin; lag < end; ++lag) {
       if (!isPeak(lag) || c[lag] < bar) continue;
       // A strong second harmonic (on a formant an octave above the voice)
       // makes a peak at half the period nearly as high as the period's; the
       // period's peak stands clearly higher at twice the lag.
       const uint32_t spread = std::max(2u, lag / 32);
-      if (2 * lag +
-          spread<end&& * std::max_element(c + 2 * lag - spread, c + 2 * lag + spread + 1)> c[lag] +
-          kRiseAtTwice) {
-        continue;
+      const uint32_t twiceFrom = 2 * lag - spread;
+      const uint32_t twiceTo = 2 * lag + spread;
+      if (twiceTo < end) {
+        const float atTwice = *std::max_element(c + twiceFrom, c + twiceTo + 1);
+        if (atTwice > c[lag] + kRiseAtTwice) continue;
       }
       chosen = {c[lag], lag};
       break;
@@ -244,8 +275,8 @@ void choosePitch(CorrectionEngine& engine) {
   if (chosen.lag == 0) {
     // No lag is periodic enough: unvoiced, at the height of the best there is.
     // Without any peak the previous confidence stands.
-    if (highest.lag != 0) engine.confidence = highest.height;
-    if (highest.lag == 0 && engine.confidence >= engine.voicedThreshold) {
+    if (highest > 0.0f) engine.confidence = highest;
+    if (highest == 0.0f && engine.confidence >= engine.voicedThreshold) {
       engine.inPitch = pitchOfPeriod(engine.refA, engine.periodMin);
     }
     return;
