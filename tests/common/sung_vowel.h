@@ -62,4 +62,18 @@ inline std::vector<double> sungVowel(const SungVowel& v) {
   return signal;
 }
 
+// A vowel without fades, for measures that need its pitch from the first
+// sample on: steady, or with a vibrato of `vibratoCents`.
+inline std::vector<double> unfadedVowel(double rate, double hz, const Formants& formants,
+                                        double seconds, double vibratoCents = 0.0) {
+  SungVowel v;
+  v.rate = rate;
+  v.hz = hz;
+  v.vibratoCents = vibratoCents;
+  v.seconds = seconds;
+  v.fades = false;
+  v.formants = formants;
+  return sungVowel(v);
+}
+
 }  // namespace testutil

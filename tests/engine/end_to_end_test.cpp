@@ -124,18 +124,6 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-std::vector<double> sungVowel(double rate, double hz, const testutil::Formants& formants,
-                              double seconds, double vibratoCents) {
-  testutil::SungVowel v;
-  v.rate = rate;
-  v.hz = hz;
-  v.vibratoCents = vibratoCents;
-  v.seconds = seconds;
-  v.fades = false;
-  v.formants = formants;
-  return testutil::sungVowel(v);
-}
-
 double centsFrom(double frequency, double note) {
   return 1200.0 * std::log2(frequency / note);
 }
@@ -211,8 +199,8 @@ TEST(EndToEndTest, HardTunedSteadyVowelsSitOnTheNoteAtEveryRegister) {
       SCOPED_TRACE(testing::Message()
                    << vowel.name << " " << n.name << ", " << offCents << " cents");
       const double note = 440.0 * std::pow(2.0, n.semitonesFromA4 / 12.0);
-      const std::vector<double> input =
-          sungVowel(kRate, note * std::pow(2.0, offCents / 1200.0), vowel.formants, 1.5, 0.0);
+      const std::vector<double> input = testutil::unfadedVowel(
+          kRate, note * std::pow(2.0, offCents / 1200.0), vowel.formants, 1.5, 0.0);
       const std::vector<double> cents = centsPerWindow(settled(hardTuned(input, 0)), note, kRate);
       size_t within = 0;
       for (const double c : cents) within += std::fabs(c) <= 10.0 ? 1 : 0;
@@ -230,8 +218,8 @@ TEST(EndToEndTest, HardTunedSteadyVowelsSitOnTheNoteAtEveryRegister) {
 TEST(EndToEndTest, APhraseAtTheHighestRatesLandsAsAt96kHz) {
   const double note = 440.0 * std::pow(2.0, -14.0 / 12.0);  // G3
   const auto landing = [&](uint32_t rate) {
-    const std::vector<double> input =
-        sungVowel(rate, note * std::pow(2.0, 30.0 / 1200.0), testutil::kNarrowAh, 2.0, 25.0);
+    const std::vector<double> input = testutil::unfadedVowel(
+        rate, note * std::pow(2.0, 30.0 / 1200.0), testutil::kNarrowAh, 2.0, 25.0);
     return median(centsPerWindow(settled(hardTuned(input, 0, rate), rate), note, rate));
   };
   const double at96 = landing(96000);

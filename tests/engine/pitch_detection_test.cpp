@@ -248,17 +248,7 @@ using testutil::kWideAh;
 using testutil::kWideEe;
 using testutil::kWideOh;
 
-std::vector<double> steadyVowel(double rate, double hz, const Formants& formants,
-                                double seconds = 1.0, double vibratoCents = 0.0) {
-  testutil::SungVowel v;
-  v.rate = rate;
-  v.hz = hz;
-  v.vibratoCents = vibratoCents;
-  v.seconds = seconds;
-  v.fades = false;
-  v.formants = formants;
-  return testutil::sungVowel(v);
-}
+using testutil::unfadedVowel;
 
 double noteHz(int semitonesFromA4) {
   return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
@@ -291,7 +281,8 @@ TEST(PitchDetectionVowels, SteadyVowelsAtEveryRegisterAreReadBetweenLags) {
         CorrectionEngine engine;
         setupEngine(engine, rate);
         const double hz = noteHz(note.semitonesFromA4);
-        const std::vector<Hop> hops = detectHops(engine, steadyVowel(rate, hz, vowel.formants));
+        const std::vector<Hop> hops =
+            detectHops(engine, unfadedVowel(rate, hz, vowel.formants, 1.0));
         // The formants ring in over the first hops.
         ASSERT_GT(hops.size(), 4u);
         for (size_t i = 4; i < hops.size(); ++i) {
@@ -321,7 +312,7 @@ TEST(PitchDetectionVowels, LowNarrowVowelsWithVibratoHaveNoGrossError) {
     CorrectionEngine engine;
     setupEngine(engine, c.rate);
     const std::vector<Hop> hops =
-        detectHops(engine, steadyVowel(c.rate, c.hz, c.formants, 3.0, 40.0));
+        detectHops(engine, unfadedVowel(c.rate, c.hz, c.formants, 3.0, 40.0));
     size_t voiced = 0;
     for (const Hop& hop : hops) {
       if (!hop.voiced) continue;
@@ -350,7 +341,7 @@ TEST(PitchDetectionVowels, AVoiceBelowTheRangeIsLeftUnvoiced) {
     CorrectionEngine engine;
     setupEngine(engine, c.rate);
     const std::vector<Hop> hops =
-        detectHops(engine, steadyVowel(c.rate, c.hz, c.formants, 3.0, 25.0));
+        detectHops(engine, unfadedVowel(c.rate, c.hz, c.formants, 3.0, 25.0));
     size_t voiced = 0;
     for (const Hop& hop : hops) voiced += hop.voiced ? 1 : 0;
     EXPECT_LE(voiced, hops.size() / 50) << voiced << " of " << hops.size();
