@@ -80,7 +80,7 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
 
   e.refA = 440.0f;
   e.engineRate = rate;
-  e.bufSize = rate >= 88200 ? 4096 : 2048;
+  e.bufSize = rate >= 176400 ? 8192 : rate >= 88200 ? 4096 : 2048;
   e.corrSize = e.bufSize / 2 + 1;
   const uint32_t n = e.bufSize;
 

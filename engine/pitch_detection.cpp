@@ -1,15 +1,19 @@
-// Pitch detection, once per analysis hop: the period of the last bufSize raw
-// input samples from the highest peak of the normalised autocorrelation of a
-// windowed frame, refined by a three-point centre of mass, and its pitch in
-// semitones relative to refA.
+// Pitch detection, once per analysis hop: the period of the input from N/4 to
+// 3N/4 - 1 samples back (N = bufSize), and its pitch in semitones relative to
+// refA.
 //
-// The peak is searched on the autocorrelation as it is; the window's own decay
-// pulls peaks slightly toward shorter lags, and its compensation
-// (windowAcfInv) enters only the confidence. That decay also shrinks the peak
-// of a long period (a low voice) below the peaks of its strong formant
-// harmonics at short lags, which then win with too little confidence; so a
-// frame left unvoiced is searched a second time on the compensated
-// autocorrelation, where the period's own peak stands out.
+// The autocorrelation r of that stretch (through the real FFT, its mean
+// removed) is normalised per lag by the energy of the two parts that overlap
+// there: c[lag] = 2 r[lag] / (E(head) + E(tail)). c is at most 1 and stands
+// near 1 at a steady voice's period and at each multiple of it, at short and
+// long lags alike, whether the voice swells or fades within the frame. (A
+// windowed frame's autocorrelation decays with lag: searched as it was, a low
+// voice lost to the harmonic on its strongest formant, a narrow "ah" at D3 was
+// read at 2.5 times its pitch, every peak was pulled toward shorter lags, and
+// dividing by the window's own decay amplified the noise of long lags above
+// the period.) The period is the shortest lag whose peak comes within 10 % of
+// the highest one, refined between samples by the vertex of the parabola
+// through the peak's three values.
 #include "pitch_detection.h"
 
 #include <algorithm>
@@ -29,41 +33,27 @@ namespace {
 // 1/log10(2) as the float nearest 3.321928.
 constexpr double kOneOverLog10Of2 = 3.3219280242919921875;
 
+// The shortest lag whose peak reaches this share of the highest peak is the
+// period: of a period and its multiples the period wins, and a vibrato that
+// blurs the period's peak a little does not hand it to a multiple.
+constexpr float kNearHighest = 0.9f;
+// How much higher the peak at twice a lag must stand to pass that lag over.
+constexpr float kRiseAtTwice = 0.05f;
+
+// Peaks are compared up to 0.4 N, four fifths of the frame (beyond it the two
+// overlapping parts are too short to hold a period), past the longest period
+// corrected: a voice whose own period lies beyond lagMax is recognised there
+// and left unvoiced, where a search that stopped at lagMax would read one of
+// its sub-multiples.
+uint32_t lagSearchEnd(const CorrectionEngine& engine) {
+  return std::min(std::max(engine.lagMax, engine.bufSize / 5 * 2), engine.corrSize - 1);
+}
+
 float pitchOfPeriod(float refA, float period) {
   const float periodInRefCycles =
       static_cast<float>(static_cast<double>(refA) * static_cast<double>(period));
   const float log10OfRatio = log10Single(periodInRefCycles);
   return static_cast<float>(-12.0 * kOneOverLog10Of2 * static_cast<double>(log10OfRatio));
-}
-
-// Centre of mass of the three autocorrelation values around `lag`; the
-// numerator is rounded to single precision after each term.
-float centreOfMass(const float* r, uint32_t lag) {
-  const double before = static_cast<double>(r[lag - 1]);
-  const double at = static_cast<double>(r[lag]);
-  const double after = static_cast<double>(r[lag + 1]);
-  const double l = static_cast<double>(lag);
-  float numerator = static_cast<float>((l - 1.0) * before);
-  numerator = static_cast<float>(static_cast<double>(numerator) + l * at);
-  numerator = static_cast<float>(static_cast<double>(numerator) + (l + 1.0) * after);
-  return static_cast<float>(static_cast<double>(numerator) / (before + at + after));
-}
-
-// Period in seconds of the peak at `lag`: its centre of mass where that lies
-// within the peak's three points, else the lag itself.
-float periodOfPeak(const CorrectionEngine& engine, const float* r, uint32_t lag) {
-  double refined = static_cast<double>(lag);
-  if (lag > 0 && lag < engine.corrSize) {
-    // Neighbours far below zero (energy near the Nyquist frequency) can put the
-    // centre of mass outside its three points, even at an infinite or negative
-    // lag; such a centre refines nothing and the peak's own lag is kept.
-    const float centre = centreOfMass(r, lag);
-    if (static_cast<double>(centre) >= refined - 1.0 &&
-        static_cast<double>(centre) <= refined + 1.0) {
-      refined = static_cast<double>(centre);
-    }
-  }
-  return static_cast<float>(refined / static_cast<double>(engine.engineRate));
 }
 
 // The frame, spectrum, normalisation and search loops run four lanes at a time
@@ -81,38 +71,34 @@ Float4 reversed(Float4 v) {
   return __builtin_shufflevector(v, v, 3, 2, 1, 0);
 }
 
-// frame[i] = source[-i] * window[i] for i < count: a run read backwards.
-// Returns whether any product is not zero.
-bool windowReversedRun(const float* source, const float* window, float* frame, uint32_t count) {
+// frame[i] = source[-i] for i < count: a run read backwards. Returns whether
+// any sample is not zero.
+bool reversedRun(const float* source, float* frame, uint32_t count) {
   Int4 nonzero = {};
   uint32_t i = 0;
   for (; i + 4 <= count; i += 4) {
-    const Float4 product = reversed(load4(source - i - 3)) * load4(window + i);
-    store4(frame + i, product);
+    const Float4 samples = reversed(load4(source - i - 3));
+    store4(frame + i, samples);
     // -0 counts as zero, as in the comparison below.
-    nonzero |= product != 0.0f;
+    nonzero |= samples != 0.0f;
   }
   bool any = (nonzero[0] | nonzero[1] | nonzero[2] | nonzero[3]) != 0;
   for (; i < count; ++i) {
-    frame[i] = source[-static_cast<int32_t>(i)] * window[i];
+    frame[i] = source[-static_cast<int32_t>(i)];
     any = any || frame[i] != 0.0f;
   }
   return any;
 }
 
-// The time-reversed, windowed frame of the last bufSize input samples into
-// `frame`: element 1 is the sample just stored, element 0 the oldest one in
-// the buffer (the slot written next). Returns whether any element is not zero.
-//
-// The analysis window is zero over its first and last quarter, where the frame
-// is written as zeros without reading the input. Products there would be zeros
-// of either sign (the driver stores finite samples only); a zero's sign reaches no non-zero value
-// of the transform, and the power spectrum squares it away, so the autocorrelation is the same.
-bool windowFrame(const CorrectionEngine& engine, float* frame) {
+// The time-reversed frame of the input into `frame`: element i is the sample
+// stored i - 1 samples before the newest one, for i from N/4 to 3N/4 - 1, and
+// the first and last quarter are zeros, so that the circular autocorrelation
+// is the linear one at every lag up to N/2. Returns whether any element is not
+// zero.
+bool copyFrame(const CorrectionEngine& engine, float* frame) {
   const uint32_t n = engine.bufSize;
   const uint32_t w = engine.inWrite;
   const float* in = engine.inBuf.get();
-  const float* window = engine.analysisWindow.get();
   const uint32_t begin = n / 4;
   const uint32_t end = n - n / 4;
   std::fill(frame, frame + begin, 0.0f);
@@ -121,11 +107,10 @@ bool windowFrame(const CorrectionEngine& engine, float* frame) {
   const uint32_t split = std::clamp(w + 1, begin, end);
   bool any = false;
   if (split > begin) {
-    any = windowReversedRun(in + (w - begin), window + begin, frame + begin, split - begin);
+    any = reversedRun(in + (w - begin), frame + begin, split - begin);
   }
   if (end > split) {
-    any =
-        windowReversedRun(in + (w + n - split), window + split, frame + split, end - split) || any;
+    any = reversedRun(in + (w + n - split), frame + split, end - split) || any;
   }
   return any;
 }
@@ -157,103 +142,155 @@ void scaleFrame(float* values, uint32_t count, float scale) {
   for (; i < count; ++i) values[i] *= scale;
 }
 
+// The first lag from `begin` on at which r falls below zero (`end` when it
+// stays at or above zero up to there).
+uint32_t firstLagBelowZero(const float* r, uint32_t begin, uint32_t end) {
+  uint32_t lag = begin;
+  for (; lag + 4 <= end; lag += 4) {
+    const Int4 atOrAboveZero = load4(r + lag) >= 0.0f;
+    if ((atOrAboveZero[0] & atOrAboveZero[1] & atOrAboveZero[2] & atOrAboveZero[3]) == 0) break;
+  }
+  while (lag < end && r[lag] >= 0.0f) ++lag;
+  return lag;
+}
+
+// prefix[k] = the energy of the frame's first k non-zero elements, summed in
+// double and stored as floats, for k = 0 ... N/2.
+void frameEnergyPrefix(const CorrectionEngine& engine, float* prefix) {
+  const uint32_t n = engine.bufSize;
+  const uint32_t mask = n - 1;
+  const float* in = engine.inBuf.get();
+  double sum = 0.0;
+  for (uint32_t k = 0; k < n / 2; ++k) {
+    const uint32_t i = n / 4 + k;
+    prefix[k] = static_cast<float>(sum);
+    const double y = static_cast<double>(in[(engine.inWrite + n - i) & mask]);
+    sum += y * y;
+  }
+  prefix[n / 2] = static_cast<float>(sum);
+}
+
+// c[lag] = 2 r[lag] E(M) / (E(M - lag) + E(M) - E(lag)) for lag in
+// [begin, end), with E(k) = prefix[k] and M = N/2: the autocorrelation of the
+// two parts of the frame that overlap at that lag over their mean energy (r is
+// normalised by its value at lag 0, the frame's energy less its mean's share;
+// taking E(M) in its place keeps c below 1 for a frame that has a mean).
+// 0 where those parts hold no energy.
+void normaliseByOverlap(const CorrectionEngine& engine, const float* prefix, float* c,
+                        uint32_t begin, uint32_t end) {
+  const float* r = engine.fftTime.get();
+  const uint32_t m = engine.bufSize / 2;
+  const double whole = static_cast<double>(prefix[m]);
+  const double twiceWhole = 2.0 * whole;
+  const Double4 wholes = {whole, whole, whole, whole};
+  const Double4 twiceWholes = {twiceWhole, twiceWhole, twiceWhole, twiceWhole};
+  const Double4 zeros = {};
+  uint32_t lag = begin;
+  for (; lag + 4 <= end; lag += 4) {
+    // prefix[m - lag - 3 ... m - lag], reversed to run with the lags.
+    const Double4 head = __builtin_convertvector(reversed(load4(prefix + (m - lag - 3))), Double4);
+    const Double4 tail = __builtin_convertvector(load4(prefix + lag), Double4);
+    const Double4 overlap = head + wholes - tail;
+    const Double4 value = twiceWholes * __builtin_convertvector(load4(r + lag), Double4) / overlap;
+    store4(c + lag, __builtin_convertvector(overlap > zeros ? value : zeros, Float4));
+  }
+  for (; lag < end; ++lag) {
+    const double overlap =
+        static_cast<double>(prefix[m - lag]) + whole - static_cast<double>(prefix[lag]);
+    c[lag] = overlap > 0.0 ? static_cast<float>(twiceWhole * static_cast<double>(r[lag]) / overlap)
+                           : 0.0f;
+  }
+}
+
+// The height of the highest peak of c in [begin, end) (a value above 0, above
+// the one before it and not below the one after it), 0 when there is none.
+float highestPeak(const float* c, uint32_t begin, uint32_t end) {
+  const Float4 zero = {};
+  Float4 highest = zero;
+  uint32_t lag = begin;
+  for (; lag + 4 <= end; lag += 4) {
+    const Float4 at = load4(c + lag);
+    const Int4 peak = (at > load4(c + lag - 1)) & (at >= load4(c + lag + 1)) & (at > zero);
+    highest = (peak & (at > highest)) ? at : highest;
+  }
+  float best = std::max(std::max(highest[0], highest[1]), std::max(highest[2], highest[3]));
+  for (; lag < end; ++lag) {
+    if (c[lag] > c[lag - 1] && c[lag] >= c[lag + 1] && c[lag] > best) best = c[lag];
+  }
+  return best;
+}
+
+// Where the peak of c at `lag` truly lies, between lag - 1 and lag + 1:
+// the vertex of the parabola through its three values, in double. The peak
+// is higher than its left neighbour and not lower than its right one, so the
+// parabola opens downward and the vertex lies within half a sample of `lag`.
+double refinedLag(const float* c, uint32_t lag) {
+  const double before = static_cast<double>(c[lag - 1]);
+  const double at = static_cast<double>(c[lag]);
+  const double after = static_cast<double>(c[lag + 1]);
+  return static_cast<double>(lag) + 0.5 * (before - after) / (before - 2.0 * at + after);
+}
+
 struct Peak {
   float height = 0.0f;
   uint32_t lag = 0;
 };
-
-// The highest local maximum above 0 of value(lag) for lags in [begin, end),
-// begin at least 1: a value above its left neighbour's and not below its right
-// one's. Equal heights go to the smaller lag, so a flat top is taken at its
-// left end; lag 0 stays when there is none. `four(lag)` gives the values of
-// lag ... lag + 3 as value() does. Four lanes search every fourth lag; each
-// keeps its own first highest peak, and the highest of those at the smallest
-// lag is the one a single pass finds.
-template <typename Value, typename Four>
-Peak highestPeak(uint32_t begin, uint32_t end, Value value, Four four) {
-  Float4 heights = {};
-  Int4 lags = {};
-  Int4 laneLag = {static_cast<int32_t>(begin), static_cast<int32_t>(begin + 1),
-                  static_cast<int32_t>(begin + 2), static_cast<int32_t>(begin + 3)};
-  uint32_t lag = begin;
-  for (; lag + 4 <= end; lag += 4) {
-    const Float4 at = four(lag);
-    const Int4 found = (at > four(lag - 1)) & (at >= four(lag + 1)) & (at > heights);
-    heights = found ? at : heights;
-    lags = found ? laneLag : lags;
-    laneLag += 4;
-  }
-  Peak best;
-  for (int lane = 0; lane < 4; ++lane) {
-    const auto laneBest = static_cast<uint32_t>(lags[lane]);
-    if (heights[lane] > best.height || (heights[lane] == best.height && laneBest < best.lag)) {
-      best = {heights[lane], laneBest};
-    }
-  }
-  for (; lag < end; ++lag) {
-    const float at = value(lag);
-    if (at > value(lag - 1) && at >= value(lag + 1) && at > best.height) best = {at, lag};
-  }
-  return best;
-}
 
 }  // namespace
 
 // audio thread, instance lock held
 void choosePitch(CorrectionEngine& engine) {
   const float* r = engine.fftTime.get();
+  // The spectrum arrays are free once the autocorrelation is formed.
+  float* c = engine.fftRe.get();
+  const uint32_t end = lagSearchEnd(engine);
+  const uint32_t begin = std::max(firstLagBelowZero(r, 1, end), engine.lagMin);
 
-  // Lag 0 has no left neighbour and is never a peak. The right neighbour of
-  // the last lag searched (below lagMax, at most corrSize) is still inside
-  // the autocorrelation.
-  const Peak peak = highestPeak(
-      std::max(engine.lagMin, 1u), engine.lagMax, [r](uint32_t lag) { return r[lag]; },
-      [r](uint32_t lag) { return load4(r + lag); });
-  const float best = peak.height;
-  const uint32_t bestLag = peak.lag;
-
-  // Without a peak the previous confidence stands and the period falls back
-  // to the shortest one searched.
-  float period = engine.periodMin;
-  float conf = engine.confidence;
-  if (best > 0.0f) {
-    conf = best * engine.windowAcfInv[bestLag];
-    period = periodOfPeak(engine, r, bestLag);
+  Peak chosen;
+  float highest = 0.0f;
+  if (begin < end) {
+    normaliseByOverlap(engine, engine.fftIm.get(), c, begin - 1, end + 1);
+    const auto isPeak = [c](uint32_t lag) {
+      return c[lag] > c[lag - 1] && c[lag] >= c[lag + 1] && c[lag] > 0.0f;
+    };
+    highest = highestPeak(c, begin, end);
+    const float bar = std::max(engine.voicedThreshold, kNearHighest * highest);
+    for (uint32_t lag = begin; lag < end; ++lag) {
+      if (!isPeak(lag) || c[lag] < bar) continue;
+      // A strong second harmonic (on a formant an octave above the voice)
+      // makes a peak at half the period nearly as high as the period's; the
+      // period's peak stands clearly higher at twice the lag.
+      const uint32_t spread = std::max(2u, lag / 32);
+      const uint32_t twiceFrom = 2 * lag - spread;
+      const uint32_t twiceTo = 2 * lag + spread;
+      if (twiceTo < end) {
+        const float atTwice = *std::max_element(c + twiceFrom, c + twiceTo + 1);
+        if (atTwice > c[lag] + kRiseAtTwice) continue;
+      }
+      chosen = {c[lag], lag};
+      break;
+    }
   }
 
-  const float pitch = pitchOfPeriod(engine.refA, period);
-  if (conf >= engine.voicedThreshold) engine.inPitch = pitch;
-  engine.confidence = conf;
-}
-
-// audio thread, instance lock held
-void searchCompensatedPeak(CorrectionEngine& engine) {
-  const float* r = engine.fftTime.get();
-  const float* compensation = engine.windowAcfInv.get();
-  const auto compensated = [&](uint32_t lag) { return r[lag] * compensation[lag]; };
-
-  // A period's peak lies beyond the first fall of the autocorrelation below
-  // zero. Before it, on the slope of the peak at lag 0, a slowly falling
-  // autocorrelation times the rising compensation makes a hump of its own: the
-  // smoothness of rumble or low-passed noise, not a period.
-  uint32_t first = 1;
-  for (; first + 4 <= engine.lagMax; first += 4) {
-    const Int4 atOrAboveZero = load4(r + first) >= 0.0f;
-    if ((atOrAboveZero[0] & atOrAboveZero[1] & atOrAboveZero[2] & atOrAboveZero[3]) == 0) break;
+  if (chosen.lag == 0) {
+    // No lag is periodic enough: unvoiced, at the height of the best there is.
+    // Without any peak the previous confidence stands.
+    if (highest > 0.0f) engine.confidence = highest;
+    if (highest == 0.0f && engine.confidence >= engine.voicedThreshold) {
+      engine.inPitch = pitchOfPeriod(engine.refA, engine.periodMin);
+    }
+    return;
   }
-  while (first < engine.lagMax && r[first] >= 0.0f) ++first;
-  first = std::max(first, engine.lagMin);
-
-  // The same rules as the first search, on the compensated values.
-  const Peak peak = highestPeak(first, engine.lagMax, compensated, [&](uint32_t lag) {
-    return load4(r + lag) * load4(compensation + lag);
-  });
-  const float best = peak.height;
-  const uint32_t bestLag = peak.lag;
-  if (best < engine.voicedThreshold) return;
-
-  engine.inPitch = pitchOfPeriod(engine.refA, periodOfPeak(engine, r, bestLag));
-  engine.confidence = best;
+  if (chosen.lag >= engine.lagMax) {
+    // The voice's period lies beyond the longest one corrected: it is left as
+    // sung rather than read at a shorter lag that is not its period.
+    engine.confidence = 0.0f;
+    return;
+  }
+  const double lag = refinedLag(c, chosen.lag);
+  const float period = static_cast<float>(lag / static_cast<double>(engine.engineRate));
+  engine.inPitch = pitchOfPeriod(engine.refA, period);
+  engine.confidence = chosen.height;
 }
 
 // audio thread, instance lock held
@@ -263,16 +300,17 @@ void detectPitch(CorrectionEngine& engine) {
   float* re = engine.fftRe.get();
   float* im = engine.fftIm.get();
 
-  // A frame whose every windowed sample is zero (silence, or the window's
-  // zero quarters over a quiet tail) has an autocorrelation of zeros: both
+  // A frame whose every sample is zero (silence) has an autocorrelation of
+  // zeros: both
   // transforms are skipped, and the frame is searched as silence below.
-  if (windowFrame(engine, r)) {
+  if (copyFrame(engine, r)) {
     engine.fft->forward(r, re, im);
     // Clearing the DC bin removes the frame's mean from the autocorrelation.
     re[0] = 0.0f;
     im[0] = 0.0f;
     powerSpectrum(re, im, engine.corrSize);
     engine.fft->inverse(re, im, r);
+    frameEnergyPrefix(engine, im);
   } else {
     r[0] = 0.0f;
   }
@@ -286,11 +324,11 @@ void detectPitch(CorrectionEngine& engine) {
     scaleFrame(r + 1, n - 1, scale);
   } else {
     std::fill(r + 1, r + n, 0.0f);
+    std::fill(im, im + engine.corrSize, 0.0f);
   }
   r[0] = 1.0f;
 
   choosePitch(engine);
-  if (engine.confidence < engine.voicedThreshold) searchCompensatedPeak(engine);
 }
 
 TONEQUIVER_ENGINE_CODE_END

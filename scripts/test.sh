@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tonequiver and runs its whole test suite:
 #   0. every C and C++ file as clang-format lays it out;
-#   1. the release build with warnings as errors, and every test, then the listening
-#      and hard-tune reports on it (figures only: they never fail the run);
+#   1. the release build with warnings as errors, and every test, then the listening,
+#      hard-tune and pitch-accuracy reports on it (figures only: they never fail the run);
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build, and every test
 #      (leak checking on);
 #   3. a ThreadSanitizer build of the plug-in, host and engine tests (among them the
@@ -66,6 +66,15 @@ if command -v text2wave >/dev/null && command -v lv2file >/dev/null &&
   bench/hard-tune-report.sh --build build || echo "hard-tune report: could not be made (see above)"
 else
   echo "== hard-tune report skipped: needs festival, lv2file and the measures built with aubio"
+fi
+# The pitch-accuracy report: the detector against praat and aubio, hard tune
+# beside fat1 (corpus cached in build/); figures only.
+if command -v praat >/dev/null && command -v aubiopitch >/dev/null &&
+  command -v lv2file >/dev/null && [[ -x build/bench/pitch_accuracy/pitch_compare ]]; then
+  echo "== pitch-accuracy report"
+  bench/pitch-accuracy-report.sh --build build || echo "pitch-accuracy report: could not be made (see above)"
+else
+  echo "== pitch-accuracy report skipped: needs praat, aubio-tools, lv2file and the measures built"
 fi
 [[ $quick -eq 1 ]] && exit 0
 

@@ -27,9 +27,9 @@ TEST_F(ProcessTest, LatencyCompensationShiftsTheDryPathByTheReportedDelay) {
     int rate;
     int64_t reportedLatency;
   };
-  for (const Case c : {Case{44100, 2047}, Case{96000, 4095}}) {
+  for (const Case c : {Case{44100, 2047}, Case{96000, 4095}, Case{192000, 8191}}) {
     SCOPED_TRACE(c.rate);
-    const int64_t frames = 12000;
+    const int64_t frames = 20000;
     const int64_t where = 6000;
     writeAudio(path("in.wav"), impulse(c.rate, frames, where));
     for (const bool compensate : {true, false}) {

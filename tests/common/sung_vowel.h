@@ -21,6 +21,16 @@ struct SungVowel {
   std::vector<std::pair<double, double>> formants;  // centre and bandwidth, Hz
 };
 
+// Formant sets (centre, bandwidth in Hz): narrow ones as the listening corpus
+// sings them, and wider ones nearer a speaking voice's.
+using Formants = std::vector<std::pair<double, double>>;
+inline const Formants kNarrowAh = {{750, 40}, {1150, 50}, {2600, 70}, {3400, 90}};
+inline const Formants kNarrowOh = {{450, 35}, {800, 45}, {2600, 70}, {3300, 90}};
+inline const Formants kNarrowEe = {{300, 30}, {2250, 60}, {3000, 80}, {3700, 100}};
+inline const Formants kWideAh = {{750, 120}, {1150, 150}, {2600, 200}};
+inline const Formants kWideOh = {{450, 100}, {800, 120}, {2600, 200}};
+inline const Formants kWideEe = {{300, 90}, {2250, 150}, {3000, 200}};
+
 inline std::vector<double> sungVowel(const SungVowel& v) {
   constexpr double kPi = std::numbers::pi;
   const auto frames = static_cast<size_t>(v.rate * v.seconds);
@@ -50,6 +60,20 @@ inline std::vector<double> sungVowel(const SungVowel& v) {
   }
   for (double& x : signal) x *= v.peak / peak;
   return signal;
+}
+
+// A vowel without fades, for measures that need its pitch from the first
+// sample on: steady, or with a vibrato of `vibratoCents`.
+inline std::vector<double> unfadedVowel(double rate, double hz, const Formants& formants,
+                                        double seconds, double vibratoCents = 0.0) {
+  SungVowel v;
+  v.rate = rate;
+  v.hz = hz;
+  v.vibratoCents = vibratoCents;
+  v.seconds = seconds;
+  v.fades = false;
+  v.formants = formants;
+  return sungVowel(v);
 }
 
 }  // namespace testutil

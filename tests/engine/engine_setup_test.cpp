@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RateCase{22050, 2048, 31, 315}, RateCase{44100, 2048, 62, 630},
                       RateCase{48000, 2048, 68, 685}, RateCase{88199, 2048, 125, 1025},
                       RateCase{88200, 4096, 125, 1260}, RateCase{96000, 4096, 137, 1371},
-                      RateCase{176400, 4096, 251, 2049}, RateCase{192000, 4096, 274, 2049}));
+                      RateCase{176399, 4096, 251, 2049}, RateCase{176400, 8192, 251, 2520},
+                      RateCase{192000, 8192, 274, 2742}));
 
 TEST(EngineSetup, ConstantsAt44100) {
   CorrectionEngine engine;

@@ -17,6 +17,7 @@
 #include "correction_engine.h"
 #include "denormal_guard.h"
 #include "stages.h"
+#include "sung_vowel.h"
 #include "test_seed.h"
 #include "test_signals.h"
 
@@ -45,23 +46,30 @@ class PitchDetection : public ::testing::Test {
     for (uint32_t k = 0; k < engine.bufSize; ++k) engine.inBuf[k] = 0.0f;
   }
 
-  // A normalised autocorrelation that is 0 except at the given lags.
-  void setAutocorrelation(std::initializer_list<std::pair<uint32_t, float>> values) {
+  // The autocorrelation and energy prefix of a frame of steady energy (one per
+  // sample) whose overlap-normalised autocorrelation is 0 except at the given
+  // lags, and below zero at lag 10, where the search may start.
+  void setNormalised(std::initializer_list<std::pair<uint32_t, float>> values) {
+    const uint32_t m = engine.bufSize / 2;
     for (uint32_t i = 0; i < engine.bufSize; ++i) engine.fftTime[i] = 0.0f;
+    for (uint32_t k = 0; k <= m; ++k) engine.fftIm[k] = static_cast<float>(k);
     engine.fftTime[0] = 1.0f;
-    for (const auto& [lag, value] : values) engine.fftTime[lag] = value;
+    engine.fftTime[10] = -0.5f;
+    for (const auto& [lag, value] : values) {
+      engine.fftTime[lag] = static_cast<float>(static_cast<double>(value) * (m - lag) / m);
+    }
   }
 
   CorrectionEngine engine;
 };
 
-// The search runs before any window compensation, so the window's decay pulls
-// the 200.45-sample period down to lag 198; the confidence is compensated.
-TEST_F(PitchDetection, SineOf220HzIsFoundAtLag198WhereverTheBufferWraps) {
+// A pure tone is read at its true period, 200.45 samples, between two lags,
+// wherever the buffer wraps.
+TEST_F(PitchDetection, SineOf220HzIsFoundAtItsPeriodWhereverTheBufferWraps) {
   fillSine(220.0, 0.5, 512);
   detectPitch(engine);
-  EXPECT_NEAR(engine.inPitch, -11.787, 5e-4);
-  EXPECT_NEAR(engine.confidence, 0.997, 5e-4);
+  EXPECT_NEAR(engine.inPitch, -12.0, 0.01);
+  EXPECT_NEAR(engine.confidence, 1.0, 0.005);
 
   const float pitch = engine.inPitch;
   const float confidence = engine.confidence;
@@ -73,94 +81,89 @@ TEST_F(PitchDetection, SineOf220HzIsFoundAtLag198WhereverTheBufferWraps) {
   }
 }
 
-// A peak whose neighbours are equal refines to its own lag exactly.
+// A peak whose neighbours are equal refines to its own lag.
 TEST_F(PitchDetection, SymmetricPeaksGiveThePitchOfTheirLag) {
   struct Case {
     uint32_t lag;
     float pitch;
   };
   for (const Case c : {Case{441, -25.650043f}, Case{100, 0.039301f}, Case{200, -11.960698f}}) {
-    setAutocorrelation({{c.lag - 1, 0.5f}, {c.lag, 0.9f}, {c.lag + 1, 0.5f}});
+    setNormalised({{c.lag - 1, 0.5f}, {c.lag, 0.9f}, {c.lag + 1, 0.5f}});
     choosePitch(engine);
-    EXPECT_NEAR(engine.inPitch, c.pitch, 2e-6) << "lag " << c.lag;
-    EXPECT_EQ(engine.confidence, 0.9f * engine.windowAcfInv[c.lag]) << "lag " << c.lag;
+    EXPECT_NEAR(engine.inPitch, c.pitch, 1e-5) << "lag " << c.lag;
+    EXPECT_NEAR(engine.confidence, 0.9f, 1e-6) << "lag " << c.lag;
   }
 }
 
-// Which lag wins: the highest local maximum, the smaller of two equal ones, the
-// left end of a flat top (the refinement then moves half a sample to its right).
-// A lag no higher than the one before never qualifies, even when that one lies
-// below lagMin (61 at 44100 Hz) and so cannot win itself.
+// Which lag wins, on the overlap-normalised autocorrelation: the shortest peak
+// within 10 % of the highest, so a period beats its multiples, and a harmonic
+// peak well below the period's loses; the left end of a flat top (refined half
+// a sample to its right); nothing that is not above the lag before, below zero
+// or below the voicing threshold (the frame is then unvoiced at the height of
+// its highest peak); a period beyond lagMax leaves the frame unvoiced (0), as
+// does a shorter peak that is no period of its own.
 TEST_F(PitchDetection, PeakSearchRules) {
   struct Case {
     const char* what;
-    std::initializer_list<std::pair<uint32_t, float>> r;
-    double centre;
+    std::initializer_list<std::pair<uint32_t, float>> c;
+    double lag;        // the period found, 0 for an unvoiced frame
+    float confidence;  // of an unvoiced frame
   };
   const Case cases[] = {
-      {"highest wins", {{150, 0.8f}, {300, 0.9f}}, 300.0},
-      {"equal heights: smaller lag", {{150, 0.9f}, {300, 0.9f}}, 150.0},
-      {"flat top: left end", {{300, 0.9f}, {301, 0.9f}}, 300.5},
-      {"equal to the lag before: not a peak", {{61, 0.9f}, {62, 0.9f}}, -1.0},
-      {"below zero never qualifies", {{150, -0.1f}, {149, -0.2f}, {151, -0.2f}}, -1.0},
+      {"a period beats its multiple", {{150, 0.85f}, {300, 0.9f}}, 150.0, 0.0f},
+      {"a peak far below the highest loses", {{150, 0.8f}, {300, 0.95f}}, 300.0, 0.0f},
+      {"equal heights: smaller lag", {{150, 0.9f}, {300, 0.9f}}, 150.0, 0.0f},
+      {"flat top: left end", {{300, 0.9f}, {301, 0.9f}}, 300.5, 0.0f},
+      {"at the threshold", {{512, 0.7f}}, 512.0, 0.0f},
+      {"just below the threshold",
+       {{512, std::nextafter(0.7f, 0.0f)}},
+       0.0,
+       std::nextafter(0.7f, 0.0f)},
+      {"equal to the lag before: not a peak", {{61, 0.9f}, {62, 0.9f}}, 0.0, 0.0f},
+      {"below zero never qualifies", {{150, -0.1f}, {149, -0.2f}, {151, -0.2f}}, 0.0, 0.0f},
+      {"a period beyond lagMax", {{700, 0.95f}}, 0.0, 0.0f},
+      {"a sub-multiple of a period beyond lagMax", {{350, 0.8f}, {700, 0.95f}}, 0.0, 0.0f},
+      {"a period within lagMax beats its multiple beyond",
+       {{350, 0.9f}, {700, 0.95f}},
+       350.0,
+       0.0f},
   };
   for (const Case& c : cases) {
     engine.inPitch = 100.0f;
     engine.confidence = 0.0f;
-    setAutocorrelation(c.r);
+    setNormalised(c.c);
     choosePitch(engine);
-    if (c.centre < 0.0) {
-      EXPECT_EQ(engine.confidence, 0.0f) << c.what;
+    if (c.lag == 0.0) {
       EXPECT_EQ(engine.inPitch, 100.0f) << c.what;
+      EXPECT_NEAR(engine.confidence, c.confidence, 1e-6) << c.what;
+      EXPECT_LT(engine.confidence, engine.voicedThreshold) << c.what;
     } else {
-      EXPECT_NEAR(engine.inPitch, pitchOfLag(c.centre, 44100.0, 440.0), 1e-4) << c.what;
+      EXPECT_NEAR(engine.inPitch, pitchOfLag(c.lag, 44100.0, 440.0), 1e-4) << c.what;
+      EXPECT_GE(engine.confidence, engine.voicedThreshold) << c.what;
     }
   }
 }
 
-// Neighbours far below zero put the centre of mass outside its three points
-// (here at lag 298 for a peak at 300, or at an infinite lag when the three sum
-// to 0); the peak's own lag is kept instead.
-TEST_F(PitchDetection, CentreOutsideItsThreePointsFallsBackToThePeakLag) {
-  for (const float before : {-0.3f, -0.4f}) {
-    engine.inPitch = 100.0f;
-    setAutocorrelation({{299, before}, {300, 0.9f}, {301, -0.5f}});
-    choosePitch(engine);
-    EXPECT_NEAR(engine.inPitch, pitchOfLag(300.0, 44100.0, 440.0), 1e-4) << before;
-  }
-}
-
-TEST_F(PitchDetection, ConfidenceAtTheThresholdIsVoiced) {
-  engine.windowAcfInv[300] = 1.0f;
-  for (const float best : {0.7f, std::nextafter(0.7f, 0.0f)}) {
-    engine.inPitch = 100.0f;
-    setAutocorrelation({{300, best}});
-    choosePitch(engine);
-    EXPECT_EQ(engine.confidence, best);
-    if (best >= engine.voicedThreshold) {
-      EXPECT_NEAR(engine.inPitch, pitchOfLag(300.0, 44100.0, 440.0), 1e-4);
-    } else {
-      EXPECT_EQ(engine.inPitch, 100.0f);
-    }
-  }
-}
-
-// The search covers lagMin ... lagMax - 1, a peak just outside is not seen.
-TEST(PitchDetectionLagRange, FirstAndLastSearchedLagPerRate) {
+// Periods lagMin ... lagMax - 1 are voiced; a peak just outside is not.
+TEST(PitchDetectionLagRange, FirstAndLastVoicedLagPerRate) {
   struct Case {
     uint32_t rate, first, last;
   };
   for (const Case c : {Case{44100, 62, 629}, Case{48000, 68, 684}, Case{96000, 137, 1370}}) {
     CorrectionEngine engine;
     setupEngine(engine, c.rate);
+    const uint32_t m = engine.bufSize / 2;
     for (const uint32_t lag : {c.first - 1, c.first, c.last, c.last + 1}) {
       for (uint32_t i = 0; i < engine.bufSize; ++i) engine.fftTime[i] = 0.0f;
+      for (uint32_t k = 0; k <= m; ++k) engine.fftIm[k] = static_cast<float>(k);
       engine.fftTime[0] = 1.0f;
+      engine.fftTime[1] = -0.5f;
       engine.fftTime[lag] = 0.9f;
       engine.confidence = 0.0f;
       choosePitch(engine);
-      const bool searched = lag >= c.first && lag <= c.last;
-      EXPECT_EQ(engine.confidence > 0.0f, searched) << c.rate << " Hz, lag " << lag;
+      const bool voiced = lag >= c.first && lag <= c.last;
+      EXPECT_EQ(engine.confidence >= engine.voicedThreshold, voiced)
+          << c.rate << " Hz, lag " << lag;
     }
   }
 }
@@ -191,7 +194,7 @@ TEST_F(PitchDetection, DigitalSilenceFromSetupKeepsTheStartValues) {
 TEST_F(PitchDetection, TinyAndNonFiniteFramesAreMeasuredOrTreatedAsSilence) {
   fillSine(220.0, 1e-22);
   detectPitch(engine);
-  EXPECT_NEAR(engine.inPitch, -11.787, 5e-4);
+  EXPECT_NEAR(engine.inPitch, -12.0, 0.01);
 
   const float voicedConfidence = engine.confidence;
   for (const double amplitude : {1e-23, 1e-24, 1e-30}) {
@@ -210,37 +213,25 @@ TEST_F(PitchDetection, TinyAndNonFiniteFramesAreMeasuredOrTreatedAsSilence) {
   }
 }
 
-// What one analysis hop decided, and what the first search alone (choosePitch
-// on the same autocorrelation, with its own confidence history) would have.
+// What one analysis hop decided.
 struct Hop {
   bool voiced;
   float pitch, confidence;
-  bool firstVoiced;
-  float firstPitch, firstConfidence;
 };
 
-// Feeds `signal` into inBuf as the block driver does and detects at every hop.
-std::vector<Hop> detectHops(CorrectionEngine& engine, const std::vector<float>& signal) {
+// Feeds `signal` into inBuf as the block driver does and detects at every hop,
+// from the first hop whose frame lies wholly inside the signal on.
+std::vector<Hop> detectHops(CorrectionEngine& engine, const std::vector<double>& signal) {
   std::vector<Hop> hops;
   const uint32_t hop = engine.bufSize / engine.overlap;
-  float firstPitch = engine.inPitch;
-  float firstConfidence = engine.confidence;
-  for (const float sample : signal) {
-    engine.inBuf[engine.inWrite] = sample;
+  for (size_t i = 0; i < signal.size(); ++i) {
+    engine.inBuf[engine.inWrite] = static_cast<float>(signal[i]);
     if (++engine.inWrite >= engine.bufSize) engine.inWrite = 0;
     if (engine.inWrite % hop != 0) continue;
     detectPitch(engine);
-    const float pitch = engine.inPitch;
-    const float confidence = engine.confidence;
-    engine.inPitch = firstPitch;
-    engine.confidence = firstConfidence;
-    choosePitch(engine);
-    firstPitch = engine.inPitch;
-    firstConfidence = engine.confidence;
-    hops.push_back({confidence >= engine.voicedThreshold, pitch, confidence,
-                    firstConfidence >= engine.voicedThreshold, firstPitch, firstConfidence});
-    engine.inPitch = pitch;
-    engine.confidence = confidence;
+    if (i + 1 < engine.bufSize) continue;
+    hops.push_back(
+        {engine.confidence >= engine.voicedThreshold, engine.inPitch, engine.confidence});
   }
   return hops;
 }
@@ -249,62 +240,125 @@ double centsBetween(float pitch, double frequency, double refA) {
   return 100.0 * static_cast<double>(pitch) - 1200.0 * std::log2(frequency / refA);
 }
 
-// A low voice's period peak, shrunk by the window's decay, loses the first
-// search to short lags near its formant harmonics; the second search on the
-// compensated autocorrelation finds it. Sung vowels 30 cents sharp from D2 to
-// B2, also with a second harmonic twice as strong as the first: most hops are
-// voiced, and each hop the second search voices is on the tone's own pitch,
-// never an octave off. (Hops the first search voices keep its own result.)
-TEST(PitchDetectionLowVoice, LowVowelsAreVoicedOnTheirOwnPitch) {
-  struct Case {
-    const char* note;
-    double frequency;
-    test::Vowel vowel;
-    double secondHarmonic;
-  };
-  const double sharp = std::pow(2.0, 30.0 / 1200.0);
-  const auto note = [&](int semitonesFromA4) {
-    return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0) * sharp;
-  };
-  const Case cases[] = {
-      {"D2", note(-31), test::kAh, 1.0}, {"D2", note(-31), test::kOo, 4.0},
-      {"D2", note(-31), test::kOh, 4.0}, {"E2", note(-29), test::kOh, 1.0},
-      {"E2", note(-29), test::kAh, 4.0}, {"G2", note(-26), test::kOh, 1.0},
-      {"G2", note(-26), test::kOo, 4.0}, {"A2", note(-24), test::kOh, 1.0},
-  };
+using testutil::Formants;
+using testutil::kNarrowAh;
+using testutil::kNarrowEe;
+using testutil::kNarrowOh;
+using testutil::kWideAh;
+using testutil::kWideEe;
+using testutil::kWideOh;
 
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << c.note << " " << c.vowel.name << ", second harmonic x" << c.secondHarmonic);
-    CorrectionEngine engine;
-    setupEngine(engine, 44100);
-    const std::vector<Hop> hops =
-        detectHops(engine, test::vowelTone(c.frequency, c.vowel, 88200, c.secondHarmonic));
-    size_t voiced = 0;
-    for (const Hop& hop : hops) {
-      voiced += hop.voiced ? 1 : 0;
-      if (hop.voiced && !hop.firstVoiced) {
-        EXPECT_LT(std::fabs(centsBetween(hop.pitch, c.frequency, 440.0)), 8.0) << hop.pitch;
+using testutil::unfadedVowel;
+
+double noteHz(int semitonesFromA4) {
+  return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
+}
+
+// Steady vowels at every register, narrow and wide formants, at 44.1 and
+// 48 kHz: every hop is voiced and read within 3 cents, between lags (a whole
+// number of samples is up to 10 cents off at C5). Among them the narrow "ah"
+// at D3, whose fifth harmonic sits on its first formant, and the low "oh" at
+// A2, whose fourth does: a search of the windowed autocorrelation read them
+// at 2.5 and about 3.9 times their pitch.
+TEST(PitchDetectionVowels, SteadyVowelsAtEveryRegisterAreReadBetweenLags) {
+  struct Vowel {
+    const char* name;
+    const Formants& formants;
+  };
+  const Vowel vowels[] = {{"narrow ah", kNarrowAh}, {"narrow oh", kNarrowOh},
+                          {"narrow ee", kNarrowEe}, {"wide ah", kWideAh},
+                          {"wide oh", kWideOh},     {"wide ee", kWideEe}};
+  struct Note {
+    const char* name;
+    int semitonesFromA4;
+  };
+  const Note notes[] = {{"G2", -26}, {"A2", -24}, {"D3", -19}, {"A3", -12},
+                        {"E4", -5},  {"A4", 0},   {"C5", 3}};
+  for (const uint32_t rate : {44100u, 48000u}) {
+    for (const Vowel& vowel : vowels) {
+      for (const Note& note : notes) {
+        SCOPED_TRACE(testing::Message() << vowel.name << " " << note.name << ", " << rate << " Hz");
+        CorrectionEngine engine;
+        setupEngine(engine, rate);
+        const double hz = noteHz(note.semitonesFromA4);
+        const std::vector<Hop> hops =
+            detectHops(engine, unfadedVowel(rate, hz, vowel.formants, 1.0));
+        // The formants ring in over the first hops.
+        ASSERT_GT(hops.size(), 4u);
+        for (size_t i = 4; i < hops.size(); ++i) {
+          ASSERT_TRUE(hops[i].voiced) << hops[i].confidence;
+          ASSERT_LT(std::fabs(centsBetween(hops[i].pitch, hz, 440.0)), 3.0) << hops[i].pitch;
+        }
       }
     }
-    EXPECT_GE(voiced, hops.size() / 2);
   }
 }
 
-// The second search only runs where the first leaves a hop unvoiced: every hop
-// the first search voices keeps its pitch and confidence bit for bit, and a
-// hop only the second search voices has reached the threshold. On noise it
-// adds few voiced hops: none on silence or breath, few on white or rumbling
-// low-passed noise.
-TEST(PitchDetectionLowVoice, SecondSearchVoicesOnlyWhatTheFirstLeftUnvoiced) {
+// With a vibrato of +-40 cents, the same low narrow vowels are never read more
+// than 150 cents off their note.
+TEST(PitchDetectionVowels, LowNarrowVowelsWithVibratoHaveNoGrossError) {
+  struct Case {
+    const char* name;
+    double hz;
+    const Formants& formants;
+    uint32_t rate;
+  };
+  const Case cases[] = {{"ah D3", noteHz(-19), kNarrowAh, 44100},
+                        {"oh A2", noteHz(-24), kNarrowOh, 48000},
+                        {"oh A2", noteHz(-24), kNarrowOh, 44100},
+                        {"ee G2", noteHz(-26), kNarrowEe, 44100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << ", " << c.rate << " Hz");
+    CorrectionEngine engine;
+    setupEngine(engine, c.rate);
+    const std::vector<Hop> hops =
+        detectHops(engine, unfadedVowel(c.rate, c.hz, c.formants, 3.0, 40.0));
+    size_t voiced = 0;
+    for (const Hop& hop : hops) {
+      if (!hop.voiced) continue;
+      ++voiced;
+      EXPECT_LT(std::fabs(centsBetween(hop.pitch, c.hz, 440.0)), 150.0) << hop.pitch;
+    }
+    EXPECT_GE(voiced, hops.size() * 9 / 10);
+  }
+}
+
+// A bass below the range corrected (periods beyond lagMax) is left unvoiced,
+// not read at one of its harmonics.
+TEST(PitchDetectionVowels, AVoiceBelowTheRangeIsLeftUnvoiced) {
+  struct Case {
+    const char* name;
+    double hz;
+    const Formants& formants;
+    uint32_t rate;
+  };
+  const Case cases[] = {{"ah A1", noteHz(-36), kNarrowAh, 44100},
+                        {"ee C2", noteHz(-33), kNarrowEe, 44100},
+                        {"oh B1", noteHz(-34), kWideOh, 48000},
+                        {"ah A#1", noteHz(-35), kWideAh, 48000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << ", " << c.rate << " Hz");
+    CorrectionEngine engine;
+    setupEngine(engine, c.rate);
+    const std::vector<Hop> hops =
+        detectHops(engine, unfadedVowel(c.rate, c.hz, c.formants, 3.0, 25.0));
+    size_t voiced = 0;
+    for (const Hop& hop : hops) voiced += hop.voiced ? 1 : 0;
+    EXPECT_LE(voiced, hops.size() / 50) << voiced << " of " << hops.size();
+  }
+}
+
+// Noise is rarely taken for a voice: never silence or breath, few hops of
+// white, low-passed or rumbling noise.
+TEST(PitchDetectionNoise, NoiseIsRarelyVoiced) {
   constexpr double kRate = 44100.0;
   const size_t length = 20 * 44100;
   const ::test::TestSeed seed(20261225);
   std::mt19937 random(seed.value());
   const auto white = [&] { return static_cast<double>(random()) / 4294967296.0 - 0.5; };
 
-  std::vector<float> whiteNoise(length), redNoise(length), rumble(length), breath(length);
-  const std::vector<float> silence(length, 0.0f);
+  std::vector<double> whiteNoise(length), redNoise(length), rumble(length), breath(length);
+  const std::vector<double> silence(length, 0.0);
   // One-pole low-passes at 100 Hz and at 7 Hz.
   const double pole = std::exp(-2.0 * M_PI * 100.0 / kRate);
   const double rumblePole = std::exp(-2.0 * M_PI * 7.0 / kRate);
@@ -313,75 +367,58 @@ TEST(PitchDetectionLowVoice, SecondSearchVoicesOnlyWhatTheFirstLeftUnvoiced) {
   double previous = 0.0;
   for (size_t i = 0; i < length; ++i) {
     const double x = white();
-    whiteNoise[i] = static_cast<float>(0.3 * x);
+    whiteNoise[i] = 0.3 * x;
     lowPassed = pole * lowPassed + (1.0 - pole) * x;
-    redNoise[i] = static_cast<float>(4.0 * lowPassed);
+    redNoise[i] = 4.0 * lowPassed;
     rumbling = rumblePole * rumbling + (1.0 - rumblePole) * x;
-    rumble[i] = static_cast<float>(20.0 * rumbling);
+    rumble[i] = 20.0 * rumbling;
     // Breaths: hiss (first difference of white noise) in 0.4 s swells, once a second.
     const double t = std::fmod(static_cast<double>(i) / kRate, 1.0);
     const double swell = t < 0.4 ? std::sin(M_PI * t / 0.4) : 0.0;
-    breath[i] = static_cast<float>(0.2 * swell * (x - previous));
+    breath[i] = 0.2 * swell * (x - previous);
     previous = x;
   }
-  const std::vector<float> voice = test::voiceLike(length / 4);
 
   struct Case {
     const char* what;
-    const std::vector<float>& signal;
+    const std::vector<double>& signal;
     double maxVoicedShare;  // of all hops
-    double maxAddedShare;   // voiced by the second search only
   };
-  // The first search alone takes rumble for a voice on about a fifth of its
-  // hops; only what the second search adds is bounded there (3 to 5 % over
-  // seeds; without its start past the first zero crossing, over 20 %).
-  const Case cases[] = {
-      {"silence", silence, 0.0, 0.0},          {"breath", breath, 1.0, 0.0},
-      {"white noise", whiteNoise, 0.02, 0.02}, {"low-passed noise", redNoise, 0.10, 0.10},
-      {"rumble", rumble, 1.0, 0.07},           {"gliding voice", voice, 1.0, 1.0},
-  };
+  const Case cases[] = {{"silence", silence, 0.0},
+                        {"breath", breath, 0.0},
+                        {"white noise", whiteNoise, 0.02},
+                        {"low-passed noise", redNoise, 0.10},
+                        {"rumble", rumble, 0.10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CorrectionEngine engine;
     setupEngine(engine, 44100);
     const std::vector<Hop> hops = detectHops(engine, c.signal);
     size_t voiced = 0;
-    size_t added = 0;
-    for (const Hop& hop : hops) {
-      if (hop.firstVoiced) {
-        EXPECT_EQ(hop.pitch, hop.firstPitch);
-        EXPECT_EQ(hop.confidence, hop.firstConfidence);
-      } else if (hop.voiced) {
-        EXPECT_GE(hop.confidence, engine.voicedThreshold);
-        ++added;
-      } else {
-        EXPECT_EQ(hop.confidence, hop.firstConfidence);
-      }
-      voiced += hop.voiced ? 1 : 0;
-    }
-    const auto share = [&](size_t count) {
-      return static_cast<double>(count) / static_cast<double>(hops.size());
-    };
-    EXPECT_LE(share(voiced), c.maxVoicedShare) << voiced << " of " << hops.size();
-    EXPECT_LE(share(added), c.maxAddedShare) << added << " of " << hops.size();
+    for (const Hop& hop : hops) voiced += hop.voiced ? 1 : 0;
+    EXPECT_LE(static_cast<double>(voiced) / static_cast<double>(hops.size()), c.maxVoicedShare)
+        << voiced << " of " << hops.size();
   }
 }
 
-// detectPitch against the plain formulation of its autocorrelation: the whole
-// frame windowed sample by sample, both transforms always run, the spectrum
-// and the normalisation one element at a time; then the same two searches.
-// The autocorrelation, the pitch and the confidence agree bit for bit at every
-// rate, at every place of the buffer's wrap around the window's quarters, for
-// voices, noise, silence, frames only the window's zero quarters see, tiny
-// frames that the flush to zero silences, and full-range floats.
+// detectPitch against the plain formulation of its autocorrelation: the frame
+// copied sample by sample, both transforms always run, the spectrum, the
+// normalisation and the energy prefix one element at a time; then the same
+// search. The autocorrelation, the pitch and the confidence agree bit for bit
+// at every rate, at every place of the buffer's wrap around the frame's
+// quarters, for voices, noise, silence, frames only the zero quarters see,
+// tiny frames that the flush to zero silences, and full-range floats.
 void detectPitchPlainly(CorrectionEngine& engine) {
   const uint32_t n = engine.bufSize;
   const uint32_t w = engine.inWrite;
   float* r = engine.fftTime.get();
   float* re = engine.fftRe.get();
   float* im = engine.fftIm.get();
-  for (uint32_t i = 0; i <= w; ++i) r[i] = engine.inBuf[w - i] * engine.analysisWindow[i];
-  for (uint32_t i = w + 1; i < n; ++i) r[i] = engine.inBuf[w + n - i] * engine.analysisWindow[i];
+  const auto sample = [&](uint32_t i) {
+    const bool inFrame = i >= n / 4 && i < 3 * n / 4;
+    return inFrame ? engine.inBuf[(w + n - i) % n] : 0.0f;
+  };
+  for (uint32_t i = 0; i < n; ++i) r[i] = sample(i);
   engine.fft->forward(r, re, im);
   re[0] = 0.0f;
   im[0] = 0.0f;
@@ -394,11 +431,16 @@ void detectPitchPlainly(CorrectionEngine& engine) {
   engine.fft->inverse(re, im, r);
   const float energy = r[0];
   const float scale = energy > 0.0f ? static_cast<float>(1.0 / static_cast<double>(energy)) : 0.0f;
-  for (uint32_t i = 1; i < n; ++i)
-    r[i] = scale > 0.0f && std::isfinite(scale) ? r[i] * scale : 0.0f;
+  const bool usable = scale > 0.0f && std::isfinite(scale);
+  for (uint32_t i = 1; i < n; ++i) r[i] = usable ? r[i] * scale : 0.0f;
   r[0] = 1.0f;
+  double sum = 0.0;
+  for (uint32_t k = 0; k <= n / 2; ++k) {
+    im[k] = usable ? static_cast<float>(sum) : 0.0f;
+    const double y = static_cast<double>(sample(n / 4 + k));
+    sum += y * y;
+  }
   choosePitch(engine);
-  if (engine.confidence < engine.voicedThreshold) searchCompensatedPeak(engine);
 }
 
 TEST(PitchDetectionFrame, EqualsThePlainFormulationBitForBit) {
@@ -464,13 +506,14 @@ TEST(PitchDetectionFrame, EqualsThePlainFormulationBitForBit) {
   }
 }
 
-// Both searches against a plain pass over the lags, on autocorrelations of a
-// few levels only, so that equal heights and flat tops abound: each search
-// settles on the lag the plain pass finds. That lag is checked by giving the
-// search a second autocorrelation that holds only that peak and its two
-// neighbours: the same lag yields the same pitch and confidence, any other
-// lag a different confidence.
-TEST(PitchDetectionSearch, EachSearchFindsTheLagOfAPlainPass) {
+// The search against a plain pass over the lags, on autocorrelations of a few
+// levels only, so that equal heights and flat tops abound, with the energy
+// prefix of a steady frame: the search settles on the lag the plain pass
+// finds (the shortest peak within 10 % of the highest, from the first fall
+// below zero on). That lag is checked by giving the search a second
+// autocorrelation that holds only that peak and its two neighbours: the same
+// lag yields the same pitch and confidence.
+TEST(PitchDetectionSearch, TheSearchFindsTheLagOfAPlainPass) {
   const ::test::TestSeed seed(29);
   std::mt19937 random(seed.value());
   std::uniform_int_distribution<int> level(-2, 6);
@@ -478,54 +521,48 @@ TEST(PitchDetectionSearch, EachSearchFindsTheLagOfAPlainPass) {
     CorrectionEngine engine;
     setupEngine(engine, rate);
     const uint32_t n = engine.bufSize;
+    const uint32_t m = n / 2;
+    const uint32_t end = std::min(std::max(engine.lagMax, n / 5 * 2), engine.corrSize - 1);
     for (int round = 0; round < 200; ++round) {
       std::vector<float> r;
       r.push_back(1.0f);
       while (r.size() < n) r.push_back(0.125f * static_cast<float>(level(random)));
-      const bool compensated = round % 2 == 1;
-      // The compensated search starts after the first fall below zero.
-      uint32_t begin = std::max(engine.lagMin, 1u);
-      if (compensated) {
-        uint32_t first = 1;
-        while (first < engine.lagMax && r[first] >= 0.0f) ++first;
-        begin = std::max(first, engine.lagMin);
-      }
+      uint32_t first = 1;
+      while (first < end && r[first] >= 0.0f) ++first;
+      const uint32_t begin = std::max(first, engine.lagMin);
       const auto value = [&](const std::vector<float>& a, uint32_t lag) {
-        return compensated ? a[lag] * engine.windowAcfInv[lag] : a[lag];
+        return static_cast<float>(2.0 * m * static_cast<double>(a[lag]) / (2.0 * (m - lag)));
       };
-      float best = 0.0f;
-      uint32_t bestLag = 0;
-      for (uint32_t lag = begin; lag < engine.lagMax; ++lag) {
-        const float at = value(r, lag);
-        if (at > value(r, lag - 1) && at >= value(r, lag + 1) && at > best) {
-          best = at;
-          bestLag = lag;
-        }
+      const auto isPeak = [&](const std::vector<float>& a, uint32_t lag) {
+        return value(a, lag) > value(a, lag - 1) && value(a, lag) >= value(a, lag + 1) &&
+               value(a, lag) > 0.0f;
+      };
+      float highest = 0.0f;
+      for (uint32_t lag = begin; lag < end; ++lag) {
+        if (isPeak(r, lag)) highest = std::max(highest, value(r, lag));
       }
-      ASSERT_GT(bestLag, 0u);
-      // 1 at lag 0; where the compensated search starts, a fall below zero.
-      std::vector<float> alone = {1.0f, compensated ? -1.0f : 0.0f};
+      const float bar = std::max(engine.voicedThreshold, 0.9f * highest);
+      uint32_t chosen = 0;
+      for (uint32_t lag = begin; lag < end && chosen == 0; ++lag) {
+        if (isPeak(r, lag) && value(r, lag) >= bar) chosen = lag;
+      }
+      if (chosen == 0 || chosen >= engine.lagMax) continue;
+      // 1 at lag 0 and a fall below zero where the search may start.
+      std::vector<float> alone = {1.0f, -1.0f};
       alone.resize(n, 0.0f);
-      for (uint32_t lag = bestLag - 1; lag <= bestLag + 1; ++lag) alone[lag] = r[lag];
+      for (uint32_t lag = chosen - 1; lag <= chosen + 1; ++lag) alone[lag] = r[lag];
 
       const auto search = [&](const std::vector<float>& a) {
         std::copy(a.begin(), a.end(), engine.fftTime.get());
+        for (uint32_t k = 0; k <= m; ++k) engine.fftIm[k] = static_cast<float>(k);
         engine.inPitch = -100.0f;
         engine.confidence = 0.0f;
-        if (compensated) {
-          searchCompensatedPeak(engine);
-        } else {
-          choosePitch(engine);
-        }
+        choosePitch(engine);
         return std::pair(engine.inPitch, engine.confidence);
       };
-      SCOPED_TRACE(testing::Message() << rate << " Hz, round " << round << ", lag " << bestLag);
+      SCOPED_TRACE(testing::Message() << rate << " Hz, round " << round << ", lag " << chosen);
       ASSERT_EQ(search(r), search(alone));
-      if (compensated) {
-        EXPECT_EQ(search(r).second, best >= engine.voicedThreshold ? best : 0.0f);
-      } else {
-        EXPECT_EQ(search(r).second, best * engine.windowAcfInv[bestLag]);
-      }
+      EXPECT_EQ(search(r).second, value(r, chosen));
     }
   }
 }

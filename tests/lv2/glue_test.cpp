@@ -106,7 +106,7 @@ TEST(Lv2Glue, LatencyPortReportsTheVstPluginsLatency) {
     float latency;
   };
   for (const Case c : {Case{44100.0, 2047.0f}, Case{48000.0, 2047.0f}, Case{88200.0, 4095.0f},
-                       Case{96000.0, 4095.0f}}) {
+                       Case{96000.0, 4095.0f}, Case{176400.0, 8191.0f}, Case{192000.0, 8191.0f}}) {
     SCOPED_TRACE(c.rate);
     auto plugin = loadLv2(c.rate);
     ASSERT_NE(plugin, nullptr);
