@@ -8,8 +8,8 @@
 #   rb-r3    Rubber Band's command, R3 engine, formants preserved (-3 -F)
 #   rb-r2    Rubber Band's command, R2 engine, formants preserved (-2 -F)
 #   fat1     x42's fat1 through lv2file, its pitch offset (±1, ±2 only), no formant work
-# Prints the median "kept" per group and shift, the on path per rate, and,
-# where praat is installed, a cross-check from praat's Burg formants. It
+# Prints the median "kept" per group and shift, the on path per rate, and how
+# far "Formant warp" at ±0.5 and ±1 moves the envelope (no pitch shift). It
 # measures and prints; it asserts nothing.
 #   bench/formant_keep/formant-keep-report.sh [--build DIR] [--tonequiver PATH]
 set -euo pipefail
@@ -58,11 +58,13 @@ for clip in "$corpus"/*.wav; do
     fi
     if have lv2file && (( shift * shift <= 4 )); then echo "fat1 $clip $shift"; fi
   done
+  for warp in -1 -0.5 0.5 1; do echo "warp $clip $warp"; done
 done >"$work/jobs"
 
-# Runs one job and prints: SYSTEM SOURCE WIDTH-OR-VOICE FUNDAMENTAL RATE SHIFT KEPT.
+# Runs one job and prints: SYSTEM SOURCE WIDTH-OR-VOICE FUNDAMENTAL RATE SHIFT
+# and formant_kept's four figures (a warp job: its warp in place of the shift).
 run_job() {
-  local system=$1 clip=$2 shift=$3
+  local system=$1 clip=$2 shift=$3 asked=$3
   local name out
   name=$(basename "$clip" .wav)
   out=$work/$system-$name-$shift.wav
@@ -73,12 +75,13 @@ run_job() {
     rb-r2) rubberband -q -2 -F -p "$shift" "$clip" "$out" >/dev/null 2>&1 ;;
     fat1) lv2file -i "$clip" -o "$out" -p mode:0 -p corr:1 -p fastmode:1 -p offset:"$shift" "$fat1" \
             >/dev/null 2>&1 ;;
+    warp) "$tonequiver" process -q -f -s "Formant warp=$shift" "$clip" "$out"; asked=0 ;;
   esac
   local fields source vowel kind f0 rate
   IFS=_ read -r source vowel kind f0 rate <<<"$name"
   local envelope=()
   [[ $source == synth ]] && envelope=("$vowel" "$kind")
-  fields=$("$tools/formant_kept" "$clip" "$out" "$f0" "$shift" "${envelope[@]}") || fields="nan nan nan nan"
+  fields=$("$tools/formant_kept" "$clip" "$out" "$f0" "$asked" "${envelope[@]}") || fields="nan nan nan nan"
   rm -f "$out"
   echo "$system $source $kind $f0 $rate $shift $fields"
 }
@@ -87,17 +90,17 @@ export work tonequiver tools fat1
 xargs -P "$(nproc)" -L 1 bash -c 'run_job "$@"' _ <"$work/jobs" >"$work/results" 2>"$work/errors" || true
 [[ -s $work/errors ]] && { echo "formant-keep-report.sh: some runs failed:" >&2; head -5 "$work/errors" >&2; }
 
-# Medians of the 9th field (kept, %) by key: input lines "KEY VALUE", any order.
+# Medians by key: input lines "KEY VALUE", any order; DECIMALS (default 0) in the result.
 medians() {
-  sort -k1,1 -k2,2g | awk '
-    function flush() { if (n) printf "%s %.0f\n", key, (n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2) }
+  sort -k1,1 -k2,2g | awk -v decimals="${1:-0}" '
+    function flush() { if (n) printf "%s %.*f\n", key, decimals, (n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2) }
     $1 != key { flush(); key = $1; n = 0 }
     $2 != "nan" { v[++n] = $2 }
     END { flush() }'
 }
 # Groups: sung vowels, synthetic vowels with narrow and with wide formants,
 # and every voice above 250 Hz.
-awk '{ group = ($2 == "sung" ? "sung" : "synth-" $3)
+awk '$1 != "warp" { group = ($2 == "sung" ? "sung" : "synth-" $3)
        print group "|" $6 "|" $1, $9
        if ($4 > 250) print "above-250Hz|" $6 "|" $1, $9 }' "$work/results" | medians >"$work/by_shift"
 systems=(on off rb-r3 rb-r2 fat1)
@@ -119,3 +122,7 @@ echo
 echo "Tonequiver, formant correction on, median over the shifts of 3 to 7 semitones, by rate:"
 awk '$1 == "on" && $6 * $6 >= 9 { group = ($2 == "sung" ? "sung" : "synth-" $3); print group "|" $5, $9 }' \
   "$work/results" | medians | tr '|' ' ' | awk '{ printf "  %-12s %6d Hz %5d %%\n", $1, $2, $3 }'
+echo
+echo "\"Formant warp\" without a pitch shift: median shift of the envelope (semitones)"
+awk '$1 == "warp" { print ($2 == "sung" ? "sung" : "synth") "|" $6, $8; print "all|" $6, $8 }' \
+  "$work/results" | medians 2 | tr '|' ' ' | awk '{ printf "  %-6s warp %+5.1f: %+6.2f\n", $1, $2, $3 }'

@@ -131,7 +131,7 @@ struct LevelAt {
 };
 
 // The scale of the reference envelope that fits the output's levels best,
-// searched from 4 semitones beyond the pitch shift on one side to 4 beyond 0
+// searched from 7 semitones beyond the pitch shift on one side to 7 beyond 0
 // on the other. The two may differ by a constant gain: the misfit is the
 // spread of their difference.
 template <typename Reference>
@@ -139,8 +139,8 @@ KeptResult bestScale(const Reference& reference, const std::vector<LevelAt>& out
                      double pitchShiftSemitones) {
   KeptResult best;
   double bestError = std::numeric_limits<double>::infinity();
-  const double from = std::min(0.0, pitchShiftSemitones) - 4.0;
-  const double to = std::max(0.0, pitchShiftSemitones) + 4.0;
+  const double from = std::min(0.0, pitchShiftSemitones) - 7.0;
+  const double to = std::max(0.0, pitchShiftSemitones) + 7.0;
   for (double shift = from; shift <= to + 1e-9; shift += 0.02) {
     const double scale = std::pow(2.0, shift / 12.0);
     double sum = 0.0, sumSquares = 0.0;

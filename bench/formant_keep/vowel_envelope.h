@@ -5,10 +5,14 @@
 // recorded voice's must be read off its own harmonics.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <numbers>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tonequiver::formant_keep {
 
@@ -62,6 +66,33 @@ inline VowelEnvelope vowelEnvelope(const std::string& vowel, const std::string& 
   if (vowel == "oo")
     return {{{{330, 35, 90}, {900, 50, 120}, {2300, 70, 170}, {3200, 90, 220}}}, wide};
   throw std::invalid_argument("unknown vowel '" + vowel + "' (ah, eh, ee, oh, oo)");
+}
+
+// A steady vowel: the harmonics of a fixed fundamental, each at the level and
+// phase the resonances give a pulse train (a flat spectrum, as an all-pole
+// model of the voice has it), peaking at 0.3 with 20 ms fades. No vibrato, so
+// that every harmonic stays in its bin and the envelope reads off cleanly.
+inline std::vector<double> steadyVowel(const VowelEnvelope& envelope, double fundamentalHz,
+                                       int rate, double seconds) {
+  const auto length = static_cast<size_t>(seconds * rate);
+  std::vector<double> samples(length, 0.0);
+  for (int h = 1; h * fundamentalHz < 0.45 * rate; ++h) {
+    const double hz = h * fundamentalHz;
+    const double level = envelope.gain(hz);
+    const double phase = envelope.phase(hz) + 0.5 * std::numbers::pi;
+    const double step = 2.0 * std::numbers::pi * hz / rate;
+    for (size_t i = 0; i < length; ++i) {
+      samples[i] += level * std::sin(step * static_cast<double>(i) + phase);
+    }
+  }
+  double peak = 0.0;
+  for (double s : samples) peak = std::max(peak, std::abs(s));
+  const double fade = 0.02 * rate;
+  for (size_t i = 0; i < length; ++i) {
+    const double edge = std::min(static_cast<double>(i), static_cast<double>(length - 1 - i));
+    samples[i] *= 0.3 / peak * std::min(1.0, edge / fade);
+  }
+  return samples;
 }
 
 }  // namespace tonequiver::formant_keep
