@@ -58,6 +58,14 @@ if command -v text2wave >/dev/null && command -v lv2file >/dev/null &&
 else
   echo "== listening report skipped: needs festival, lv2file and the report built with aubio"
 fi
+# The formant report: how much of the formant shift the correction undoes, beside
+# Rubber Band's formant-preserving engines (corpus cached in build/); figures only.
+if command -v text2wave >/dev/null && [[ -x build/bench/formant_keep/formant_kept ]]; then
+  echo "== formant report"
+  bench/formant_keep/formant-keep-report.sh --build build || echo "formant report: could not be made (see above)"
+else
+  echo "== formant report skipped: needs festival and the measure built with libsndfile"
+fi
 [[ $quick -eq 1 ]] && exit 0
 
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -8,9 +8,10 @@
 #   rb-r3    Rubber Band's command, R3 engine, formants preserved (-3 -F)
 #   rb-r2    Rubber Band's command, R2 engine, formants preserved (-2 -F)
 #   fat1     x42's fat1 through lv2file, its pitch offset (±1, ±2 only), no formant work
-# Prints the median "kept" per group and shift, the on path per rate, and how
-# far "Formant warp" at ±0.5 and ±1 moves the envelope (no pitch shift). It
-# measures and prints; it asserts nothing.
+# Prints the median "kept" per group and shift, the on path per rate, how far
+# "Formant warp" at ±0.5 and ±1 moves the envelope (no pitch shift) and, where
+# praat is installed, "kept" from praat's Burg formants F1 and F2 at ±5
+# semitones as a cross-check. It measures and prints; it asserts nothing.
 #   bench/formant_keep/formant-keep-report.sh [--build DIR] [--tonequiver PATH]
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -61,8 +62,9 @@ for clip in "$corpus"/*.wav; do
   for warp in -1 -0.5 0.5 1; do echo "warp $clip $warp"; done
 done >"$work/jobs"
 
-# Runs one job and prints: SYSTEM SOURCE WIDTH-OR-VOICE FUNDAMENTAL RATE SHIFT
-# and formant_kept's four figures (a warp job: its warp in place of the shift).
+# Runs one job and prints: SYSTEM SOURCE WIDTH-OR-VOICE FUNDAMENTAL RATE SHIFT,
+# formant_kept's four figures (a warp job: its warp in place of the shift) and
+# praat's "kept" (nan where it is not taken).
 run_job() {
   local system=$1 clip=$2 shift=$3 asked=$3
   local name out
@@ -82,11 +84,20 @@ run_job() {
   local envelope=()
   [[ $source == synth ]] && envelope=("$vowel" "$kind")
   fields=$("$tools/formant_kept" "$clip" "$out" "$f0" "$asked" "${envelope[@]}") || fields="nan nan nan nan"
+  local praat_kept=nan
+  if have praat && [[ $shift == 5 || $shift == -5 ]] && [[ $system =~ ^(on|off|rb-r3)$ ]]; then
+    # The mean move of F1 and F2 in semitones against the measured pitch shift.
+    praat_kept=$( (praat --run "$praat_script" "$clip"; praat --run "$praat_script" "$out"; echo "${fields%% *}") |
+      awk 'NR == 1 { f1 = $1; f2 = $2 } NR == 2 { g1 = $1; g2 = $2 } NR == 3 { p = $1 }
+           END { m = 6 * (log(g1 / f1) + log(g2 / f2)) / log(2); printf "%.1f", 100 * (1 - m / p) }' \
+      2>/dev/null) || praat_kept=nan
+  fi
   rm -f "$out"
-  echo "$system $source $kind $f0 $rate $shift $fields"
+  echo "$system $source $kind $f0 $rate $shift $fields ${praat_kept:-nan}"
 }
+praat_script=$repo/bench/formant_keep/formants.praat
 export -f run_job have
-export work tonequiver tools fat1
+export work tonequiver tools fat1 praat_script
 xargs -P "$(nproc)" -L 1 bash -c 'run_job "$@"' _ <"$work/jobs" >"$work/results" 2>"$work/errors" || true
 [[ -s $work/errors ]] && { echo "formant-keep-report.sh: some runs failed:" >&2; head -5 "$work/errors" >&2; }
 
@@ -126,3 +137,9 @@ echo
 echo "\"Formant warp\" without a pitch shift: median shift of the envelope (semitones)"
 awk '$1 == "warp" { print ($2 == "sung" ? "sung" : "synth") "|" $6, $8; print "all|" $6, $8 }' \
   "$work/results" | medians 2 | tr '|' ' ' | awk '{ printf "  %-6s warp %+5.1f: %+6.2f\n", $1, $2, $3 }'
+if have praat; then
+  echo
+  echo "cross-check: median \"kept\" (%) from praat's Burg F1 and F2, shifts of +-5 semitones"
+  awk '$11 != "nan" && $1 != "warp" { print ($2 == "sung" ? "sung" : "synth") "|" $1, $11 }' "$work/results" |
+    medians | tr '|' ' ' | awk '{ printf "  %-6s %-6s %5d %%\n", $1, $2, $3 }'
+fi
