@@ -5,12 +5,12 @@
 namespace tonequiver {
 
 // The coefficient estimate divides the cross term by the power times a margin
-// plus kPowerRegulariser. The constant keeps the denominator away from 0 on
-// digital silence; it lies far below the power of any audible voice (the
-// first difference of a voice at -60 dBFS carries about 1e-9 at 96 kHz), so
-// that the envelope does not depend on how loud the voice is. A constant
-// within reach of a quiet voice's power shrank every coefficient and left the
-// formants in the whitened signal, to move with the pitch.
+// plus kPowerRegulariser. The constant keeps the denominator away from 0 and
+// the lattice from fitting the noise of near-silence: a constant of 1e-12,
+// which would make the envelope independent of the voice's level, let hard
+// tune burst by 18 dB on the quiet stretches of speech. Its price is that a
+// quiet take keeps less of its formants, whose power the constant then
+// rivals (bench/formant_keep measures it).
 //
 // The margin keeps every coefficient's magnitude below its inverse, so that
 // the envelope follows the formants and not the voice's single harmonics: fitted
@@ -31,6 +31,6 @@ inline constexpr double kLowMargin = 1.1;
 inline constexpr double kHighMargin = 1.5;
 inline constexpr double kLowMarginPitch = 250.0;   // Hz
 inline constexpr double kHighMarginPitch = 500.0;  // Hz
-inline constexpr double kPowerRegulariser = 1e-12;
+inline constexpr double kPowerRegulariser = 0.000001;
 
 }  // namespace tonequiver

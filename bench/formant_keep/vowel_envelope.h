@@ -70,10 +70,10 @@ inline VowelEnvelope vowelEnvelope(const std::string& vowel, const std::string& 
 
 // A steady vowel: the harmonics of a fixed fundamental, each at the level and
 // phase the resonances give a pulse train (a flat spectrum, as an all-pole
-// model of the voice has it), peaking at 0.3 with 20 ms fades. No vibrato, so
+// model of the voice has it), peaking at `peak` with 20 ms fades. No vibrato, so
 // that every harmonic stays in its bin and the envelope reads off cleanly.
 inline std::vector<double> steadyVowel(const VowelEnvelope& envelope, double fundamentalHz,
-                                       int rate, double seconds) {
+                                       int rate, double seconds, double peak = 0.3) {
   const auto length = static_cast<size_t>(seconds * rate);
   std::vector<double> samples(length, 0.0);
   for (int h = 1; h * fundamentalHz < 0.45 * rate; ++h) {
@@ -85,12 +85,12 @@ inline std::vector<double> steadyVowel(const VowelEnvelope& envelope, double fun
       samples[i] += level * std::sin(step * static_cast<double>(i) + phase);
     }
   }
-  double peak = 0.0;
-  for (double s : samples) peak = std::max(peak, std::abs(s));
+  double largest = 0.0;
+  for (double s : samples) largest = std::max(largest, std::abs(s));
   const double fade = 0.02 * rate;
   for (size_t i = 0; i < length; ++i) {
     const double edge = std::min(static_cast<double>(i), static_cast<double>(length - 1 - i));
-    samples[i] *= 0.3 / peak * std::min(1.0, edge / fade);
+    samples[i] *= peak / largest * std::min(1.0, edge / fade);
   }
   return samples;
 }

@@ -57,8 +57,9 @@ float straightforwardAnalysis(CorrectionEngine& en, float inSample, uint32_t wri
     const double cw = static_cast<double>(c);
     en.fkCross[k] =
         static_cast<float>(ew * cw * alphaComplement + static_cast<double>(en.fkCross[k]) * alpha);
-    float r = static_cast<float>(static_cast<double>(en.fkCross[k]) /
-                                 (static_cast<double>(en.fsigPower[k]) * en.formantMargin + 1e-12));
+    float r =
+        static_cast<float>(static_cast<double>(en.fkCross[k]) /
+                           (static_cast<double>(en.fsigPower[k]) * en.formantMargin + 0.000001));
     r = static_cast<float>(static_cast<double>(r) * coefAlphaComplement +
                            static_cast<double>(en.fsmoothCoef[k]) * coefAlpha);
     en.fsmoothCoef[k] = r;
@@ -238,7 +239,7 @@ TEST_F(FormantAnalysisTest, ZeroWarpIsThePlainAdaptiveLattice) {
                                     static_cast<double>(cross[k]) * alpha);
       const float raw =
           static_cast<float>(static_cast<double>(cross[k]) /
-                             (static_cast<double>(power[k]) * engine.formantMargin + 1e-12));
+                             (static_cast<double>(power[k]) * engine.formantMargin + 1e-6));
       coef[k] = static_cast<float>(
           static_cast<double>(raw) * complementOf(engine.formantCoefAlpha) +
           static_cast<double>(coef[k]) * static_cast<double>(engine.formantCoefAlpha));
@@ -429,7 +430,7 @@ TEST(RoundedQuotient, EqualsTheDoubleQuotientRoundedToSingle) {
   std::mt19937 random(seed.value());
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   std::uniform_real_distribution<double> decades(-45.0, 38.0);
-  std::uniform_real_distribution<double> divisorDecades(-12.0, 38.0);
+  std::uniform_real_distribution<double> divisorDecades(-6.0, 38.0);
   const auto check = [](double n, double d) {
     const float expected = static_cast<float>(n / d);
     const float got = roundedQuotient(n, d, 1.0 / d);
@@ -453,7 +454,7 @@ TEST(RoundedQuotient, EqualsTheDoubleQuotientRoundedToSingle) {
           2.0;
       if (n == 0.0 || !std::isfinite(halfway)) continue;
       const double d = std::fabs(n / halfway);
-      if (!(d >= 1e-12) || !std::isfinite(d)) continue;
+      if (!(d >= 1e-6) || !std::isfinite(d)) continue;
       check(n, d);
       check(n, std::nextafter(d, 0.0));
       check(n, std::nextafter(d, kInf));
@@ -463,7 +464,7 @@ TEST(RoundedQuotient, EqualsTheDoubleQuotientRoundedToSingle) {
     EXPECT_GT(productRoundsOtherWay, 0);  // the halfway cases were reached
     for (const double n :
          {0.0, -0.0, 1e-45, -3e-39, 1e-30, 3.4e38, -3.4e38, kInf, -kInf, std::nan("")}) {
-      for (const double d : {1e-12, 1.000001e-12, 1e-6, 1.0, 3e9, 1e30, 3.4e38, kInf}) check(n, d);
+      for (const double d : {1e-6, 1.000001e-6, 1.0, 3e9, 1e30, 3.4e38, kInf}) check(n, d);
     }
   }
 }
