@@ -55,6 +55,8 @@ if command -v text2wave >/dev/null && command -v lv2file >/dev/null &&
   [[ -x build/bench/listening/listening_report ]]; then
   echo "== listening report"
   bench/listening-report.sh --build build || echo "listening report: could not be made (see above)"
+  echo "== hard-tune artefacts of the formant path"
+  bench/formant_keep/hard-tune-artefacts.sh --build build || echo "artefacts report: could not be made"
 else
   echo "== listening report skipped: needs festival, lv2file and the report built with aubio"
 fi
