@@ -97,10 +97,13 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.outRead = 0;
   e.lfoPhase = 0.0f;
 
-  e.formantOrder = 7;
+  e.formantOrder = kPipelinedFormantOrder;
   e.formantAlpha = decayPerSample(80.0, rate);
   e.formantCoefAlpha = decayPerSample(10.0, rate);
-  e.warpLambda = static_cast<float>(-(0.8517 * std::sqrt(std::atan(rate * 0.06583)) - 0.1916));
+  // The warp that fits the lattice's stages to the ear's frequency scale at
+  // this rate; the formula takes the rate in kilohertz.
+  e.warpLambda =
+      static_cast<float>(-(0.8517 * std::sqrt(std::atan(rate / 1000.0 * 0.06583)) - 0.1916));
   e.fkCross = zeros(e.formantOrder);
   e.fbState = zeros(e.formantOrder);
   e.fcState = zeros(e.formantOrder);

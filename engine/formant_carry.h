@@ -38,7 +38,7 @@
 // same handling of Inf, NaN and (under flush-to-zero) subnormals.
 //
 // What stays on the chain from one v to the next is what the formulas make
-// depend on it: the update pass's seven stages one after the other (each b
+// depend on it: the update pass's stages one after the other (each b
 // feeds the next c and each c the next b, two roundings to single per stage),
 // the last evaluation stage, which needs the last updated stage, the sums
 // from the last stage down, the denominator and the quotient. Everything the
@@ -57,7 +57,7 @@
 namespace tonequiver {
 TONEQUIVER_ENGINE_CODE_BEGIN
 
-// Stages the evaluation passes' scratch can hold; setup always gives 7.
+// Stages the evaluation passes' scratch can hold; setup always gives 12.
 inline constexpr uint32_t kMaxFormantStages = 16;
 
 // Calls stage(k) for k = 0 … count − 1 in order. With a fixed count the

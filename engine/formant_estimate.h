@@ -5,9 +5,15 @@
 namespace tonequiver {
 
 // The coefficient estimate divides the cross term by the power times a margin
-// plus kPowerRegulariser. The constant keeps the denominator away from 0. The
-// margin keeps every coefficient's magnitude below its inverse, so that the
-// envelope follows the formants and not the voice's single harmonics: fitted
+// plus kPowerRegulariser. The constant keeps the denominator away from 0 and
+// the lattice from fitting the noise of near-silence: a constant of 1e-12,
+// which would make the envelope independent of the voice's level, let hard
+// tune burst by 18 dB on the quiet stretches of speech. Its price is that a
+// quiet take keeps less of its formants, whose power the constant then
+// rivals (bench/formant_keep measures it).
+//
+// The margin keeps every coefficient's magnitude below its inverse, so that
+// the envelope follows the formants and not the voice's single harmonics: fitted
 // to those, laid by the synthesis over harmonics that had moved, it raised the
 // level by 10 dB and more, rang on at the sung pitch instead of the corrected
 // one, and ran away. The higher the voice, the fewer harmonics stand under
@@ -15,11 +21,14 @@ namespace tonequiver {
 // kLowMarginPitch, kHighMargin from kHighMarginPitch (an octave higher) on,
 // linear in octaves between. An unvoiced sound (noise, breath, a consonant)
 // has no harmonics to fit and keeps the plain estimate, kUnvoicedMargin, which
-// lets the envelope follow a sharp resonance. A quiet voice was spared only
-// because the constant then dominated.
+// lets the envelope follow a sharp resonance. Every tenth of margin flattens
+// the formant peaks the lattice models, and what it does not model moves with
+// the grains: the margins are half the excess of 1.2 and 2.0 that a first
+// cut used, where a narrow-formant vowel under hard tune still keeps its
+// level (a quarter of that excess lets it swing by 3 dB).
 inline constexpr double kUnvoicedMargin = 1.0;
-inline constexpr double kLowMargin = 1.2;
-inline constexpr double kHighMargin = 2.0;
+inline constexpr double kLowMargin = 1.1;
+inline constexpr double kHighMargin = 1.5;
 inline constexpr double kLowMarginPitch = 250.0;   // Hz
 inline constexpr double kHighMarginPitch = 500.0;  // Hz
 inline constexpr double kPowerRegulariser = 0.000001;

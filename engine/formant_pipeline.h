@@ -2,9 +2,9 @@
 //
 // Stage k of a sample needs only that sample's values from stage k - 1 and
 // its own state from the sample before; so one step can run stage k on
-// sample s - k for all seven stages at once, side by side in vector lanes,
+// sample s - k for all twelve stages at once, side by side in vector lanes,
 // where the straightforward order runs them one after the other, a long
-// serial chain of roundings per sample. The pipeline runs six samples ahead
+// serial chain of roundings per sample. The pipeline runs eleven samples ahead
 // of the driver (filled at block start, drained at block end) and hands the
 // driver each sample's residual when that sample becomes current; every value
 // is computed by the very operations of the per-sample analysis
@@ -37,8 +37,11 @@ struct FormantPipelineConstants {
   double lambda = 0.0;
 };
 
-// The stages the pipeline runs side by side; setup always gives 7.
-inline constexpr uint32_t kPipelinedFormantOrder = 7;
+// The stages the pipeline runs side by side, and the lattice's order: twelve
+// stages model the voice's first four formants on the warped scale, where
+// seven spent themselves on the first two and left the others in the
+// whitened signal, to move with the pitch.
+inline constexpr uint32_t kPipelinedFormantOrder = 12;
 
 // The pipeline's steps, built once for each vector path (vector_path.h) from
 // formant_pipeline_lanes.cpp. `start` runs the steps before the block's first
@@ -54,8 +57,8 @@ struct FormantPipelineSteps {
 // lanes, the same for every vector path: each path loads them into registers
 // of its own width.
 struct FormantPipeline {
-  static constexpr uint32_t kLanes = 8;
-  static constexpr uint32_t kRing = 8;  // steps in flight, rounded up
+  static constexpr uint32_t kLanes = 16;
+  static constexpr uint32_t kRing = 16;  // steps in flight, rounded up
 
   // Stage states, widened from single precision.
   double power[kLanes] = {};

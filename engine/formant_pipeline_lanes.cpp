@@ -1,8 +1,8 @@
 // The formant pipeline's steps (formant_pipeline.h says why the analysis runs
 // as a pipeline). Built once for each vector path, into the namespace
 // TONEQUIVER_VECTOR_PATH names, with the lanes of its native width
-// (double_lanes.h): the eight lanes of a step are four pairs, two quads or one
-// octet. Each stage's formula is written once, for one lane or for a vector
+// (double_lanes.h): the sixteen lanes of a step are eight pairs, four quads or
+// two octets. Each stage's formula is written once, for one lane or for a vector
 // of lanes, and is the per-sample analysis' formula operation for operation:
 // every value in double, rounded to single where the analysis stores it, the
 // coefficient a true quotient (the per-sample analysis takes the same

@@ -12,7 +12,7 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
           dpf-plugins-vst clang-format
           lv2-dev lilv-utils sordi lv2file
           sox festival festvox-kallpc16k festvox-kdlpc16k festvox-italp16k
-          festvox-us-slt-hts alsa-utils x42-plugins praat aubio-tools bc)
+          festvox-us-slt-hts alsa-utils x42-plugins rubberband-cli praat aubio-tools bc)
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 binutils-mingw-w64-x86-64)
 fi

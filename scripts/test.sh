@@ -2,7 +2,7 @@
 # Builds Tonequiver and runs its whole test suite:
 #   0. every C and C++ file as clang-format lays it out;
 #   1. the release build with warnings as errors, and every test, then the listening,
-#      hard-tune and pitch-accuracy reports on it (figures only: they never fail the run);
+#      hard-tune, pitch-accuracy and formant reports on it (figures only: they never fail the run);
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build, and every test
 #      (leak checking on);
 #   3. a ThreadSanitizer build of the plug-in, host and engine tests (among them the
@@ -55,6 +55,8 @@ if command -v text2wave >/dev/null && command -v lv2file >/dev/null &&
   [[ -x build/bench/listening/listening_report ]]; then
   echo "== listening report"
   bench/listening-report.sh --build build || echo "listening report: could not be made (see above)"
+  echo "== hard-tune artefacts of the formant path"
+  bench/formant_keep/hard-tune-artefacts.sh --build build || echo "artefacts report: could not be made"
 else
   echo "== listening report skipped: needs festival, lv2file and the report built with aubio"
 fi
@@ -75,6 +77,14 @@ if command -v praat >/dev/null && command -v aubiopitch >/dev/null &&
   bench/pitch-accuracy-report.sh --build build || echo "pitch-accuracy report: could not be made (see above)"
 else
   echo "== pitch-accuracy report skipped: needs praat, aubio-tools, lv2file and the measures built"
+fi
+# The formant report: how much of the formant shift the correction undoes, beside
+# Rubber Band's formant-preserving engines (corpus cached in build/); figures only.
+if command -v text2wave >/dev/null && [[ -x build/bench/formant_keep/formant_kept ]]; then
+  echo "== formant report"
+  bench/formant_keep/formant-keep-report.sh --build build || echo "formant report: could not be made (see above)"
+else
+  echo "== formant report skipped: needs festival and the measure built with libsndfile"
 fi
 [[ $quick -eq 1 ]] && exit 0
 

@@ -53,7 +53,7 @@ TEST(EngineSetup, ConstantsAt44100) {
   CorrectionEngine engine;
   setupEngine(engine, 44100);
   EXPECT_EQ(engine.overlap, 4u);
-  EXPECT_EQ(engine.formantOrder, 7u);
+  EXPECT_EQ(engine.formantOrder, 12u);
   EXPECT_EQ(engine.refA, 440.0f);
   EXPECT_EQ(engine.voicedThreshold, 0.7f);
   EXPECT_EQ(static_cast<double>(engine.periodMax), 0.014285714365541935);
@@ -61,7 +61,7 @@ TEST(EngineSetup, ConstantsAt44100) {
   EXPECT_EQ(engine.formantAlpha, 0.9875471f);
   EXPECT_EQ(engine.flpAlpha, 0.998434842f);
   EXPECT_EQ(engine.formantMuteAlpha, 0.999843359f);
-  EXPECT_EQ(engine.warpLambda, -0.875730634f);
+  EXPECT_EQ(engine.warpLambda, -0.756455839f);
   EXPECT_EQ(engine.formantMute, 1.0f);
   EXPECT_NEAR(engine.inPhaseInc, 0.0022675737468, 1e-12);
   EXPECT_EQ(engine.outPhaseInc, engine.inPhaseInc);
@@ -102,8 +102,10 @@ TEST(EngineSetup, RateChangeAfterPlaybackStartsAfresh) {
   EXPECT_EQ(out1, expected1);
 }
 
+// The warp formula takes the rate in kilohertz: taken in hertz, its
+// arctangent saturates and every rate gets about -0.8757.
 TEST(EngineSetup, WarpCoefficientFollowsTheRate) {
-  for (const auto& [rate, lambda] : {std::pair{48000u, -0.875740111f}, {96000u, -0.875793874f}}) {
+  for (const auto& [rate, lambda] : {std::pair{48000u, -0.766059756f}, {96000u, -0.821121693f}}) {
     CorrectionEngine engine;
     setupEngine(engine, rate);
     EXPECT_EQ(engine.warpLambda, lambda) << rate;

@@ -345,7 +345,7 @@ TEST_F(FormantAnalysisTest, RecoversFromOverflowingAndNonFiniteInput) {
       {"1e-22 sine", 2000,
        [](size_t i) { return 1e-22f * std::sin(0.05f * static_cast<float>(i)); }},
   };
-  const auto voice = voiceLike(16000);
+  const auto voice = test::breathyVoiceLike(16000);
   const size_t start = 3000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -409,9 +409,9 @@ TEST(FormantMargin, FollowsThePitchOneHopLate) {
     double hz;
     float confidence;
     double margin;
-  } cases[] = {{440.0f, 80.0, 0.9f, 1.2},     {440.0f, 250.0, 0.7f, 1.2},
-               {440.0f, 353.5534, 0.9f, 1.6}, {430.0f, 353.5534, 0.9f, 1.6},
-               {440.0f, 500.0, 0.9f, 2.0},    {450.0f, 1200.0, 0.9f, 2.0},
+  } cases[] = {{440.0f, 80.0, 0.9f, 1.1},     {440.0f, 250.0, 0.7f, 1.1},
+               {440.0f, 353.5534, 0.9f, 1.3}, {430.0f, 353.5534, 0.9f, 1.3},
+               {440.0f, 500.0, 0.9f, 1.5},    {450.0f, 1200.0, 0.9f, 1.5},
                {440.0f, 500.0, 0.69f, 1.0}};
   for (const auto& c : cases) {
     engine.refA = c.refA;

@@ -203,10 +203,10 @@ TEST_F(FormantSynthesisTest, WarpCoefficient) {
   setupEngine(engine, kRate);
   engine.paramFormantWarp = 1.0f;
   prepareFormantSynthesis(engine);
-  EXPECT_NEAR(engine.synthLambda, -0.82867, 5e-6);
+  EXPECT_NEAR(engine.synthLambda, -0.672115, 5e-6);
   engine.paramFormantWarp = -1.0f;
   prepareFormantSynthesis(engine);
-  EXPECT_NEAR(engine.synthLambda, -0.91050, 5e-6);
+  EXPECT_NEAR(engine.synthLambda, -0.821419, 5e-6);
   // The low-frequency slope of the warping moves by 2^(warp/2).
   const double l = static_cast<double>(engine.warpLambda);
   for (const float warp : {-1.0f, -0.3f, 0.5f, 1.0f}) {
@@ -278,7 +278,7 @@ TEST_F(FormantSynthesisTest, FadeAfterSwitchingOn) {
 // back the input, up to the integrator's leak: the first difference and the
 // leaky integrator together make a gentle high-pass.
 TEST_F(FormantSynthesisTest, AtZeroWarpAnalysisThenSynthesisRestoresTheInput) {
-  const auto input = voiceLike(8000);
+  const auto input = test::breathyVoiceLike(8000);
   for (const uint32_t delay : {0u, 3u}) {
     fresh(engine);
     const auto out = analyseThenSynthesise(engine, input, delay);

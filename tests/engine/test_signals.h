@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -21,6 +22,21 @@ inline std::vector<float> voiceLike(size_t length, double level = 0.3) {
     double sample = 0.0;
     for (int h = 1; h <= 10; ++h) sample += std::sin(kTwoPi * h * phase) / h;
     signal[i] = static_cast<float>(level * sample);
+  }
+  return signal;
+}
+
+// voiceLike with a breath of noise 50 dB below its level, from a fixed
+// generator: ten clean harmonics are predicted almost exactly by a lattice of
+// twelve stages, which leaves a residual at the level of its roundings; a
+// sung voice always carries some noise.
+inline std::vector<float> breathyVoiceLike(size_t length, double level = 0.3) {
+  std::vector<float> signal = voiceLike(length, level);
+  uint32_t state = 12345u;
+  for (float& sample : signal) {
+    state = state * 1664525u + 1013904223u;  // a linear congruential generator
+    const double unit = static_cast<double>(state) / 4294967296.0 * 2.0 - 1.0;
+    sample = static_cast<float>(static_cast<double>(sample) + 0.00316 * level * unit);
   }
   return signal;
 }

@@ -1,0 +1,76 @@
+// Formant correction heard from outside, on short steady vowels moved by
+// "Pitch shift" at "Correction strength" 0: with the correction on, most of
+// the envelope stays where the voice had it; with it off, it moves with the
+// pitch. The vowels peak near full scale, as a normalised take does: the
+// analysis' regularising constant flattens the envelope of a quiet voice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "block_driver.h"
+#include "correction_engine.h"
+#include "kept_measure.h"
+#include "stages.h"
+#include "vowel_envelope.h"
+
+namespace tonequiver::formant_keep {
+namespace {
+
+// The vowel through the engine, all notes in the scale, no correction pull:
+// the pitch moves by exactly `semitones`.
+std::vector<double> shifted(const std::vector<double>& input, uint32_t rate, int32_t semitones,
+                            int32_t formantCorrection) {
+  CorrectionEngine engine;
+  setupEngine(engine, rate);
+  for (int32_t& note : engine.paramNotes) note = 0;
+  engine.paramRefA = 440.0f;
+  engine.paramStrength = 0.0f;
+  engine.paramPull = 0.0f;
+  engine.paramLfoDepth = 0.0f;
+  engine.paramShift = static_cast<float>(semitones);
+  engine.paramFormantCorrection = formantCorrection;
+  engine.paramMix = 1.0f;
+  std::vector<double> left(input.size()), right(input.size());
+  constexpr size_t kBlock = 512;
+  for (size_t start = 0; start < input.size(); start += kBlock) {
+    const auto count = static_cast<uint32_t>(std::min(kBlock, input.size() - start));
+    processBlock(engine, input.data() + start, left.data() + start, right.data() + start, count);
+  }
+  // The measure reads the middle of the clip, past the engine's latency.
+  const size_t latency = engine.bufSize - 1;
+  return std::vector<double>(right.begin() + static_cast<std::ptrdiff_t>(latency), right.end());
+}
+
+TEST(FormantKept, CorrectionKeepsTheEnvelopeWhereTheVoiceHadIt) {
+  const struct {
+    const char* vowel;
+    const char* width;
+    double hz;
+    uint32_t rate;
+  } vowels[] = {{"eh", "wide", 120.0, 44100}, {"ee", "narrow", 150.0, 44100}};
+  for (const auto& v : vowels) {
+    const VowelEnvelope envelope = vowelEnvelope(v.vowel, v.width);
+    const std::vector<double> input =
+        steadyVowel(envelope, v.hz, static_cast<int>(v.rate), 1.5 + 2047.0 / v.rate, 0.9);
+    for (const int32_t semitones : {-5, 5}) {
+      SCOPED_TRACE(std::string(v.vowel) + " " + v.width + ", " + std::to_string(semitones));
+      const KeptResult on = measureKept(envelope, shifted(input, v.rate, semitones, 1),
+                                        static_cast<int>(v.rate), v.hz, semitones);
+      const KeptResult off = measureKept(envelope, shifted(input, v.rate, semitones, 0),
+                                         static_cast<int>(v.rate), v.hz, semitones);
+      // The shift is relative to the detected pitch, which may read a
+      // fraction of a semitone off a low voice.
+      EXPECT_NEAR(on.pitchShiftSemitones, semitones, 0.6);
+      EXPECT_GE(on.kept, 0.6);
+      EXPECT_LE(std::fabs(off.kept), 0.1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tonequiver::formant_keep
