@@ -85,6 +85,9 @@ struct CorrectionEngine {
   // (kNoHeldNote before the first hop): a pitch must pass the midpoint to
   // its neighbour by a margin before the target leaves it (target_pitch.cpp).
   int32_t heldNote = kNoHeldNote;
+  // Voiced hops in a row, counted up to `overlap`: the hold waits until the
+  // analysis frame holds only the voice.
+  int32_t holdVoicedHops = 0;
 
   // Shifter state
   double inPhaseInc = 0.0;
@@ -189,6 +192,9 @@ struct CorrectionEngine {
   double correctedShareStep = 0.0;
   uint32_t correctedSpan = 0;
   uint32_t correctedSpanLength = 0;
+  // Set at block start: "Formant warp" moves the formants, so the voice is
+  // changed even where its pitch is not, and the corrected path is heard.
+  bool formantsMoved = false;
 
   // Per-block values: built at block start by the driver, read by the stages.
   int32_t noteState[12] = {};

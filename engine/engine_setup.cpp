@@ -69,6 +69,7 @@ void forgetPitch(CorrectionEngine& e) {
   e.confidence = 0.0f;
   e.outPitch = 0.0f;
   e.heldNote = kNoHeldNote;
+  e.holdVoicedHops = 0;
 }
 
 }  // namespace

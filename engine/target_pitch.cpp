@@ -60,6 +60,23 @@ int32_t degreeSemitone(const CorrectionEngine& engine, int32_t degree) {
   return 12 * octave + engine.degreeToNote[degree - octave * engine.scaleSize];
 }
 
+// Whether the note the target holds binds at this hop. A note picked from a
+// voice's first hops and held would keep a voice sung 30 cents sharp on the
+// note above for as long as it sings: those hops read a frame that is partly
+// silence or attack, often some cents off. So the hold waits until the voice
+// has been voiced for as many hops in a row as the frame spans. An unvoiced
+// hop keeps the last voiced pitch, and the hold with it.
+bool holdBinds(CorrectionEngine& engine, int32_t lowTone, int32_t highTone) {
+  const bool held = engine.heldNote == lowTone || engine.heldNote == highTone;
+  if (engine.confidence < engine.voicedThreshold) {
+    engine.holdVoicedHops = 0;
+    return held;
+  }
+  const auto settled = static_cast<int32_t>(engine.overlap);
+  if (engine.holdVoicedHops < settled) ++engine.holdVoicedHops;
+  return held && engine.holdVoicedHops >= settled;
+}
+
 // Fundamental of `pitch` in cycles per sample; the exponent and the power are
 // single precision, the rest double.
 double phaseIncrement(const CorrectionEngine& engine, float pitch) {
@@ -193,7 +210,7 @@ void updateTargetPitch(CorrectionEngine& engine) {
   const int32_t highTone = degreeSemitone(engine, lowDeg + 1);
   const double room = std::max(0.0, 0.5 - wide(w) / (2.0 * wide(g)));
   const double margin = std::min(kHoldMarginSemitones / span, room);
-  const bool holding = engine.heldNote == lowTone || engine.heldNote == highTone;
+  const bool holding = holdBinds(engine, lowTone, highTone);
   float side = frac;
   if (holding)
     side = single(engine.heldNote == lowTone ? wide(frac) - margin : wide(frac) + margin);
@@ -201,8 +218,9 @@ void updateTargetPitch(CorrectionEngine& engine) {
   float c = single(wide(side) * wide(g) / wide(w));
   if (c < -0.5f) c = -0.5f;
   if (c > 0.5f) c = 0.5f;
-  // A pitch away from the held note (the first hop, or a leap) is corrected
-  // as it stands and holds the nearer note from the next hop on. The held
+  // A pitch the hold does not bind (the first hops of a note, a leap) is
+  // corrected as it stands and holds the nearer
+  // note from the next hop on. The held
   // note changes where the step is complete, so that the target is
   // continuous at every smoothness.
   if (!holding) {

@@ -19,6 +19,10 @@ constexpr uint32_t kRate = 44100;
 struct HopTargets {
   std::set<float> voiced;  // the targets of every voiced hop after the onset
   int voicedHops = 0;
+  // The voiced targets rounded to whole semitones, and how many hops had a
+  // target between two notes (a hop can land within the hard step itself).
+  std::set<float> notes;
+  int betweenNotes = 0;
 };
 
 // `input` through hard tune to the chromatic scale, one hop per block, with
@@ -40,6 +44,9 @@ HopTargets hardTuneTargets(const std::vector<double>& input, int formantCorrecti
     if (engine.confidence < engine.voicedThreshold) continue;
     targets.voiced.insert(engine.outPitch);
     ++targets.voicedHops;
+    const float note = std::round(engine.outPitch);
+    targets.notes.insert(note);
+    if (std::fabs(engine.outPitch - note) > 1e-4f) ++targets.betweenNotes;
   }
   return targets;
 }
@@ -66,7 +73,8 @@ TEST(NoteHoldTest, AVibratoAcrossTheMidpointKeepsOneNote) {
 }
 
 // The hold does not keep a note the voice has left: a glide of a whole tone
-// takes every semitone on its way, up and down.
+// takes every semitone on its way, up and down, by single steps (a hop may
+// land inside a step, at most once for each of the four changes).
 TEST(NoteHoldTest, AGlideStillMovesFromNoteToNote) {
   std::vector<double> input(static_cast<size_t>(4 * kRate));
   double phase = 0.0;
@@ -80,7 +88,8 @@ TEST(NoteHoldTest, AGlideStillMovesFromNoteToNote) {
     input[i] = 0.3 * x;
   }
   const HopTargets targets = hardTuneTargets(input, 0, 0.1);
-  EXPECT_EQ(targets.voiced, (std::set<float>{-12.0f, -11.0f, -10.0f}));
+  EXPECT_EQ(targets.notes, (std::set<float>{-12.0f, -11.0f, -10.0f}));
+  EXPECT_LE(targets.betweenNotes, 4);
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ class TargetPitchTest : public ::testing::Test {
     setupEngine(engine, kRate);
     engine.refA = 440.0f;
     engine.paramStrength = 1.0f;
+    // Every hop voiced, by a voice that has sung for a while.
+    engine.confidence = 1.0f;
+    engine.holdVoicedHops = static_cast<int32_t>(engine.overlap);
     useNotes(kIn);
   }
 
@@ -353,6 +356,24 @@ const HoldCase kHoldCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TargetPitchHoldTest, ::testing::ValuesIn(kHoldCases));
+
+// A note's first hops bind no hold: an onset read 47 cents below F5 by a voice
+// that then sings 30 cents above E5 lands on E5 (held from the onset, it would
+// stay on F5, 70 cents away, for the whole note). A hop left unvoiced in the
+// middle of a note keeps the hold.
+TEST_F(TargetPitchTest, HoldWaitsForTheVoiceToSettle) {
+  useNotes(kSnap);
+  engine.heldNote = kNoHeldNote;
+  engine.confidence = 0.0f;
+  nextTarget(0.0f);  // silence before the note
+  engine.confidence = 1.0f;
+  EXPECT_NEAR(nextTarget(7.53f), 8.0f, kRoundingTolerance);  // onset, F5 - 47
+  EXPECT_NEAR(nextTarget(7.34f), 7.0f, kRoundingTolerance);
+  for (int hop = 0; hop < 10; ++hop) EXPECT_NEAR(nextTarget(7.30f), 7.0f, kRoundingTolerance);
+  EXPECT_NEAR(nextTarget(7.70f), 7.0f, kRoundingTolerance);  // held through a vibrato's crest
+  engine.confidence = 0.0f;
+  EXPECT_NEAR(nextTarget(7.70f), 7.0f, kRoundingTolerance);  // a dropout keeps it
+}
 
 // With smoothness the held note moves the whole transition by the margin
 // (less where the transition would not reach the next note): from a pitch on
