@@ -127,6 +127,7 @@ void runBlock(CorrectionEngine& e, const double* input, double* output0, double*
   e.refA = e.paramRefA;
 
   const bool formantCorrection = e.paramFormantCorrection >= 1;
+  e.formantsMoved = formantCorrection && e.paramFormantWarp != 0.0f;
   const Block block{input,
                     output0,
                     output1,

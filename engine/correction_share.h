@@ -1,10 +1,11 @@
 // The share of the corrected path in the output, against the dry voice
 // delayed by the reported latency (N - 1 samples).
 //
-// Where the pitch ratio is exactly 1 nothing is corrected, yet the grains and
-// the formant restoration would still give the voice back with their overlap
-// ripple and the guards' level moves. There the output is the dry voice
-// itself; where the ratio moves, a linear crossfade of one hop (N/4 samples)
+// Where the pitch ratio is exactly 1 and "Formant warp" moves nothing, nothing
+// is corrected, yet the grains and the formant restoration would still give
+// the voice back with their overlap ripple and the guards' level moves. There
+// the output is the dry voice itself; where the ratio moves (or the warp
+// does), a linear crossfade of one hop (N/4 samples)
 // brings the corrected path in, and back out once its grains are all heard.
 //
 // The timing follows from where a grain lands: one emitted in sample s
@@ -43,7 +44,7 @@ inline void setupCorrectedShare(CorrectionEngine& e) {
 // Audio thread: once per sample, after the sample's hop and before the
 // shifter. Returns the share of the corrected path for this sample's output.
 inline double advanceCorrectedShare(CorrectionEngine& e) {
-  if (e.phaseIncRatio != 1.0) {
+  if (e.phaseIncRatio != 1.0 || e.formantsMoved) {
     e.correctedSpan = e.correctedSpanLength;
   } else {
     e.outPhase = e.inPhase;

@@ -20,7 +20,7 @@ TEST_F(TransparencyTest, SettingsThatCorrectNothingGiveTheInputBack) {
       {},
       {"-s", "Formant correction=off"},
       // A scale of "in" notes at full strength leaves every pitch where it is.
-      {"-s", "Correction strength=1", "-s", "Formant warp=0.5"},
+      {"-s", "Correction strength=1"},
   };
   for (const auto& extra : settings) {
     std::vector<std::string> arguments = {"process", path("in.wav"), path("out.wav"), "-q",
@@ -35,6 +35,28 @@ TEST_F(TransparencyTest, SettingsThatCorrectNothingGiveTheInputBack) {
           << (extra.empty() ? "defaults" : extra[1]) << " " << i;
     }
   }
+}
+
+// "Formant warp" changes the voice where its pitch stays: the voice is not
+// passed through as it is.
+TEST_F(TransparencyTest, FormantWarpMovesTheVoiceWhereThePitchStays) {
+  const Audio voice = readAudio(TEST_FIXTURES_DIR "/sung-phrase.wav");
+  writeAudio(path("in.wav"), voice);
+  const RunResult run = runCommand(
+      {"process", path("in.wav"), path("out.wav"), "-q", "--float", "-s", "Formant warp=-0.5"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Audio out = readAudio(path("out.wav"));
+  ASSERT_EQ(out.frames(), voice.frames());
+  double difference = 0.0;
+  double energy = 0.0;
+  for (size_t i = 0; i < voice.samples.size(); ++i) {
+    const double dry = static_cast<double>(voice.samples[i]);
+    const double d = static_cast<double>(out.samples[i]) - dry;
+    difference += d * d;
+    energy += dry * dry;
+  }
+  // The warped voice differs from the dry one by far more than a rounding.
+  EXPECT_GT(difference, 0.01 * energy);
 }
 
 }  // namespace
