@@ -70,6 +70,8 @@ void forgetPitch(CorrectionEngine& e) {
   e.outPitch = 0.0f;
   e.heldNote = kNoHeldNote;
   e.holdVoicedHops = 0;
+  e.lastLag = 0;
+  e.keptLongerLagHops = 0;
 }
 
 }  // namespace

@@ -13,7 +13,11 @@
 // dividing by the window's own decay amplified the noise of long lags above
 // the period.) The period is the shortest lag whose peak comes within 10 % of
 // the highest one, refined between samples by the vertex of the parabola
-// through the peak's three values.
+// through the peak's three values. Three checks keep it from octave jumps: a
+// lag is passed over for twice it only where c is lower again at three times
+// it; a choice an octave from the previous hop's lag keeps the previous one
+// where the frame weighs it about as much (keptOctave); and a frame whose
+// highest peak lies at no multiple of the chosen lag is left unvoiced.
 #include "pitch_detection.h"
 
 #include <algorithm>
@@ -220,6 +224,26 @@ float highestPeak(const float* c, uint32_t begin, uint32_t end) {
   return best;
 }
 
+// The first lag in [begin, end) at which c equals `height` (`end` when none
+// does).
+uint32_t firstLagAt(const float* c, float height, uint32_t begin, uint32_t end) {
+  uint32_t lag = begin;
+  while (lag < end && c[lag] != height) ++lag;
+  return lag;
+}
+
+// Whether `longer` lies within about 3 % of a whole multiple of `lag`. Every
+// multiple of a period is a period too, so the highest peak of a periodic
+// frame lies at a multiple of its period; a shorter peak that does not divide
+// it (a frame whose highest peak is at 2.5 times that lag) is not the period.
+bool dividesLag(uint32_t lag, uint32_t longer) {
+  const uint32_t multiple = (longer + lag / 2) / lag;
+  if (multiple == 0) return false;
+  const uint32_t product = multiple * lag;
+  const uint32_t distance = product > longer ? product - longer : longer - product;
+  return distance <= std::max(2u, longer / 32);
+}
+
 // Where the peak of c at `lag` truly lies, between lag - 1 and lag + 1:
 // the vertex of the parabola through its three values, in double. The peak
 // is higher than its left neighbour and not lower than its right one, so the
@@ -231,10 +255,100 @@ double refinedLag(const float* c, uint32_t lag) {
   return static_cast<double>(lag) + 0.5 * (before - after) / (before - 2.0 * at + after);
 }
 
+// How far from a lag its multiples and the previous hop's lag are looked for:
+// about 3 %, half a semitone, and two samples at least.
+uint32_t spreadAround(uint32_t lag) {
+  return std::max(2u, lag / 32);
+}
+
+// The largest value of c within `spread` of `centre`.
+float largestNear(const float* c, uint32_t centre, uint32_t spread) {
+  return *std::max_element(c + (centre - spread), c + centre + spread + 1);
+}
+
+// Whether the choice passes `lag` over for twice it. A strong second harmonic
+// (on a formant an octave above the voice) makes a peak at half the period
+// nearly as high as the period's; the period's peak stands clearly higher at
+// twice the lag. Three times the lag is one and a half times that period,
+// where such a voice is in opposite phase and c falls well below its value at
+// twice the lag; a voice whose period is `lag` itself stands about as high
+// there, and keeps `lag`.
+bool passedOverForTwice(const float* c, uint32_t lag, uint32_t end) {
+  const uint32_t spread = spreadAround(lag);
+  if (2 * lag + spread >= end) return false;
+  const float atTwice = largestNear(c, 2 * lag, spread);
+  if (atTwice <= c[lag] + kRiseAtTwice) return false;
+  const bool asHighAtThrice =
+      3 * lag + spread < end && largestNear(c, 3 * lag, spread) + kRiseAtTwice >= atTwice;
+  return !asHighAtThrice;
+}
+
 struct Peak {
   float height = 0.0f;
   uint32_t lag = 0;
 };
+
+// The highest peak of c within spreadAround(lag) of `lag` and inside
+// [begin, end); a zero Peak when there is none.
+Peak peakNear(const float* c, uint32_t lag, uint32_t begin, uint32_t end) {
+  const uint32_t spread = spreadAround(lag);
+  const uint32_t from = std::max(begin, lag > spread ? lag - spread : 0u);
+  const uint32_t to = std::min(end, lag + spread + 1);
+  Peak best;
+  for (uint32_t k = from; k < to; ++k) {
+    if (c[k] > c[k - 1] && c[k] >= c[k + 1] && c[k] > best.height) best = {c[k], k};
+  }
+  return best;
+}
+
+// Whether c near three times the peak's lag stands clearly lower than the
+// peak (by more than kRiseAtTwice): a hint that the lag is half a period
+// rather than the period, which stands as high at every multiple.
+bool doubtedAtThrice(const float* c, Peak peak, uint32_t end) {
+  const uint32_t spread = spreadAround(peak.lag);
+  return 3 * peak.lag + spread < end &&
+         largestNear(c, 3 * peak.lag, spread) + kRiseAtTwice < peak.height;
+}
+
+// At a note change, and on frames that hold a period and its double about
+// equally, the choice can jump an octave for a hop and back. When the chosen
+// lag is about twice or half the previous hop's, the peak at the previous
+// lag is kept where the frame gives it as much weight:
+//   - read an octave below (chosen near 2 Q, Q the previous lag): the peak
+//     near Q is kept when it is voiced, reaches kNearHighest of the chosen
+//     one and would not be passed over for twice it; the bar against the
+//     highest peak (often a long lag, where c is noisier) does not apply;
+//   - read an octave above (chosen near Q / 2): the peak near Q is kept when
+//     it stands at least as high as the chosen one and c near three times the
+//     chosen lag doubts it, for at most overlap - 1 hops in a row, so that a
+//     voice which did leap up an octave is followed once the frame holds only
+//     the new note.
+Peak keptOctave(CorrectionEngine& engine, const float* c, Peak chosen, uint32_t begin,
+                uint32_t end) {
+  const uint32_t last = engine.lastLag;
+  const auto near = [](uint32_t lag, uint32_t target, uint32_t spread) {
+    return lag + spread >= target && lag <= target + spread;
+  };
+  bool keptLonger = false;
+  if (last != 0) {
+    const Peak previous = peakNear(c, last, begin, end);
+    if (previous.lag != 0 && near(chosen.lag, 2 * last, 2 * spreadAround(last))) {
+      if (previous.height >= kNearHighest * chosen.height &&
+          !passedOverForTwice(c, previous.lag, end)) {
+        // Below the voiced threshold the frame cannot tell the two apart: the
+        // hop is left unvoiced (a zero lag at the previous peak's height).
+        chosen = previous.height >= engine.voicedThreshold ? previous : Peak{previous.height, 0};
+      }
+    } else if (previous.lag != 0 && near(2 * chosen.lag, last, spreadAround(last)) &&
+               previous.height >= chosen.height && doubtedAtThrice(c, chosen, end) &&
+               engine.keptLongerLagHops + 1 < engine.overlap) {
+      chosen = previous;
+      keptLonger = true;
+    }
+  }
+  engine.keptLongerLagHops = keptLonger ? engine.keptLongerLagHops + 1 : 0;
+  return chosen;
+}
 
 }  // namespace
 
@@ -256,20 +370,32 @@ void choosePitch(CorrectionEngine& engine) {
     highest = highestPeak(c, begin, end);
     const float bar = std::max(engine.voicedThreshold, kNearHighest * highest);
     for (uint32_t lag = begin; lag < end; ++lag) {
-      if (!isPeak(lag) || c[lag] < bar) continue;
-      // A strong second harmonic (on a formant an octave above the voice)
-      // makes a peak at half the period nearly as high as the period's; the
-      // period's peak stands clearly higher at twice the lag.
-      const uint32_t spread = std::max(2u, lag / 32);
-      const uint32_t twiceFrom = 2 * lag - spread;
-      const uint32_t twiceTo = 2 * lag + spread;
-      if (twiceTo < end) {
-        const float atTwice = *std::max_element(c + twiceFrom, c + twiceTo + 1);
-        if (atTwice > c[lag] + kRiseAtTwice) continue;
-      }
+      if (!isPeak(lag) || c[lag] < bar || passedOverForTwice(c, lag, end)) continue;
       chosen = {c[lag], lag};
       break;
     }
+  }
+
+  if (chosen.lag != 0 && chosen.lag < engine.lagMax) {
+    chosen = keptOctave(engine, c, chosen, begin, end);
+    const uint32_t highestLag = firstLagAt(c, highest, begin, end);
+    if (chosen.lag != 0 &&
+        !dividesLag(std::min(chosen.lag, highestLag), std::max(chosen.lag, highestLag))) {
+      // The highest peak lies at no multiple of the chosen lag (the frame
+      // holds a longer pattern, say at 2.5 times it): neither is trusted.
+      chosen = {};
+    }
+    engine.lastLag = chosen.lag;
+    if (chosen.lag == 0) {
+      // Read an octave below the previous hop only because the previous
+      // period's peak fell short of the voiced threshold, or a lag the
+      // highest peak does not confirm: unvoiced.
+      engine.confidence = chosen.height;
+      return;
+    }
+  } else {
+    engine.lastLag = 0;
+    engine.keptLongerLagHops = 0;
   }
 
   if (chosen.lag == 0) {

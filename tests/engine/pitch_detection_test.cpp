@@ -127,10 +127,24 @@ TEST_F(PitchDetection, PeakSearchRules) {
        {{350, 0.9f}, {700, 0.95f}},
        350.0,
        0.0f},
+      {"twice higher, but as high at three times: the period",
+       {{146, 0.855f}, {292, 0.926f}, {438, 0.891f}},
+       146.0,
+       0.0f},
+      {"twice higher and lower at three times: half the period",
+       {{146, 0.855f}, {292, 0.926f}, {438, 0.6f}},
+       292.0,
+       0.0f},
+      {"the highest peak at 2.5 times the shortest: unvoiced",
+       {{185, 0.84f}, {277, 0.86f}, {462, 0.905f}},
+       0.0,
+       0.0f},
   };
   for (const Case& c : cases) {
     engine.inPitch = 100.0f;
     engine.confidence = 0.0f;
+    engine.lastLag = 0;
+    engine.keptLongerLagHops = 0;
     setNormalised(c.c);
     choosePitch(engine);
     if (c.lag == 0.0) {
@@ -141,6 +155,63 @@ TEST_F(PitchDetection, PeakSearchRules) {
       EXPECT_NEAR(engine.inPitch, pitchOfLag(c.lag, 44100.0, 440.0), 1e-4) << c.what;
       EXPECT_GE(engine.confidence, engine.voicedThreshold) << c.what;
     }
+  }
+}
+
+// A choice an octave from the previous hop's lag, with and without that
+// previous lag: the previous period is kept where the frame weighs it about
+// as much, and a frame that cannot tell them apart is left unvoiced.
+TEST_F(PitchDetection, ContinuityWithThePreviousHopAcrossAnOctave) {
+  struct Case {
+    const char* what;
+    std::initializer_list<std::pair<uint32_t, float>> c;
+    uint32_t lastLag;
+    double lag;  // 0: unvoiced
+  };
+  const std::initializer_list<std::pair<uint32_t, float>> below = {
+      {150, 0.82f}, {300, 0.88f}, {450, 0.86f}, {600, 0.93f}};
+  const std::initializer_list<std::pair<uint32_t, float>> faint = {{150, 0.68f}, {300, 0.72f}};
+  const std::initializer_list<std::pair<uint32_t, float>> above = {
+      {150, 0.85f}, {300, 0.86f}, {450, 0.6f}};
+  const std::initializer_list<std::pair<uint32_t, float>> leapt = {
+      {150, 0.85f}, {300, 0.86f}, {450, 0.84f}};
+  const Case cases[] = {
+      {"an octave below, alone", below, 0, 300.0},
+      {"an octave below the previous period: kept", below, 150, 150.0},
+      {"an octave below, the previous period faint", faint, 0, 300.0},
+      {"an octave below, the previous period faint: unvoiced", faint, 150, 0.0},
+      {"an octave above, alone", above, 0, 150.0},
+      {"an octave above, lower at three times: kept", above, 300, 300.0},
+      {"an octave above, as high at three times: followed", leapt, 300, 150.0},
+  };
+  for (const Case& c : cases) {
+    engine.inPitch = 100.0f;
+    engine.confidence = 0.0f;
+    engine.lastLag = c.lastLag;
+    engine.keptLongerLagHops = 0;
+    setNormalised(c.c);
+    choosePitch(engine);
+    if (c.lag == 0.0) {
+      EXPECT_EQ(engine.inPitch, 100.0f) << c.what;
+      EXPECT_LT(engine.confidence, engine.voicedThreshold) << c.what;
+      EXPECT_EQ(engine.lastLag, 0u) << c.what;
+    } else {
+      EXPECT_NEAR(engine.inPitch, pitchOfLag(c.lag, 44100.0, 440.0), 1e-4) << c.what;
+      EXPECT_GE(engine.confidence, engine.voicedThreshold) << c.what;
+    }
+  }
+}
+
+// The longer lag is kept over its half for at most overlap - 1 hops in a row:
+// a voice that leaps up an octave is followed within one frame.
+TEST_F(PitchDetection, TheLongerLagIsKeptForLessThanAFrame) {
+  engine.lastLag = 300;
+  engine.keptLongerLagHops = 0;
+  for (uint32_t hop = 1; hop <= engine.overlap + 1; ++hop) {
+    setNormalised({{150, 0.85f}, {300, 0.86f}, {450, 0.6f}});
+    choosePitch(engine);
+    const double expected = hop < engine.overlap ? 300.0 : 150.0;
+    EXPECT_NEAR(engine.inPitch, pitchOfLag(expected, 44100.0, 440.0), 1e-4) << "hop " << hop;
   }
 }
 
