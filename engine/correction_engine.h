@@ -88,6 +88,9 @@ struct CorrectionEngine {
   // Voiced hops in a row, counted up to `overlap`: the hold waits until the
   // analysis frame holds only the voice.
   int32_t holdVoicedHops = 0;
+  // Unvoiced hops in a row, counted up to `overlap`: a gap as long as the
+  // frame restarts that wait.
+  int32_t holdUnvoicedHops = 0;
   // The lag the previous hop chose, 0 when it was unvoiced, and how many hops
   // in a row have kept it over a peak at half of it (pitch_detection.cpp).
   uint32_t lastLag = 0;

@@ -70,6 +70,7 @@ void forgetPitch(CorrectionEngine& e) {
   e.outPitch = 0.0f;
   e.heldNote = kNoHeldNote;
   e.holdVoicedHops = 0;
+  e.holdUnvoicedHops = 0;
   e.lastLag = 0;
   e.keptLongerLagHops = 0;
 }

@@ -65,14 +65,19 @@ int32_t degreeSemitone(const CorrectionEngine& engine, int32_t degree) {
 // note above for as long as it sings: those hops read a frame that is partly
 // silence or attack, often some cents off. So the hold waits until the voice
 // has been voiced for as many hops in a row as the frame spans. An unvoiced
-// hop keeps the last voiced pitch, and the hold with it.
+// hop keeps the last voiced pitch, and the hold with it. Only a gap of
+// unvoiced hops as long as the frame starts the wait afresh: a shorter one (a
+// consonant, a frame the detector could not decide) leaves the note held from
+// the voiced hops before it, which are no onset.
 bool holdBinds(CorrectionEngine& engine, int32_t lowTone, int32_t highTone) {
   const bool held = engine.heldNote == lowTone || engine.heldNote == highTone;
+  const auto settled = static_cast<int32_t>(engine.overlap);
   if (engine.confidence < engine.voicedThreshold) {
-    engine.holdVoicedHops = 0;
+    if (engine.holdUnvoicedHops < settled) ++engine.holdUnvoicedHops;
+    if (engine.holdUnvoicedHops >= settled) engine.holdVoicedHops = 0;
     return held;
   }
-  const auto settled = static_cast<int32_t>(engine.overlap);
+  engine.holdUnvoicedHops = 0;
   if (engine.holdVoicedHops < settled) ++engine.holdVoicedHops;
   return held && engine.holdVoicedHops >= settled;
 }

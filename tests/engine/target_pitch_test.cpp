@@ -359,20 +359,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, TargetPitchHoldTest, ::testing::ValuesIn(kHoldCa
 
 // A note's first hops bind no hold: an onset read 47 cents below F5 by a voice
 // that then sings 30 cents above E5 lands on E5 (held from the onset, it would
-// stay on F5, 70 cents away, for the whole note). A hop left unvoiced in the
-// middle of a note keeps the hold.
+// stay on F5, 70 cents away, for the whole note). Hops left unvoiced in the
+// middle of a note keep the hold, and so do the voiced hops after them, until
+// a gap as long as the frame.
 TEST_F(TargetPitchTest, HoldWaitsForTheVoiceToSettle) {
   useNotes(kSnap);
   engine.heldNote = kNoHeldNote;
   engine.confidence = 0.0f;
-  nextTarget(0.0f);  // silence before the note
+  for (uint32_t hop = 0; hop < engine.overlap; ++hop) nextTarget(0.0f);  // silence before the note
   engine.confidence = 1.0f;
   EXPECT_NEAR(nextTarget(7.53f), 8.0f, kRoundingTolerance);  // onset, F5 - 47
   EXPECT_NEAR(nextTarget(7.34f), 7.0f, kRoundingTolerance);
   for (int hop = 0; hop < 10; ++hop) EXPECT_NEAR(nextTarget(7.30f), 7.0f, kRoundingTolerance);
   EXPECT_NEAR(nextTarget(7.70f), 7.0f, kRoundingTolerance);  // held through a vibrato's crest
-  engine.confidence = 0.0f;
-  EXPECT_NEAR(nextTarget(7.70f), 7.0f, kRoundingTolerance);  // a dropout keeps it
+  const auto frameHops = static_cast<int>(engine.overlap);
+  for (int gap = 1; gap <= frameHops; ++gap) {
+    engine.confidence = 0.0f;
+    for (int hop = 0; hop < gap; ++hop) {
+      EXPECT_NEAR(nextTarget(7.70f), 7.0f, kRoundingTolerance) << "a dropout keeps it";
+    }
+    engine.confidence = 1.0f;
+    const float expected = gap < frameHops ? 7.0f : 8.0f;
+    EXPECT_NEAR(nextTarget(7.70f), expected, kRoundingTolerance) << "after a gap of " << gap;
+    engine.heldNote = 7;
+    for (int hop = 0; hop < frameHops; ++hop) nextTarget(7.30f);
+  }
 }
 
 // With smoothness the held note moves the whole transition by the margin
