@@ -10,9 +10,10 @@ namespace tonequiver::cli {
 namespace {
 
 // Two periods of a 43 Hz voice fit the window at 44.1 and 48 kHz; the hop is
-// the plug-in's own analysis hop, so both witnesses see the same time grid.
+// the plug-in's own analysis hop at every rate, so both witnesses see the
+// same time grid.
 unsigned windowFor(double sampleRate) {
-  return sampleRate < 88200.0 ? 2048u : 4096u;
+  return sampleRate < 88200.0 ? 2048u : sampleRate < 176400.0 ? 4096u : 8192u;
 }
 
 // Below this level a window counts as silence.

@@ -23,7 +23,7 @@ struct VectorDeleter {
 }  // namespace
 
 int pitchTrackHop(int rate) {
-  return rate < 88200 ? 512 : 1024;
+  return rate < 88200 ? 512 : rate < 176400 ? 1024 : 2048;
 }
 
 std::vector<double> pitchTrack(const std::vector<double>& signal, int rate) {

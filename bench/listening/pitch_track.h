@@ -6,7 +6,8 @@
 
 namespace tonequiver::listening {
 
-// The hop of the track: 512 samples below 88.2 kHz, 1024 from there.
+// The hop of the track: 512 samples below 88.2 kHz, 1024 below 176.4 kHz,
+// 2048 from there.
 int pitchTrackHop(int rate);
 
 // One value per hop: the pitch in Hz, or 0 where the frame is silent (below
