@@ -10,7 +10,8 @@
 #   4. the Windows plug-in, cross-built and tested under Wine (when the
 #      cross compilers and Wine are installed, which this script does as root);
 #   5. the hostile host (tests/fuzz) for half a minute each on the release and
-#      the sanitizer builds of steps 1 and 2.
+#      the sanitizer builds of steps 1 and 2;
+#   6. the MIDI reader's fuzzer (tests/fuzz_midi) for a minute on the sanitizer build.
 # Options: --quick runs steps 0 and 1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -78,3 +79,8 @@ echo "== hostile host, address and undefined-behaviour sanitizers"
 # Aborting on a report lets the hostile host print its last operations.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:abort_on_error=1 \
   build-asan/tests/fuzz/hostile_host --seed "${FUZZ_SEED:-1}" "${fuzz_options[@]}"
+
+echo "== MIDI reader fuzzer, address and undefined-behaviour sanitizers"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1 \
+  build-asan/tests/fuzz_midi/midi_fuzzer --seed "${FUZZ_SEED:-1}" --seconds 60
