@@ -150,5 +150,28 @@ TEST_F(KeptFilesTest, OutputThatIsASymbolicLinkIsWrittenThroughToItsTarget) {
   }
 }
 
+// Editors on some systems begin a UTF-8 file with a byte-order mark; the
+// first event after it is an event, not a header.
+TEST_F(KeptFilesTest, ByteOrderMarkHidesNoAutomationEvent) {
+  writeAudio(path("in.wav"), sine(44100, 1, 22050, 440.0, 0.3));
+  ASSERT_EQ(runCommand({"process", path("in.wav"), path("set.wav"), "-q", "-s", "Pitch shift=-12"})
+                .status,
+            0);
+  ASSERT_EQ(runCommand({"process", path("in.wav"), path("plain.wav"), "-q"}).status, 0);
+  const std::vector<float> shifted = readAudio(path("set.wav")).samples;
+  ASSERT_NE(shifted, readAudio(path("plain.wav")).samples);
+  const std::string event = "0,Pitch shift,-12\n";
+  const std::string files[] = {"\xef\xbb\xbf" + event,
+                               "\xef\xbb\xbfseconds,parameter,value\r\n" + event};
+  for (const std::string& text : files) {
+    SCOPED_TRACE(text);
+    writeBytes(path("shift.csv"), std::vector<uint8_t>(text.begin(), text.end()));
+    const RunResult run =
+        runCommand({"process", path("in.wav"), path("auto.wav"), "-q", "-a", path("shift.csv")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readAudio(path("auto.wav")).samples, shifted);
+  }
+}
+
 }  // namespace
 }  // namespace cli_test
