@@ -5,12 +5,11 @@
 //
 //   midi_fuzzer [--seed N] [--seconds S | --runs N]
 //   midi_fuzzer --seed N --replay RUN --write FILE   writes that run's file
+//   midi_fuzzer --write-seeds FOLDER                 the valid files, for libFuzzer
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,50 +18,12 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-#include "cli_error.h"
-#include "midi_bytes.h"
-#include "midi_file.h"
+#include "midi_fuzz_inputs.h"
 
 namespace {
 
-using midi_bytes::Bytes;
-using midi_bytes::chunk;
-using midi_bytes::header;
-using midi_bytes::join;
-using midi_bytes::TrackBody;
-
-// Valid files between them using every feature the reader knows.
-std::vector<Bytes> seedFiles() {
-  TrackBody melody;
-  melody.event(0, {0xff, 0x03, 5, 'v', 'o', 'i', 'c', 'e'})
-      .event(0, {0x90, 60, 80})
-      .event(240, {0x80, 60, 0})
-      .event(0, {0x90, 62, 80})
-      .event(120, {62, 0})
-      .event(0, {64, 90})
-      .event(0x3fff, {0x91, 67, 70})
-      .event(10, {0xe0, 0, 0x40})
-      .event(0, {0xb0, 7, 100})
-      .event(0, {0x80, 64, 0})
-      .event(30, {0x81, 67, 0})
-      .endOfTrack();
-  TrackBody conductor;
-  conductor.tempo(0, 500000).event(0, {0xff, 0x58, 4, 4, 2, 24, 8}).tempo(960, 750000).endOfTrack();
-  TrackBody escapes;
-  escapes.event(0, {0xf0, 4, 0x7e, 0x7f, 0x09, 0xf7})
-      .event(0, {0xc2, 5})
-      .event(5, {0x92, 48, 1})
-      .event(5, {0xf7, 3, 0xf3, 0x01, 0xf8})
-      .event(5, {0xd2, 20})
-      .event(100, {0x92, 48, 0})
-      .endOfTrack();
-  return {
-      join({header(0, 1, 480), chunk("MTrk", melody.bytes())}),
-      join({header(1, 3, 96), chunk("MTrk", conductor.bytes()), chunk("XFIH", {1, 2, 3, 4}),
-            chunk("MTrk", escapes.bytes()), chunk("MTrk", melody.bytes())}),
-      join({header(2, 2, 0xe728), chunk("MTrk", escapes.bytes()), chunk("MTrk", {})}),
-  };
-}
+using midi_fuzz::Bytes;
+using midi_fuzz::Outcome;
 
 class Mutator {
  public:
@@ -147,34 +108,6 @@ class Mutator {
   std::mt19937_64 random_;
 };
 
-enum class Outcome { read, refused, finding };
-
-// What a read may end in: notes in time order, or one of the command's two
-// errors. Anything else is a finding.
-Outcome readOrRefused(const Bytes& bytes, int track, int channel, std::string& finding) {
-  try {
-    const auto notes = tonequiver::cli::midiNotesFromBytes(bytes, "fuzz.mid", track, channel);
-    double last = 0.0;
-    for (const auto& event : notes.events) {
-      if (!(event.seconds >= last) || !std::isfinite(event.seconds) || event.key < 0 ||
-          event.key > 127) {
-        finding = "notes out of order, not finite or not a key";
-        return Outcome::finding;
-      }
-      last = event.seconds;
-    }
-    return Outcome::read;
-  } catch (const tonequiver::cli::RuntimeError& refused) {
-    if (std::strchr(refused.what(), '\n') == nullptr) return Outcome::refused;
-    finding = "a refusal of more than one line";
-  } catch (const tonequiver::cli::UsageError&) {
-    return Outcome::refused;
-  } catch (const std::exception& other) {
-    finding = std::string("an exception of another kind: ") + other.what();
-  }
-  return Outcome::finding;
-}
-
 // The run under way, named when a sanitizer stops the fuzzer.
 uint64_t runSeed = 0;
 long long currentRun = -1;
@@ -187,6 +120,25 @@ void nameTheRun() {
                static_cast<unsigned long long>(runSeed), currentRun);
 }
 
+bool writeFile(const std::string& path, const Bytes& bytes) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return std::fclose(out) == 0 && written;
+}
+
+int writeSeeds(const std::string& folder) {
+  const std::vector<Bytes> seeds = midi_fuzz::seedFiles();
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    const std::string path = folder + "/seed-" + std::to_string(i) + ".mid";
+    if (!writeFile(path, seeds[i])) {
+      std::fprintf(stderr, "midi_fuzzer: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -197,51 +149,54 @@ int main(int argc, char** argv) {
   std::string writePath;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
-    if (option == "--seed")
-      seed = std::strtoull(argv[i + 1], nullptr, 10);
-    else if (option == "--seconds")
-      seconds = std::strtod(argv[i + 1], nullptr);
-    else if (option == "--runs")
-      runs = std::strtoll(argv[i + 1], nullptr, 10);
-    else if (option == "--replay")
-      replay = std::strtoll(argv[i + 1], nullptr, 10);
-    else if (option == "--write")
-      writePath = argv[i + 1];
-    else {
+    const char* value = argv[i + 1];
+    if (option == "--seed") {
+      seed = std::strtoull(value, nullptr, 10);
+    } else if (option == "--seconds") {
+      seconds = std::strtod(value, nullptr);
+    } else if (option == "--runs") {
+      runs = std::strtoll(value, nullptr, 10);
+    } else if (option == "--replay") {
+      replay = std::strtoll(value, nullptr, 10);
+    } else if (option == "--write") {
+      writePath = value;
+    } else if (option == "--write-seeds") {
+      return writeSeeds(value);
+    } else {
       std::fprintf(stderr, "midi_fuzzer: unknown option %s\n", option.c_str());
       return 2;
     }
   }
-  const std::vector<Bytes> seeds = seedFiles();
+  const std::vector<Bytes> seeds = midi_fuzz::seedFiles();
   const auto start = std::chrono::steady_clock::now();
   const auto elapsed = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
-  long long run = replay >= 0 ? replay : 0;
+  const long long first = replay >= 0 ? replay : 0;
+  const auto finished = [&](long long run) {
+    if (replay >= 0) return run > replay;
+    if (runs >= 0) return run >= runs;
+    return run % 256 == 0 && elapsed() >= seconds;
+  };
   long long read = 0;
   runSeed = seed;
 #if defined(__SANITIZE_ADDRESS__)
   __sanitizer_set_death_callback(nameTheRun);
 #endif
-  for (;; ++run) {
+  long long run = first;
+  for (; !finished(run); ++run) {
     currentRun = run;
-    if (replay >= 0 ? run > replay
-        : runs >= 0 ? run >= runs
-                    : (run % 256 == 0 && elapsed() >= seconds))
-      break;
     // Each run from its own generator, so that one replays without the others.
     Mutator mutator(seed * 0x9e3779b97f4a7c15ull + static_cast<uint64_t>(run));
     const Bytes input = mutator.mutate(seeds);
     const int track = static_cast<int>(mutator.below(4));
     const int channel = mutator.below(4) == 0 ? static_cast<int>(mutator.below(17)) : 0;
-    if (!writePath.empty()) {
-      if (FILE* out = std::fopen(writePath.c_str(), "wb")) {
-        std::fwrite(input.data(), 1, input.size(), out);
-        std::fclose(out);
-      }
+    if (!writePath.empty() && !writeFile(writePath, input)) {
+      std::fprintf(stderr, "midi_fuzzer: cannot write %s\n", writePath.c_str());
+      return 1;
     }
     std::string finding;
-    const Outcome outcome = readOrRefused(input, track, channel, finding);
+    const Outcome outcome = midi_fuzz::readOrRefused(input, track, channel, finding);
     if (outcome == Outcome::finding) {
       std::fprintf(stderr, "midi_fuzzer: %s (track %d, channel %d)\n", finding.c_str(), track,
                    channel);
@@ -252,6 +207,6 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "midi_fuzzer: seed %llu, %lld files (%lld read, the rest refused) in %.1f s, nothing found\n",
-      static_cast<unsigned long long>(seed), run - (replay >= 0 ? replay : 0), read, elapsed());
+      static_cast<unsigned long long>(seed), run - first, read, elapsed());
   return 0;
 }
