@@ -148,6 +148,10 @@ TEST_F(MelodyTest, BadMelodiesGiveTheirMessageAndStatusAndWriteNothing) {
   std::vector<uint8_t> truncated = readBytes(path("tune.mid"));
   truncated.resize(truncated.size() - 4);
   writeBytes(path("truncated.mid"), truncated);
+  // Only a header, declaring two tracks; a tempo change one byte short.
+  writeBytes(path("header.mid"), {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 1, 0xe0});
+  writeBytes(path("tempo.mid"), midi_bytes::singleTrackFile(
+                                    kPpqn, {{0, {0xff, 0x51, 2, 7, 0xa1}}, {0, {0x90, 60, 80}}}));
   writeBytes(path("fixed.csv"),
              {'0', ',', 'F', 'i', 'x', 'e', 'd', ' ', 'p', 'i', 't', 'c', 'h', ',', '3', '\n'});
   struct Case {
@@ -160,6 +164,8 @@ TEST_F(MelodyTest, BadMelodiesGiveTheirMessageAndStatusAndWriteNothing) {
       {"not MIDI", {"--melody", path("text.mid")}, 1, "not a MIDI file"},
       {"bad header", {"--melody", path("format5.mid")}, 1, "not a readable MIDI file"},
       {"truncated", {"--melody", path("truncated.mid")}, 1, "truncated"},
+      {"tracks missing", {"--melody", path("header.mid")}, 1, "declares 2 tracks, it holds 0"},
+      {"short tempo", {"--melody", path("tempo.mid")}, 1, "a tempo change of 2 bytes"},
       {"missing", {"--melody", path("none.mid")}, 1, "none.mid"},
       {"note out of reach", {"--melody", path("low.mid")}, 2, "note Ab0 at 0.500 s"},
       {"transposed out of reach",
