@@ -27,10 +27,13 @@ extern "C" void removePendingAndExit(int signalNumber) {
   raise(signalNumber);
 }
 
-// The signals that end the command and leave it time to clean up. A signal
-// the user had ignored (nohup ignores the hangup, a shell ignores the
-// interrupt and quit of a background job) stays ignored.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal that ends the command by default and may be caught, so that
+// only SIGKILL (or a crash) can leave a temporary file behind: a closed pipe
+// on standard output and a CPU-time limit among them. SIGPROF is left to
+// profilers. A signal the user had ignored (nohup ignores the hangup, a shell
+// the interrupt and quit of a background job) stays ignored.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
+                                  SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM};
 
 void catchEndingSignals() {
   for (const int signalNumber : kEndingSignals) {

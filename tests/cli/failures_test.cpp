@@ -95,7 +95,8 @@ TEST_F(FailuresTest, AnInterruptedWriteLeavesNoFile) {
   // Long enough that the command is still writing when it is interrupted.
   writeAudio(path("in.wav"), sine(44100, 1, 60 * 44100, 440.0, 0.3));
   const std::string partialPrefix = ".out.wav.partial-";
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (const int signalNumber :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM}) {
     SCOPED_TRACE(strsignal(signalNumber));
     const int command = startCommand({"process", path("in.wav"), path("out.wav"), "-q"}, {});
     ASSERT_GT(command, 0);
