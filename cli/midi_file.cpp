@@ -20,20 +20,23 @@ bool hasNotes(const SmfTrack& track, int channel) {
                      [&](const SmfNote& note) { return onChannel(note, channel); });
 }
 
-// Seconds from ticks. In quarter notes, the tempo changes of every track make
-// one map (a tempo holds from its tick until the next; 120 per minute before
-// the first; of changes at one tick the last holds). In SMPTE frames a tick
-// has a fixed length that no tempo changes.
+// Seconds from ticks of the track `trackIndex`. In quarter notes, the tempo
+// changes of every track make one map (a tempo holds from its tick until the
+// next; 120 per minute before the first; of changes at one tick the last
+// holds), but in a file of independent sequences (format 2) only those of
+// the track itself. In SMPTE frames a tick has a fixed length that no tempo
+// changes.
 class TickClock {
  public:
-  explicit TickClock(const StandardMidiFile& midi) {
+  TickClock(const StandardMidiFile& midi, size_t trackIndex) {
     if (midi.ticksPerQuarter == 0) {
       segments_.push_back({0, 0.0, 1.0 / (midi.framesPerSecond * midi.ticksPerFrame)});
       return;
     }
     std::vector<SmfTempo> tempi;
-    for (const SmfTrack& track : midi.tracks) {
-      tempi.insert(tempi.end(), track.tempi.begin(), track.tempi.end());
+    for (size_t i = 0; i < midi.tracks.size(); ++i) {
+      if (midi.format == 2 && i != trackIndex) continue;
+      tempi.insert(tempi.end(), midi.tracks[i].tempi.begin(), midi.tracks[i].tempi.end());
     }
     std::stable_sort(tempi.begin(), tempi.end(),
                      [](const SmfTempo& a, const SmfTempo& b) { return a.tick < b.tick; });
@@ -110,8 +113,9 @@ MidiNotes midiNotesFromBytes(const std::vector<unsigned char>& bytes, const std:
     notes.track = track;
   }
 
-  const TickClock clock(midi);
-  for (const SmfNote& note : midi.tracks[static_cast<size_t>(notes.track - 1)].notes) {
+  const size_t chosen = static_cast<size_t>(notes.track - 1);
+  const TickClock clock(midi, chosen);
+  for (const SmfNote& note : midi.tracks[chosen].notes) {
     if (onChannel(note, channel))
       notes.events.push_back({clock.seconds(note.tick), note.key, note.on});
   }

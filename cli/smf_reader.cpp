@@ -128,6 +128,7 @@ StandardMidiFile parseStandardMidiFile(const uint8_t* bytes, size_t size) {
   const uint32_t division = header.bigEndian(2);
 
   StandardMidiFile midi;
+  midi.format = static_cast<int>(format);
   if ((division & 0x8000u) != 0) {
     // Minus the frame rate in the high byte, ticks per frame in the low one;
     // 29 stands for the 29.97 frames per second of drop-frame timecode.

@@ -35,6 +35,8 @@ struct SmfTrack {
 };
 
 struct StandardMidiFile {
+  // 0: one track; 1: tracks that sound together; 2: independent sequences.
+  int format = 0;
   // Timed in quarter notes: ticksPerQuarter > 0. Timed in SMPTE frames:
   // ticksPerQuarter is 0 and a tick lasts 1 / (framesPerSecond × ticksPerFrame).
   int ticksPerQuarter = 0;

@@ -58,6 +58,11 @@ TEST(MidiFileTest, FilesWhoseMeaningIsPlainAreReadExactly) {
              track(TrackBody().event(0, {0x90, 62, 9}).event(960, {0x90, 62, 0}).endOfTrack())}),
        2,
        {{0.0, 62, true}, {2.0, 62, false}}},
+      {"independent sequences (format 2): only the track's own tempo counts",
+       join({header(2, 2, kPpqn), track(TrackBody().tempo(0, 1000000).endOfTrack()),
+             track(TrackBody().event(0, {0x90, 62, 9}).event(960, {0x90, 62, 0}).endOfTrack())}),
+       2,
+       {{0.0, 62, true}, {1.0, 62, false}}},
       {"a tempo change part-way",
        join({header(0, 1, kPpqn), track(TrackBody()
                                             .event(0, {0x90, 60, 80})
