@@ -83,7 +83,7 @@ std::string followLinks(const std::string& named) {
     if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
     std::string target(static_cast<size_t>(info.st_size) + 1, '\0');
     const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-    if (length < 0 || static_cast<size_t>(length) >= target.size()) return path;
+    if (length <= 0 || static_cast<size_t>(length) >= target.size()) return path;
     target.resize(static_cast<size_t>(length));
     const size_t slash = path.rfind('/');
     path = target.front() == '/' || slash == std::string::npos ? target
