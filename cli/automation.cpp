@@ -11,6 +11,8 @@
 namespace tonequiver::cli {
 namespace {
 
+constexpr const char* kUtf8ByteOrderMark = "\xef\xbb\xbf";
+
 std::vector<std::string> splitFields(const std::string& line) {
   std::vector<std::string> fields;
   size_t start = 0;
@@ -45,6 +47,9 @@ std::vector<AutomationEvent> readAutomation(const std::string& path, PluginParam
   while (std::getline(in, line)) {
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Editors on some systems begin a UTF-8 file with a byte-order mark; left
+    // in, it would make the first event look like a header line.
+    if (lineNumber == 1 && line.rfind(kUtf8ByteOrderMark, 0) == 0) line.erase(0, 3);
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') continue;
     const std::string where = path + ":" + std::to_string(lineNumber) + ": ";

@@ -1,5 +1,5 @@
-// The notes of one track of a standard MIDI file, read through libsmf, with
-// times in seconds after the file's tempo map and time division.
+// The notes of one track of a standard MIDI file, with times in seconds after
+// the file's tempo map and time division.
 #pragma once
 
 #include <string>
@@ -23,5 +23,10 @@ struct MidiNotes {
 // RuntimeError with a one-line reason for a file that is not a readable MIDI
 // file, UsageError when the chosen track does not exist or has no notes.
 MidiNotes readMidiNotes(const std::string& path, int track, int channel);
+
+// The same from the bytes of a file already read; `name` stands for the file
+// in the messages.
+MidiNotes midiNotesFromBytes(const std::vector<unsigned char>& bytes, const std::string& name,
+                             int track, int channel);
 
 }  // namespace tonequiver::cli

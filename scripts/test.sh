@@ -10,7 +10,9 @@
 #   4. the Windows plug-in, cross-built and tested under Wine (when the
 #      cross compilers and Wine are installed, which this script does as root);
 #   5. the hostile host (tests/fuzz) for half a minute each on the release and
-#      the sanitizer builds of steps 1 and 2.
+#      the sanitizer builds of steps 1 and 2;
+#   6. the MIDI reader's fuzzers (tests/fuzz_midi) under the sanitizers: the seeded loop for
+#      20 seconds, libFuzzer (clang) for a minute.
 # Options: --quick runs steps 0 and 1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -106,3 +108,23 @@ echo "== hostile host, address and undefined-behaviour sanitizers"
 # Aborting on a report lets the hostile host print its last operations.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:abort_on_error=1 \
   build-asan/tests/fuzz/hostile_host --seed "${FUZZ_SEED:-1}" "${fuzz_options[@]}"
+
+# The MIDI reader's fuzzers under the address and undefined-behaviour
+# sanitizers: the seeded loop of the sanitizer build, then libFuzzer, which
+# follows the reader's coverage, in a small clang build of its own.
+echo "== MIDI reader fuzzer, seeded loop"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1 \
+  build-asan/tests/fuzz_midi/midi_fuzzer --seed "${FUZZ_SEED:-1}" --seconds 20
+echo "== MIDI reader fuzzer, libFuzzer"
+cmake -S . -B build-fuzz-midi -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONEQUIVER_WERROR=ON "-DTONEQUIVER_SANITIZE=address,undefined" \
+  -DTONEQUIVER_BUILD_BENCH=OFF -DTONEQUIVER_MIDI_LIBFUZZER=ON >/dev/null
+cmake --build build-fuzz-midi -j"$jobs" --target midi_libfuzzer >build-fuzz-midi/build.log 2>&1 ||
+  { tail -n 50 build-fuzz-midi/build.log >&2; exit 1; }
+rm -rf build-fuzz-midi/seeds build-fuzz-midi/corpus
+mkdir -p build-fuzz-midi/seeds build-fuzz-midi/corpus
+build-asan/tests/fuzz_midi/midi_fuzzer --write-seeds build-fuzz-midi/seeds
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  build-fuzz-midi/tests/fuzz_midi/midi_libfuzzer -seed="${FUZZ_SEED:-1}" -max_total_time=60 \
+  -print_final_stats=1 -artifact_prefix=build-fuzz-midi/ build-fuzz-midi/corpus build-fuzz-midi/seeds

@@ -1,7 +1,9 @@
 // An output file that appears under its final name only when it is complete:
 // it is written under a temporary name in the same folder and renamed at the
-// end, so an interrupted run or a full disk never leaves a half-written file
-// where the user expects the result.
+// end, so an interrupted run, a full disk or a file-size limit never leaves a
+// half-written file where the user expects the result. A file it replaces
+// keeps its permissions (and owner, where the user may keep it); an output
+// that is a symbolic link is written through to the file it names.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +29,8 @@ class OutputFile {
   void commit();
 
  private:
-  std::string path_;
+  std::string path_;    // as the user named it, for messages
+  std::string target_;  // the file replaced: path_ with symbolic links followed
   std::string temporaryPath_;
   int fd_ = -1;
   bool committed_ = false;

@@ -3,10 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +42,39 @@ RunResult runCommand(const std::vector<std::string>& arguments, long fileSizeLim
 
 int startCommand(const std::vector<std::string>& arguments) {
   return testutil::startProgram(commandLine(arguments));
+}
+
+int startCommand(const std::vector<std::string>& arguments, const ShellStart& start) {
+  std::vector<std::string> line = commandLine(arguments);
+  std::vector<char*> argv;
+  for (std::string& argument : line) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const std::string errorPath = start.errorPath.empty() ? "/dev/null" : start.errorPath;
+  const pid_t child = fork();
+  if (child != 0) return child;
+  const int error = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(error, STDOUT_FILENO);
+  dup2(error, STDERR_FILENO);
+  for (const int signalNumber : start.ignoredSignals) signal(signalNumber, SIG_IGN);
+  signal(SIGXFSZ, SIG_DFL);
+  if (start.fileSizeLimit > 0) {
+    const rlimit limit{static_cast<rlim_t>(start.fileSizeLimit),
+                       static_cast<rlim_t>(start.fileSizeLimit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  const rlimit noCore{0, 0};  // a quit signal dumps no core into the test's folder
+  setrlimit(RLIMIT_CORE, &noCore);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+Ending waitForCommand(int processId) {
+  int status = 0;
+  Ending ending;
+  if (waitpid(processId, &status, 0) != processId) return ending;
+  if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
+  if (WIFEXITED(status)) ending.status = WEXITSTATUS(status);
+  return ending;
 }
 
 void writeAudio(const std::string& path, const Audio& audio) {

@@ -29,6 +29,23 @@ RunResult runCommand(const std::vector<std::string>& arguments, long fileSizeLim
 // Starts the command with `arguments` without waiting; see testutil::startProgram.
 int startCommand(const std::vector<std::string>& arguments);
 
+// How a shell may start the command: with signals ignored (nohup ignores the
+// hangup, a background job of a script the interrupt and quit), under a
+// file-size limit as `ulimit -f` sets one (its signal left at the default).
+struct ShellStart {
+  std::vector<int> ignoredSignals;
+  long fileSizeLimit = 0;  // bytes; 0: none
+  std::string errorPath;   // where standard error goes; empty: nowhere
+};
+int startCommand(const std::vector<std::string>& arguments, const ShellStart& start);
+
+// How a command startCommand started ended: by a signal, or with a status.
+struct Ending {
+  int signal = 0;  // 0 when it exited by itself
+  int status = -1;
+};
+Ending waitForCommand(int processId);
+
 void writeAudio(const std::string& path, const Audio& audio);  // 32-bit float WAV
 Audio readAudio(const std::string& path);
 

@@ -95,9 +95,10 @@ TEST_F(FailuresTest, AnInterruptedWriteLeavesNoFile) {
   // Long enough that the command is still writing when it is interrupted.
   writeAudio(path("in.wav"), sine(44100, 1, 60 * 44100, 440.0, 0.3));
   const std::string partialPrefix = ".out.wav.partial-";
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signalNumber :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM}) {
     SCOPED_TRACE(strsignal(signalNumber));
-    const int command = startCommand({"process", path("in.wav"), path("out.wav"), "-q"});
+    const int command = startCommand({"process", path("in.wav"), path("out.wav"), "-q"}, {});
     ASSERT_GT(command, 0);
     bool writing = false;
     for (int wait = 0; wait < 20000 && !writing; ++wait) {
@@ -107,7 +108,7 @@ TEST_F(FailuresTest, AnInterruptedWriteLeavesNoFile) {
       if (!writing) usleep(1000);
     }
     kill(command, signalNumber);
-    EXPECT_EQ(testutil::waitForEndingSignal(command), signalNumber);
+    EXPECT_EQ(waitForCommand(command).signal, signalNumber);
     ASSERT_TRUE(writing) << "the command never began its output";
     EXPECT_EQ(folderContents(), std::vector<std::string>{"in.wav"});
   }

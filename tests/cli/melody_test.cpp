@@ -2,12 +2,12 @@
 // map, and its failures.
 #include <aubio/aubio.h>
 #include <gtest/gtest.h>
-#include <smf.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "command_fixture.h"
+#include "midi_bytes.h"
 
 namespace cli_test {
 namespace {
@@ -27,42 +27,21 @@ struct TempoChange {
   int microsecondsPerQuarter;
 };
 
-// One track of notes on channel 1 after a tempo map, written through libsmf.
+// One track of notes on channel 1 after a tempo map.
 void writeMidi(const std::string& path, const std::vector<TempoChange>& tempi,
                const std::vector<FixtureNote>& notes) {
-  smf_t* smf = smf_new();
-  ASSERT_EQ(smf_set_ppqn(smf, kPpqn), 0);
-  smf_track_t* track = smf_track_new();
-  smf_add_track(smf, track);
-  const auto pulses = [](double beat) { return static_cast<int>(std::lround(beat * kPpqn)); };
+  const auto ticks = [](double beat) { return static_cast<uint32_t>(std::lround(beat * kPpqn)); };
+  std::vector<midi_bytes::TimedEvent> events;
   for (const TempoChange& tempo : tempi) {
-    const int us = tempo.microsecondsPerQuarter;
-    unsigned char message[6] = {0xff,
-                                0x51,
-                                3,
-                                static_cast<unsigned char>(us >> 16),
-                                static_cast<unsigned char>(us >> 8),
-                                static_cast<unsigned char>(us)};
-    smf_track_add_event_pulses(track, smf_event_new_from_pointer(message, 6), pulses(tempo.beat));
+    events.push_back({ticks(tempo.beat),
+                      midi_bytes::tempoEvent(static_cast<uint32_t>(tempo.microsecondsPerQuarter))});
   }
-  // libsmf wants the events of a track in time order.
-  struct Message {
-    int pulses;
-    int status;
-    int key;
-  };
-  std::vector<Message> messages;
   for (const FixtureNote& note : notes) {
-    messages.push_back({pulses(note.onBeat), 0x90, note.key});
-    messages.push_back({pulses(note.offBeat), 0x80, note.key});
+    const auto key = static_cast<uint8_t>(note.key);
+    events.push_back({ticks(note.onBeat), {0x90, key, 80}});
+    events.push_back({ticks(note.offBeat), {0x80, key, 80}});
   }
-  std::stable_sort(messages.begin(), messages.end(),
-                   [](const Message& a, const Message& b) { return a.pulses < b.pulses; });
-  for (const Message& m : messages) {
-    smf_track_add_event_pulses(track, smf_event_new_from_bytes(m.status, m.key, 80), m.pulses);
-  }
-  ASSERT_EQ(smf_save(smf, path.c_str()), 0);
-  smf_delete(smf);
+  writeBytes(path, midi_bytes::singleTrackFile(kPpqn, events));
 }
 
 // aubio's yin reading of the audio around `seconds`: the median of the
@@ -130,8 +109,7 @@ TEST_F(MelodyTest, VoiceFollowsTheNotesAtTheirTempoMappedTimes) {
 }
 
 // A file timed in SMPTE frames: 25 frames of 40 ticks a second, so a tick is
-// a millisecond whatever the tempo says. libsmf cannot write such a file; its
-// bytes are laid out here.
+// a millisecond whatever the tempo says.
 TEST_F(MelodyTest, SmpteTimedFileIsTimedInFrames) {
   std::vector<uint8_t> track;
   const auto event = [&](int delta, std::initializer_list<uint8_t> bytes) {
@@ -170,6 +148,10 @@ TEST_F(MelodyTest, BadMelodiesGiveTheirMessageAndStatusAndWriteNothing) {
   std::vector<uint8_t> truncated = readBytes(path("tune.mid"));
   truncated.resize(truncated.size() - 4);
   writeBytes(path("truncated.mid"), truncated);
+  // Only a header, declaring two tracks; a tempo change one byte short.
+  writeBytes(path("header.mid"), {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 1, 0xe0});
+  writeBytes(path("tempo.mid"), midi_bytes::singleTrackFile(
+                                    kPpqn, {{0, {0xff, 0x51, 2, 7, 0xa1}}, {0, {0x90, 60, 80}}}));
   writeBytes(path("fixed.csv"),
              {'0', ',', 'F', 'i', 'x', 'e', 'd', ' ', 'p', 'i', 't', 'c', 'h', ',', '3', '\n'});
   struct Case {
@@ -182,6 +164,8 @@ TEST_F(MelodyTest, BadMelodiesGiveTheirMessageAndStatusAndWriteNothing) {
       {"not MIDI", {"--melody", path("text.mid")}, 1, "not a MIDI file"},
       {"bad header", {"--melody", path("format5.mid")}, 1, "not a readable MIDI file"},
       {"truncated", {"--melody", path("truncated.mid")}, 1, "truncated"},
+      {"tracks missing", {"--melody", path("header.mid")}, 1, "declares 2 tracks, it holds 0"},
+      {"short tempo", {"--melody", path("tempo.mid")}, 1, "a tempo change of 2 bytes"},
       {"missing", {"--melody", path("none.mid")}, 1, "none.mid"},
       {"note out of reach", {"--melody", path("low.mid")}, 2, "note Ab0 at 0.500 s"},
       {"transposed out of reach",
