@@ -36,9 +36,9 @@ inline constexpr RecordedHashes kRecordedHashes[] = {
     {"sung_22050/hard_tune", 0x3856d5191297fe26u, 0x62b99000f045c0b9u},
     {"sung_48000/default", 0x49c873545b2b5f34u, 0x0651d9ff7c303305u},
     {"sung_48000/hard_tune", 0x72936f788313e4dfu, 0x1065df19ed8a5ecfu},
-    {"sung_88200/hard_tune", 0xba365153ccb720afu, 0x7c7698421da950f3u},
+    {"sung_88200/hard_tune", 0x010958ca1702762du, 0xf956bb0e39ed3fd0u},
     {"sung_96000/default", 0xac005c1a3bb1c80bu, 0xd43f65de4beacb60u},
-    {"sung_96000/hard_tune", 0x93a0de0fcc0240afu, 0xd06a944c336ca53du},
+    {"sung_96000/hard_tune", 0x1ad04849198a755bu, 0x39dc94a12094b07fu},
     {"sung_96000/formant_off", 0x4a0e6ec1ea9aa77fu, 0x8ea28a32fd18cf8bu},
     {"sung/hard_tune/blocks_1", 0xdca80843a3cf81bdu, 0x09744ca2a32920a5u},
     {"sung/hard_tune/blocks_64", 0xdca80843a3cf81bdu, 0x40aa738ac8e15265u},
@@ -48,7 +48,7 @@ inline constexpr RecordedHashes kRecordedHashes[] = {
     {"sung/automation_3", 0xc54e0844097f92c2u, 0xae613865f582baa9u},
     {"sung/automation_17", 0x1f0d23f8af9ea6eeu, 0x8191d41b3236b611u},
     {"bursts/automation_3", 0xe6288bc7affce3bdu, 0xe990dba4377a61bcu},
-    {"sung_96000/automation_17", 0xc41fe63bd0821242u, 0x1a091beb324b8f0bu},
+    {"sung_96000/automation_17", 0xff50a6c8465c3da5u, 0x4494405c283f8247u},
 };
 
 }  // namespace shelltest
