@@ -15,7 +15,7 @@
 //   quieter than it was sung: a harmonic that moves off a narrow formant
 //   loses level, one that moves onto it gains. The level guard compares the
 //   corrected signal's power with that of the dry input it lines up with (both
-//   smoothed over 15 ms) and moves the gain toward their ratio, by 10 dB
+//   smoothed over 5 ms) and moves the gain toward their ratio, by 10 dB
 //   down or 2 dB up at most. Moved harmonics also turn their phases under
 //   the envelope, so at the same power a peak can stand higher than any the
 //   singer made: the guard keeps every peak within 1.25 times the input's
@@ -56,7 +56,10 @@ constexpr double kLowCutHz = 20.0;
 constexpr double kLowCutQ[2] = {0.54119610014619698, 1.3065629648763766};
 constexpr double kPi = 3.14159265358979323846;
 
-constexpr double kLevelPowerSeconds = 0.015;
+// Short enough to follow a syllable's swell: on the margins of
+// formant_estimate.h, 15 ms let hard-tuned speech's level swing by 2.4 dB and
+// 8 ms by 2.1 dB (5 ms: 2.0 dB).
+constexpr double kLevelPowerSeconds = 0.005;
 constexpr double kLevelGainSeconds = 0.002;
 constexpr uint32_t kLevelTargetInterval = 16;
 // The most the level guard lowers the gain for power (10 dB) and raises it
