@@ -116,6 +116,10 @@ struct CorrectionEngine {
   // on (formant_analysis.cpp).
   double formantMargin = 0.0;
   double formantMarginNext = 0.0;
+  // The estimate's power regulariser, following the input's recent level in
+  // the same way.
+  double formantRegulariser = 0.0;
+  double formantRegulariserNext = 0.0;
   float warpLambda = 0.0f;
   FloatArray fkCross;
   FloatArray fbState;

@@ -1,4 +1,5 @@
 // Engine setup: sizes, tables and cleared state for one sample rate.
+#include <algorithm>
 #include <cmath>
 
 #include "correction_engine.h"
@@ -25,6 +26,26 @@ float decayPerSample(double numerator, uint32_t rate) {
   const float base = 0.001f;
   const float exponent = static_cast<float>(numerator / static_cast<double>(rate));
   return static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));
+}
+
+// Rates above this keep its warp's low-frequency slope, scaled with the rate.
+constexpr double kWarpFittedRate = 48000.0;
+
+// The warp of the formant lattice's all-pass sections. Up to 48 kHz, the one
+// that fits the stages to the ear's frequency scale; the formula takes the rate
+// in kilohertz. Above it, the ear's scale spends a growing share of the warped
+// axis above the voice (at 96 kHz the formula's warp puts 4 kHz at 0.59 of it,
+// where 48 kHz puts it at 0.71), and the twelve stages no longer reach the
+// higher formants. There the warp keeps 48 kHz's low-frequency slope
+// (1 - lambda) / (1 + lambda), scaled by rate / 48 kHz: the slope of the
+// warped axis at 0 Hz per hertz is then the same at every rate, and the
+// voice's band lands where it does at 48 kHz (4 kHz at 0.71 again).
+float formantWarpLambda(double rate) {
+  const double fitted = std::min(rate, kWarpFittedRate);
+  const double lambda = -(0.8517 * std::sqrt(std::atan(fitted / 1000.0 * 0.06583)) - 0.1916);
+  if (!(rate > kWarpFittedRate)) return static_cast<float>(lambda);
+  const double slope = (1.0 - lambda) / (1.0 + lambda) * (rate / kWarpFittedRate);
+  return static_cast<float>(-(slope - 1.0) / (slope + 1.0));
 }
 
 // Lag bound in samples: the single-precision period times the rate, truncated.
@@ -104,10 +125,7 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.formantOrder = kPipelinedFormantOrder;
   e.formantAlpha = decayPerSample(80.0, rate);
   e.formantCoefAlpha = decayPerSample(10.0, rate);
-  // The warp that fits the lattice's stages to the ear's frequency scale at
-  // this rate; the formula takes the rate in kilohertz.
-  e.warpLambda =
-      static_cast<float>(-(0.8517 * std::sqrt(std::atan(rate / 1000.0 * 0.06583)) - 0.1916));
+  e.warpLambda = formantWarpLambda(static_cast<double>(rate));
   e.fkCross = zeros(e.formantOrder);
   e.fbState = zeros(e.formantOrder);
   e.fcState = zeros(e.formantOrder);

@@ -78,12 +78,21 @@ double marginForPitch(const CorrectionEngine& engine) {
   return kLowMargin + (kHighMargin - kLowMargin) * t;
 }
 
+// The regulariser for the hop just heard (formant_estimate.h): a share of the
+// square of the first difference's recent peak, above a floor.
+double regulariserForLevel(const CorrectionEngine& engine) {
+  const double peak = static_cast<double>(engine.recentDifferencePeak.value());
+  return kRegulariserShare * (peak * peak) + kRegulariserFloor;
+}
+
 }  // namespace
 
 // Setup: nothing heard yet, the plain estimate.
 void setupFormantMargin(CorrectionEngine& engine) {
   engine.formantMargin = kUnvoicedMargin;
   engine.formantMarginNext = kUnvoicedMargin;
+  engine.formantRegulariser = kRegulariserFloor;
+  engine.formantRegulariserNext = kRegulariserFloor;
 }
 
 // Audio thread, instance lock held: per hop. The samples after this hop keep
@@ -93,6 +102,8 @@ void setupFormantMargin(CorrectionEngine& engine) {
 void updateFormantMargin(CorrectionEngine& engine) {
   engine.formantMargin = engine.formantMarginNext;
   engine.formantMarginNext = marginForPitch(engine);
+  engine.formantRegulariser = engine.formantRegulariserNext;
+  engine.formantRegulariserNext = regulariserForLevel(engine);
 }
 
 // Audio thread, instance lock held: once per sample while formant correction is on.
@@ -102,6 +113,7 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
   const double coefAlpha = static_cast<double>(engine.formantCoefAlpha);
   const double coefAlphaComplement = static_cast<double>(engine.formantCoefAlphaComplement);
   const double margin = engine.formantMargin;
+  const double regulariser = engine.formantRegulariser;
   const double lambda = static_cast<double>(engine.warpLambda);
   float* const power = engine.fsigPower.get();
   float* const cross = engine.fkCross.get();
@@ -129,7 +141,7 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
     const double eScaled = e * alphaComplement;
 
     const float p = static_cast<float>(eScaled * e + oldPower);
-    const double denominator = static_cast<double>(p) * margin + kPowerRegulariser;
+    const double denominator = static_cast<double>(p) * margin + regulariser;
     // Known long before the cross term: the division leaves the chain.
     const double reciprocal = 1.0 / denominator;
 

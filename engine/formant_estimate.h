@@ -5,12 +5,16 @@
 namespace tonequiver {
 
 // The coefficient estimate divides the cross term by the power times a margin
-// plus kPowerRegulariser. The constant keeps the denominator away from 0 and
-// the lattice from fitting the noise of near-silence: a constant of 1e-12,
-// which would make the envelope independent of the voice's level, let hard
-// tune burst by 18 dB on the quiet stretches of speech. Its price is that a
-// quiet take keeps less of its formants, whose power the constant then
-// rivals (bench/formant_keep measures it).
+// plus a regulariser. The regulariser keeps the lattice from fitting the noise
+// of near-silence, and follows the input's level: it is kRegulariserShare of
+// the square of the first difference's recent peak (recent_peak.h), so a
+// voice sung 20 dB quieter is modelled as the loud one, where a fixed constant
+// rivalled the quiet voice's power and left its formants unmodelled. The
+// share stands 40 dB below the loudest power the window has seen, about where
+// a fixed 0.000001 stood for a normalised voice: a quiet stretch between words
+// is still regularised by the words around it.
+// kRegulariserFloor, far below any voice, keeps the denominator away from 0
+// in silence.
 //
 // The margin keeps every coefficient's magnitude below its inverse, so that
 // the envelope follows the formants and not the voice's single harmonics: fitted
@@ -23,14 +27,17 @@ namespace tonequiver {
 // has no harmonics to fit and keeps the plain estimate, kUnvoicedMargin, which
 // lets the envelope follow a sharp resonance. Every tenth of margin flattens
 // the formant peaks the lattice models, and what it does not model moves with
-// the grains: the margins are half the excess of 1.2 and 2.0 that a first
-// cut used, where a narrow-formant vowel under hard tune still keeps its
-// level (a quarter of that excess lets it swing by 3 dB).
+// the grains. With the level guard's deeper and quicker cut
+// (synthesis_guards.cpp) the margins stand at 1.05 and 1.25, a quarter of the
+// excess of 1.2 and 2.0 that a first cut used: hard-tuned speech keeps its
+// level (95th percentile of its change at most 2.0 dB), where a 4 dB, 15 ms
+// guard let a quarter of that excess swing a narrow vowel's level by 3 dB.
 inline constexpr double kUnvoicedMargin = 1.0;
-inline constexpr double kLowMargin = 1.1;
-inline constexpr double kHighMargin = 1.5;
+inline constexpr double kLowMargin = 1.05;
+inline constexpr double kHighMargin = 1.25;
 inline constexpr double kLowMarginPitch = 250.0;   // Hz
 inline constexpr double kHighMarginPitch = 500.0;  // Hz
-inline constexpr double kPowerRegulariser = 0.000001;
+inline constexpr double kRegulariserShare = 1e-4;
+inline constexpr double kRegulariserFloor = 1e-12;
 
 }  // namespace tonequiver

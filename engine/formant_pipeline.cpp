@@ -49,6 +49,7 @@ void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_
     p.backward[k] = 0.0;
     p.powerSum[k] = 0.0;
     p.margin[k] = 0.0;
+    p.regulariser[k] = 0.0;
   }
   for (uint32_t k = 0; k < kPipelinedFormantOrder; ++k) p.history[k] = engine.fcoefHistory[k].get();
   p.steps = &stepsFor(activeVectorPath());

@@ -72,7 +72,8 @@ struct FormantPipeline {
   double forward[kLanes + 1] = {};
   double backward[kLanes + 1] = {};
   double powerSum[kLanes + 1] = {};
-  double margin[kLanes + 1] = {};  // the sample's power margin
+  double margin[kLanes + 1] = {};       // the sample's power margin
+  double regulariser[kLanes + 1] = {};  // the sample's power regulariser
   // The coefficients step s computed, by s mod kRing: lane k holds stage k's
   // coefficient of sample s - k.
   float stepCoefficients[kRing][kLanes] = {};
@@ -94,9 +95,9 @@ struct FormantPipeline {
 
 TONEQUIVER_ENGINE_CODE_BEGIN
 
-// The margin of a sample reaches the pipeline with it: the margin in force
-// after the last hop, or, when a hop lies between the driver's sample and this
-// one, the margin that hop will hand on.
+// The margin and regulariser of a sample reach the pipeline with it: those in
+// force after the last hop, or, when a hop lies between the driver's sample
+// and this one, those that hop will hand on.
 //
 // Audio thread, instance lock held: block start, formant correction on.
 void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_t frameCount);

@@ -45,7 +45,8 @@ using Coefficients = FormantPipelineConstants;
 // adds the new power to sum and returns the smoothed coefficient.
 template <typename L>
 TONEQUIVER_LANES_INLINE L stage(L& power, L& cross, L& smoothCoef, L& allPassIn, L& allPassOut,
-                                L& e, L& b, L& sum, const L& margin, const Coefficients& k) {
+                                L& e, L& b, L& sum, const L& margin, const L& regulariser,
+                                const Coefficients& k) {
   const L oldPower = power * k.alpha;
   const L oldCross = cross * k.alpha;
   const L oldCoef = smoothCoef * k.coefAlpha;
@@ -53,7 +54,7 @@ TONEQUIVER_LANES_INLINE L stage(L& power, L& cross, L& smoothCoef, L& allPassIn,
   // exact in double.
   const L eScaled = e * k.alphaComplement;
   const L p = roundedToSingle(eScaled * e + oldPower);
-  const L denominator = p * margin + kPowerRegulariser;
+  const L denominator = p * margin + regulariser;
   const L c = roundedToSingle((b - allPassOut) * k.lambda + allPassIn);
   allPassOut = c;
   allPassIn = b;
@@ -114,21 +115,25 @@ struct Completed {
 // lanes already read. Lane 0 keeps what it held: the next step that reads it
 // takes its sample in its place.
 TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficients& k,
-                                           double difference, double margin, float* coefficients) {
+                                           double difference, double margin, double regulariser,
+                                           float* coefficients) {
   Completed completed{};
   for (uint32_t v = kVectors; v-- > 0;) {
     Lanes e = load(p.forward, v), b = load(p.backward, v), sum = load(p.powerSum, v);
     Lanes margins = load(p.margin, v);
+    Lanes regularisers = load(p.regulariser, v);
     if (v == 0) {
       e[0] = difference;
       b[0] = difference;
       sum[0] = 0.0;
       margins[0] = margin;
+      regularisers[0] = regulariser;
     }
     Lanes power = load(p.power, v), cross = load(p.cross, v);
     Lanes smoothCoef = load(p.smoothCoef, v);
     Lanes allPassIn = load(p.allPassIn, v), allPassOut = load(p.allPassOut, v);
-    const Lanes r = stage(power, cross, smoothCoef, allPassIn, allPassOut, e, b, sum, margins, k);
+    const Lanes r =
+        stage(power, cross, smoothCoef, allPassIn, allPassOut, e, b, sum, margins, regularisers, k);
     store(p.power, v, power);
     store(p.cross, v, cross);
     store(p.smoothCoef, v, smoothCoef);
@@ -143,14 +148,17 @@ TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficient
     storeOneLaneUp(p.backward, v, b);
     storeOneLaneUp(p.powerSum, v, sum);
     storeOneLaneUp(p.margin, v, margins);
+    storeOneLaneUp(p.regulariser, v, regularisers);
   }
   return completed;
 }
 
-// What enters lane 0 at step s: sample s's first difference and margin.
+// What enters lane 0 at step s: sample s's first difference, margin and
+// regulariser.
 struct Entering {
   double difference = 0.0;
   double margin = 0.0;
+  double regulariser = 0.0;
 };
 
 TONEQUIVER_LANES_INLINE Entering enter(const CorrectionEngine& engine, FormantPipeline& p,
@@ -160,7 +168,8 @@ TONEQUIVER_LANES_INLINE Entering enter(const CorrectionEngine& engine, FormantPi
   // their single-precision difference.
   const float x = engineSample(p.input[s]);
   const Entering entering = {static_cast<double>(x - p.previousInput),
-                             hopBefore ? engine.formantMarginNext : engine.formantMargin};
+                             hopBefore ? engine.formantMarginNext : engine.formantMargin,
+                             hopBefore ? engine.formantRegulariserNext : engine.formantRegulariser};
   p.previousInput = x;
   return entering;
 }
@@ -181,6 +190,7 @@ __attribute__((noinline)) Completed partialStep(const CorrectionEngine& engine, 
   float* const coefficients = p.stepCoefficients[s % kRing];
   if (entering) {
     p.margin[0] = in.margin;
+    p.regulariser[0] = in.regulariser;
     p.forward[0] = in.difference;
     p.backward[0] = in.difference;
     p.powerSum[0] = 0.0;
@@ -189,7 +199,7 @@ __attribute__((noinline)) Completed partialStep(const CorrectionEngine& engine, 
     if (s < lane || s - lane < p.first || s - lane >= p.end) continue;
     const double r = stage(p.power[lane], p.cross[lane], p.smoothCoef[lane], p.allPassIn[lane],
                            p.allPassOut[lane], p.forward[lane], p.backward[lane], p.powerSum[lane],
-                           p.margin[lane], k);
+                           p.margin[lane], p.regulariser[lane], k);
     coefficients[lane] = static_cast<float>(r);
   }
   const Completed completed = {p.forward[kLastStage], p.powerSum[kLastStage]};
@@ -197,6 +207,7 @@ __attribute__((noinline)) Completed partialStep(const CorrectionEngine& engine, 
   shiftUp(p.backward);
   shiftUp(p.powerSum);
   shiftUp(p.margin);
+  shiftUp(p.regulariser);
   return completed;
 }
 
@@ -244,7 +255,8 @@ float advancePipeline(const CorrectionEngine& engine, FormantPipeline& p, uint32
   Completed completed;
   if (isFullStep(p, s)) {
     const Entering in = enter(engine, p, s);
-    completed = fullStep(p, k, in.difference, in.margin, p.stepCoefficients[s % kRing]);
+    completed =
+        fullStep(p, k, in.difference, in.margin, in.regulariser, p.stepCoefficients[s % kRing]);
   } else {
     completed = partialStep(engine, p, k, s);
   }

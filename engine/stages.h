@@ -27,8 +27,8 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
 // Per hop: pitch of the last bufSize raw input samples (pitch_detection.cpp).
 void detectPitch(CorrectionEngine& engine);
 // Per hop, right after detectPitch: the analysis' power margin for the pitch
-// just detected, handed on to the samples after the next hop
-// (formant_analysis.cpp).
+// just detected and its regulariser for the input's recent level, handed on
+// to the samples after the next hop (formant_analysis.cpp).
 void updateFormantMargin(CorrectionEngine& engine);
 // Per hop, right after detectPitch: target pitch and phase increments (target_pitch.cpp).
 void updateTargetPitch(CorrectionEngine& engine);
@@ -51,7 +51,8 @@ float synthesiseFormantsAhead(CorrectionEngine& engine, float shiftedSample, uin
 // Returns the corrected sample to use (synthesis_guards.cpp).
 float guardFormantSynthesis(CorrectionEngine& engine, float correctedSample, float drySample);
 
-// Setup: the analysis' power margin before any pitch is heard (formant_analysis.cpp).
+// Setup: the analysis' power margin and regulariser before anything is heard
+// (formant_analysis.cpp).
 void setupFormantMargin(CorrectionEngine& engine);
 
 // Setup only: allocates. Sizes and clears the guards' state for the engine's

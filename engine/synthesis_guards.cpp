@@ -15,8 +15,8 @@
 //   quieter than it was sung: a harmonic that moves off a narrow formant
 //   loses level, one that moves onto it gains. The level guard compares the
 //   corrected signal's power with that of the dry input it lines up with (both
-//   smoothed over 15 ms) and moves the gain toward their ratio, by 4 dB down
-//   or 2 dB up at most. Moved harmonics also turn their phases under
+//   smoothed over 5 ms) and moves the gain toward their ratio, by 10 dB
+//   down or 2 dB up at most. Moved harmonics also turn their phases under
 //   the envelope, so at the same power a peak can stand higher than any the
 //   singer made: the guard keeps every peak within 1.25 times the input's
 //   recent peak.
@@ -56,13 +56,19 @@ constexpr double kLowCutHz = 20.0;
 constexpr double kLowCutQ[2] = {0.54119610014619698, 1.3065629648763766};
 constexpr double kPi = 3.14159265358979323846;
 
-constexpr double kLevelPowerSeconds = 0.015;
+// Short enough to follow a syllable's swell: on the margins of
+// formant_estimate.h, 15 ms let hard-tuned speech's level swing by 2.4 dB and
+// 8 ms by 2.1 dB (5 ms: 2.0 dB).
+constexpr double kLevelPowerSeconds = 0.005;
 constexpr double kLevelGainSeconds = 0.002;
 constexpr uint32_t kLevelTargetInterval = 16;
-// The most the level guard lowers the gain for power (4 dB) and raises it
+// The most the level guard lowers the gain for power (10 dB) and raises it
 // (2 dB: more would also lift the onsets that the grains place a little later
-// than the dry voice).
-constexpr double kLevelGainFloor = 0.63095734448019325;
+// than the dry voice). The runaway and peak bounds stand against the input's
+// recent peak, so a quiet syllable beside loud ones can rise well above its
+// own level without reaching them; a cut of 4 dB at most left such a rise at
+// +4.8 dB under hard tune, 10 dB holds it to +4.2 dB.
+constexpr double kLevelGainFloor = 0.31622776601683794;
 constexpr double kLevelGainCeiling = 1.2589254117941673;
 // The highest peak it lets through, against the input's recent peak (+1.9 dB).
 constexpr double kPeakCeiling = 1.25;

@@ -1,8 +1,8 @@
 // Formant correction heard from outside, on short steady vowels moved by
 // "Pitch shift" at "Correction strength" 0: with the correction on, most of
 // the envelope stays where the voice had it; with it off, it moves with the
-// pitch. The vowels peak near full scale, as a normalised take does: the
-// analysis' regularising constant flattens the envelope of a quiet voice.
+// pitch. A take 20 dB below full scale keeps its envelope as a normalised one
+// does: the analysis' regulariser follows the voice's level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,13 +52,17 @@ TEST(FormantKept, CorrectionKeepsTheEnvelopeWhereTheVoiceHadIt) {
     const char* width;
     double hz;
     uint32_t rate;
-  } vowels[] = {{"eh", "wide", 120.0, 44100}, {"ee", "narrow", 150.0, 44100}};
+    double peak;
+  } vowels[] = {{"eh", "wide", 120.0, 44100, 0.9},
+                {"ee", "narrow", 150.0, 44100, 0.9},
+                {"eh", "wide", 120.0, 44100, 0.09}};
   for (const auto& v : vowels) {
     const VowelEnvelope envelope = vowelEnvelope(v.vowel, v.width);
     const std::vector<double> input =
-        steadyVowel(envelope, v.hz, static_cast<int>(v.rate), 1.5 + 2047.0 / v.rate, 0.9);
+        steadyVowel(envelope, v.hz, static_cast<int>(v.rate), 1.5 + 2047.0 / v.rate, v.peak);
     for (const int32_t semitones : {-5, 5}) {
-      SCOPED_TRACE(std::string(v.vowel) + " " + v.width + ", " + std::to_string(semitones));
+      SCOPED_TRACE(std::string(v.vowel) + " " + v.width + " at peak " + std::to_string(v.peak) +
+                   ", " + std::to_string(semitones));
       const KeptResult on = measureKept(envelope, shifted(input, v.rate, semitones, 1),
                                         static_cast<int>(v.rate), v.hz, semitones);
       const KeptResult off = measureKept(envelope, shifted(input, v.rate, semitones, 0),

@@ -103,12 +103,28 @@ TEST(EngineSetup, RateChangeAfterPlaybackStartsAfresh) {
 }
 
 // The warp formula takes the rate in kilohertz: taken in hertz, its
-// arctangent saturates and every rate gets about -0.8757.
+// arctangent saturates and every rate gets about -0.8757. Above 48 kHz the
+// warp keeps 48 kHz's slope at 0 Hz per hertz, so a voice's formants land on
+// the same share of the warped axis at every rate.
 TEST(EngineSetup, WarpCoefficientFollowsTheRate) {
-  for (const auto& [rate, lambda] : {std::pair{48000u, -0.766059756f}, {96000u, -0.821121693f}}) {
+  for (const auto& [rate, lambda] : {std::pair{44100u, -0.756455839f}, {48000u, -0.766059756f}}) {
     CorrectionEngine engine;
     setupEngine(engine, rate);
     EXPECT_EQ(engine.warpLambda, lambda) << rate;
+  }
+  // tan(warped / 2) = (1 - lambda) / (1 + lambda) * tan(w / 2) for the
+  // section's all-pass: the warped position of 4 kHz, as a share of the axis.
+  const auto warpedShare = [](uint32_t rate, double hz) {
+    CorrectionEngine engine;
+    setupEngine(engine, rate);
+    const double l = static_cast<double>(engine.warpLambda);
+    const double w = 3.141592653589793 * hz / static_cast<double>(rate);
+    return 2.0 * std::atan((1.0 - l) / (1.0 + l) * std::tan(w)) / 3.141592653589793;
+  };
+  for (const uint32_t rate : {88200u, 96000u, 176400u, 192000u}) {
+    for (const double hz : {500.0, 4000.0}) {
+      EXPECT_NEAR(warpedShare(rate, hz), warpedShare(48000, hz), 0.02) << rate << " " << hz;
+    }
   }
 }
 

@@ -18,6 +18,8 @@
 #include "block_driver.h"
 #include "correction_engine.h"
 #include "denormal_guard.h"
+#include "formant_estimate.h"
+#include "recent_input.h"
 #include "rounded_quotient.h"
 #include "stages.h"
 #include "test_seed.h"
@@ -57,9 +59,9 @@ float straightforwardAnalysis(CorrectionEngine& en, float inSample, uint32_t wri
     const double cw = static_cast<double>(c);
     en.fkCross[k] =
         static_cast<float>(ew * cw * alphaComplement + static_cast<double>(en.fkCross[k]) * alpha);
-    float r =
-        static_cast<float>(static_cast<double>(en.fkCross[k]) /
-                           (static_cast<double>(en.fsigPower[k]) * en.formantMargin + 0.000001));
+    float r = static_cast<float>(
+        static_cast<double>(en.fkCross[k]) /
+        (static_cast<double>(en.fsigPower[k]) * en.formantMargin + en.formantRegulariser));
     r = static_cast<float>(static_cast<double>(r) * coefAlphaComplement +
                            static_cast<double>(en.fsmoothCoef[k]) * coefAlpha);
     en.fsmoothCoef[k] = r;
@@ -190,12 +192,13 @@ TEST_F(FormantAnalysisTest, TheBlockPipelineEqualsThePerSampleAnalysis) {
       for (size_t start = 0; start < length; start += block) {
         const auto frames = static_cast<uint32_t>(std::min<size_t>(block, length - start));
         processBlock(driven, hostInput.data() + start, left.data(), right.data(), frames);
-        // The driver's order: the sample, its analysis, and at a hop the pitch
-        // and the margin it hands on.
+        // The driver's order: the sample and its recent peaks, its analysis,
+        // and at a hop the pitch and the margin and regulariser it hands on.
         for (size_t i = start; i < start + frames; ++i) {
           const uint32_t writeIndex = reference.inWrite;
           const float sample = std::isfinite(input[i]) ? input[i] : 0.0f;
           reference.inBuf[writeIndex] = sample;
+          trackRecentPeaks(reference, sample);
           residuals[i] = analyseFormants(reference, sample, writeIndex);
           reference.inWrite = (writeIndex + 1) % reference.bufSize;
           if (reference.inWrite % hopSize(reference) == 0) {
@@ -211,6 +214,7 @@ TEST_F(FormantAnalysisTest, TheBlockPipelineEqualsThePerSampleAnalysis) {
       }
       expectSameAnalysisState(driven, reference);
       EXPECT_EQ(driven.formantMargin, reference.formantMargin);
+      EXPECT_EQ(driven.formantRegulariser, reference.formantRegulariser);
     }
   }
 }
@@ -237,9 +241,9 @@ TEST_F(FormantAnalysisTest, ZeroWarpIsThePlainAdaptiveLattice) {
           static_cast<float>(ew * ew * alphaComplement + static_cast<double>(power[k]) * alpha);
       cross[k] = static_cast<float>(ew * static_cast<double>(c) * alphaComplement +
                                     static_cast<double>(cross[k]) * alpha);
-      const float raw =
-          static_cast<float>(static_cast<double>(cross[k]) /
-                             (static_cast<double>(power[k]) * engine.formantMargin + 1e-6));
+      const float raw = static_cast<float>(
+          static_cast<double>(cross[k]) /
+          (static_cast<double>(power[k]) * engine.formantMargin + engine.formantRegulariser));
       coef[k] = static_cast<float>(
           static_cast<double>(raw) * complementOf(engine.formantCoefAlpha) +
           static_cast<double>(coef[k]) * static_cast<double>(engine.formantCoefAlpha));
@@ -409,9 +413,9 @@ TEST(FormantMargin, FollowsThePitchOneHopLate) {
     double hz;
     float confidence;
     double margin;
-  } cases[] = {{440.0f, 80.0, 0.9f, 1.1},     {440.0f, 250.0, 0.7f, 1.1},
-               {440.0f, 353.5534, 0.9f, 1.3}, {430.0f, 353.5534, 0.9f, 1.3},
-               {440.0f, 500.0, 0.9f, 1.5},    {450.0f, 1200.0, 0.9f, 1.5},
+  } cases[] = {{440.0f, 80.0, 0.9f, 1.05},     {440.0f, 250.0, 0.7f, 1.05},
+               {440.0f, 353.5534, 0.9f, 1.15}, {430.0f, 353.5534, 0.9f, 1.15},
+               {440.0f, 500.0, 0.9f, 1.25},    {450.0f, 1200.0, 0.9f, 1.25},
                {440.0f, 500.0, 0.69f, 1.0}};
   for (const auto& c : cases) {
     engine.refA = c.refA;
@@ -424,13 +428,35 @@ TEST(FormantMargin, FollowsThePitchOneHopLate) {
   }
 }
 
+// The estimate's regulariser scales with the square of the input's recent
+// first-difference peak, so a quiet take is modelled as a loud one; it reaches
+// the samples one hop after the hop that measured it, and silence keeps only
+// the floor.
+TEST(FormantRegulariser, FollowsTheRecentDifferencePeakOneHopLate) {
+  for (const float step : {1.0f, 0.1f, 0.001f, 0.0f}) {
+    SCOPED_TRACE(step);
+    CorrectionEngine engine;
+    setupEngine(engine, kRate);
+    EXPECT_EQ(engine.formantRegulariser, kRegulariserFloor);
+    trackRecentPeaks(engine, 0.0f);
+    trackRecentPeaks(engine, step);
+    trackRecentPeaks(engine, step);
+    updateFormantMargin(engine);
+    EXPECT_EQ(engine.formantRegulariser, kRegulariserFloor);
+    const double peak = static_cast<double>(step);
+    EXPECT_EQ(engine.formantRegulariserNext, kRegulariserShare * (peak * peak) + kRegulariserFloor);
+    updateFormantMargin(engine);
+    EXPECT_EQ(engine.formantRegulariser, kRegulariserShare * (peak * peak) + kRegulariserFloor);
+  }
+}
+
 TEST(RoundedQuotient, EqualsTheDoubleQuotientRoundedToSingle) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   const ::test::TestSeed seed(42);
   std::mt19937 random(seed.value());
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   std::uniform_real_distribution<double> decades(-45.0, 38.0);
-  std::uniform_real_distribution<double> divisorDecades(-6.0, 38.0);
+  std::uniform_real_distribution<double> divisorDecades(-12.0, 38.0);
   const auto check = [](double n, double d) {
     const float expected = static_cast<float>(n / d);
     const float got = roundedQuotient(n, d, 1.0 / d);
@@ -454,7 +480,7 @@ TEST(RoundedQuotient, EqualsTheDoubleQuotientRoundedToSingle) {
           2.0;
       if (n == 0.0 || !std::isfinite(halfway)) continue;
       const double d = std::fabs(n / halfway);
-      if (!(d >= 1e-6) || !std::isfinite(d)) continue;
+      if (!(d >= 1e-12) || !std::isfinite(d)) continue;
       check(n, d);
       check(n, std::nextafter(d, 0.0));
       check(n, std::nextafter(d, kInf));
@@ -464,7 +490,7 @@ TEST(RoundedQuotient, EqualsTheDoubleQuotientRoundedToSingle) {
     EXPECT_GT(productRoundsOtherWay, 0);  // the halfway cases were reached
     for (const double n :
          {0.0, -0.0, 1e-45, -3e-39, 1e-30, 3.4e38, -3.4e38, kInf, -kInf, std::nan("")}) {
-      for (const double d : {1e-6, 1.000001e-6, 1.0, 3e9, 1e30, 3.4e38, kInf}) check(n, d);
+      for (const double d : {1e-12, 1e-6, 1.000001e-6, 1.0, 3e9, 1e30, 3.4e38, kInf}) check(n, d);
     }
   }
 }
