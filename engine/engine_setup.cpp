@@ -124,7 +124,10 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
 
   e.formantOrder = kPipelinedFormantOrder;
   e.formantAlpha = decayPerSample(80.0, rate);
-  e.formantCoefAlpha = decayPerSample(10.0, rate);
+  // The coefficients forget to -60 dB over 200 ms: slow enough that the
+  // synthesis imposes no pitch period and holds the level with the plain
+  // estimate at low pitch (formant_estimate.h).
+  e.formantCoefAlpha = decayPerSample(5.0, rate);
   e.warpLambda = formantWarpLambda(static_cast<double>(rate));
   e.fkCross = zeros(e.formantOrder);
   e.fbState = zeros(e.formantOrder);

@@ -27,14 +27,16 @@ namespace tonequiver {
 // has no harmonics to fit and keeps the plain estimate, kUnvoicedMargin, which
 // lets the envelope follow a sharp resonance. Every tenth of margin flattens
 // the formant peaks the lattice models, and what it does not model moves with
-// the grains. With the level guard's deeper and quicker cut
-// (synthesis_guards.cpp) the margins stand at 1.05 and 1.25, a quarter of the
-// excess of 1.2 and 2.0 that a first cut used: hard-tuned speech keeps its
-// level (95th percentile of its change at most 2.0 dB), where a 4 dB, 15 ms
-// guard let a quarter of that excess swing a narrow vowel's level by 3 dB.
+// the grains, most audibly on upward shifts and downward "Formant warp". With
+// the level guard's deeper and quicker cut (synthesis_guards.cpp) and the
+// coefficients smoothed over 200 ms (engine_setup.cpp), voices up to 250 Hz
+// keep the plain estimate and the margin rises to 1.35 at 500 Hz: hard-tuned
+// speech keeps its level (95th percentile of its change at most 1.8 dB),
+// where 1.05 at low pitch with coefficients twice as quick reached 2.0 dB and
+// held low voices' upward shifts to three quarters of the formant shift.
 inline constexpr double kUnvoicedMargin = 1.0;
-inline constexpr double kLowMargin = 1.05;
-inline constexpr double kHighMargin = 1.25;
+inline constexpr double kLowMargin = 1.0;
+inline constexpr double kHighMargin = 1.35;
 inline constexpr double kLowMarginPitch = 250.0;   // Hz
 inline constexpr double kHighMarginPitch = 500.0;  // Hz
 inline constexpr double kRegulariserShare = 1e-4;

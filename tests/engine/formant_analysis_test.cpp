@@ -349,7 +349,7 @@ TEST_F(FormantAnalysisTest, RecoversFromOverflowingAndNonFiniteInput) {
       {"1e-22 sine", 2000,
        [](size_t i) { return 1e-22f * std::sin(0.05f * static_cast<float>(i)); }},
   };
-  const auto voice = test::breathyVoiceLike(16000);
+  const auto voice = test::breathyVoiceLike(32000);
   const size_t start = 3000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -374,11 +374,11 @@ TEST_F(FormantAnalysisTest, RecoversFromOverflowingAndNonFiniteInput) {
       }
     }
     if (!c.forgottenWithinABuffer) continue;
-    // Within five buffer lengths the stretch is forgotten to -70 dB: the
+    // Within ten buffer lengths the stretch is forgotten to -70 dB: the
     // power and cross terms forget to -60 dB every 12.5 ms, the coefficients
-    // every 100 ms.
+    // every 200 ms.
     double peak = 0.0, deviation = 0.0;
-    for (size_t i = start + c.length + 5 * engine.bufSize; i < out.size(); ++i) {
+    for (size_t i = start + c.length + 10 * engine.bufSize; i < out.size(); ++i) {
       peak = std::max(peak, std::fabs(static_cast<double>(expected[i])));
       deviation = std::max(deviation, std::fabs(static_cast<double>(out[i] - expected[i])));
     }
@@ -413,9 +413,9 @@ TEST(FormantMargin, FollowsThePitchOneHopLate) {
     double hz;
     float confidence;
     double margin;
-  } cases[] = {{440.0f, 80.0, 0.9f, 1.05},     {440.0f, 250.0, 0.7f, 1.05},
-               {440.0f, 353.5534, 0.9f, 1.15}, {430.0f, 353.5534, 0.9f, 1.15},
-               {440.0f, 500.0, 0.9f, 1.25},    {450.0f, 1200.0, 0.9f, 1.25},
+  } cases[] = {{440.0f, 80.0, 0.9f, 1.0},       {440.0f, 250.0, 0.7f, 1.0},
+               {440.0f, 353.5534, 0.9f, 1.175}, {430.0f, 353.5534, 0.9f, 1.175},
+               {440.0f, 500.0, 0.9f, 1.35},     {450.0f, 1200.0, 0.9f, 1.35},
                {440.0f, 500.0, 0.69f, 1.0}};
   for (const auto& c : cases) {
     engine.refA = c.refA;
