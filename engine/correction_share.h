@@ -5,8 +5,8 @@
 // is corrected, yet the grains and the formant restoration would still give
 // the voice back with their overlap ripple and the guards' level moves. There
 // the output is the dry voice itself; where the ratio moves (or the warp
-// does), a linear crossfade of one hop (N/4 samples)
-// brings the corrected path in, and back out once its grains are all heard.
+// does), a linear crossfade of one hop (N/4 samples) brings the corrected
+// path in, and back out once its grains are all heard.
 //
 // The timing follows from where a grain lands: one emitted in sample s
 // writes the output slots s + N/4 + 1 ... s + 3N/4 - 2. So a share that

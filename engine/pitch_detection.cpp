@@ -60,6 +60,12 @@ float pitchOfPeriod(float refA, float period) {
   return static_cast<float>(-12.0 * kOneOverLog10Of2 * static_cast<double>(log10OfRatio));
 }
 
+// Whether c has a peak at `lag`: above the value before it and not below the
+// one after it (of equal heights the shorter lag counts).
+bool isPeakAt(const float* c, uint32_t lag) {
+  return c[lag] > c[lag - 1] && c[lag] >= c[lag + 1];
+}
+
 // The frame, spectrum, normalisation and search loops run four lanes at a time
 // (the width of the SSE2 registers every x86-64 processor has); every lane does
 // the one-element formula's operations, so the results are those of the plain
@@ -219,7 +225,7 @@ float highestPeak(const float* c, uint32_t begin, uint32_t end) {
   }
   float best = std::max(std::max(highest[0], highest[1]), std::max(highest[2], highest[3]));
   for (; lag < end; ++lag) {
-    if (c[lag] > c[lag - 1] && c[lag] >= c[lag + 1] && c[lag] > best) best = c[lag];
+    if (isPeakAt(c, lag) && c[lag] > best) best = c[lag];
   }
   return best;
 }
@@ -232,16 +238,23 @@ uint32_t firstLagAt(const float* c, float height, uint32_t begin, uint32_t end) 
   return lag;
 }
 
-// Whether `longer` lies within about 3 % of a whole multiple of `lag`. Every
-// multiple of a period is a period too, so the highest peak of a periodic
-// frame lies at a multiple of its period; a shorter peak that does not divide
-// it (a frame whose highest peak is at 2.5 times that lag) is not the period.
+// How far from a lag its multiples and the previous hop's lag are looked for:
+// about 3 %, half a semitone, and two samples at least.
+uint32_t spreadAround(uint32_t lag) {
+  return std::max(2u, lag / 32);
+}
+
+// Whether `longer` lies within spreadAround(longer) of a whole multiple of
+// `lag`. Every multiple of a period is a period too, so the highest peak of a
+// periodic frame lies at a multiple of its period; a shorter peak that does
+// not divide it (a frame whose highest peak is at 2.5 times that lag) is not
+// the period.
 bool dividesLag(uint32_t lag, uint32_t longer) {
   const uint32_t multiple = (longer + lag / 2) / lag;
   if (multiple == 0) return false;
   const uint32_t product = multiple * lag;
   const uint32_t distance = product > longer ? product - longer : longer - product;
-  return distance <= std::max(2u, longer / 32);
+  return distance <= spreadAround(longer);
 }
 
 // Where the peak of c at `lag` truly lies, between lag - 1 and lag + 1:
@@ -253,12 +266,6 @@ double refinedLag(const float* c, uint32_t lag) {
   const double at = static_cast<double>(c[lag]);
   const double after = static_cast<double>(c[lag + 1]);
   return static_cast<double>(lag) + 0.5 * (before - after) / (before - 2.0 * at + after);
-}
-
-// How far from a lag its multiples and the previous hop's lag are looked for:
-// about 3 %, half a semitone, and two samples at least.
-uint32_t spreadAround(uint32_t lag) {
-  return std::max(2u, lag / 32);
 }
 
 // The largest value of c within `spread` of `centre`.
@@ -296,7 +303,7 @@ Peak peakNear(const float* c, uint32_t lag, uint32_t begin, uint32_t end) {
   const uint32_t to = std::min(end, lag + spread + 1);
   Peak best;
   for (uint32_t k = from; k < to; ++k) {
-    if (c[k] > c[k - 1] && c[k] >= c[k + 1] && c[k] > best.height) best = {c[k], k};
+    if (isPeakAt(c, k) && c[k] > best.height) best = {c[k], k};
   }
   return best;
 }
@@ -364,13 +371,11 @@ void choosePitch(CorrectionEngine& engine) {
   float highest = 0.0f;
   if (begin < end) {
     normaliseByOverlap(engine, engine.fftIm.get(), c, begin - 1, end + 1);
-    const auto isPeak = [c](uint32_t lag) {
-      return c[lag] > c[lag - 1] && c[lag] >= c[lag + 1] && c[lag] > 0.0f;
-    };
     highest = highestPeak(c, begin, end);
     const float bar = std::max(engine.voicedThreshold, kNearHighest * highest);
     for (uint32_t lag = begin; lag < end; ++lag) {
-      if (!isPeak(lag) || c[lag] < bar || passedOverForTwice(c, lag, end)) continue;
+      // The bar is at least the voiced threshold, so every candidate is above 0.
+      if (!isPeakAt(c, lag) || c[lag] < bar || passedOverForTwice(c, lag, end)) continue;
       chosen = {c[lag], lag};
       break;
     }

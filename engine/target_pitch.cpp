@@ -224,9 +224,8 @@ void updateTargetPitch(CorrectionEngine& engine) {
   if (c < -0.5f) c = -0.5f;
   if (c > 0.5f) c = 0.5f;
   // A pitch the hold does not bind (the first hops of a note, a leap) is
-  // corrected as it stands and holds the nearer
-  // note from the next hop on. The held
-  // note changes where the step is complete, so that the target is
+  // corrected as it stands and holds the nearer note from the next hop on.
+  // The held note changes where the step is complete, so that the target is
   // continuous at every smoothness.
   if (!holding) {
     engine.heldNote = side < 0.0f ? lowTone : highTone;
