@@ -8,6 +8,7 @@
 #include "audio_file.h"
 #include "automation.h"
 #include "cli_error.h"
+#include "command_defaults.h"
 #include "commands.h"
 #include "note_names.h"
 #include "output_file.h"
@@ -115,6 +116,9 @@ int runAnalyze(const Options& options) {
                                   : readAutomation(options.automation, parameters),
                               rate);
 
+  if (!options.quiet) {
+    std::fprintf(stderr, "%s\n", strengthLine(options, parameters).c_str());
+  }
   HopTable table(!options.quiet, options.csv);
   PlotInput plot;
   const bool plotting = !options.plot.empty();
@@ -159,6 +163,7 @@ int runAnalyze(const Options& options) {
     plot.durationSeconds = static_cast<double>(position) / rate;
     plot.measured = inputMeter->measurements();
     plot.referenceA = parameters.value(parameters.find("Concert A ref"));
+    plot.view = {options.plotStart, options.plotEnd, options.plotWidth, options.plotHeight};
     writePitchPlot(options.plot, plot);
   }
   if (wantsReport(options)) {

@@ -1,0 +1,23 @@
+// What the command does without being told: it corrects. The plug-in starts
+// at "Correction strength" 0 (the voice as sung), which stored host sessions
+// rely on; the command starts at a hard tune instead, to the key and scale
+// given or chromatically without one, and says so before it works.
+#pragma once
+
+#include <string>
+
+#include "options.h"
+#include "plugin_parameters.h"
+
+namespace tonequiver::cli {
+
+// Strength 1 and, without --key, every note snapping. Applied before the
+// preset, --key/--scale and --set, so that each of those overrides it.
+// Tonequiver only.
+void applyCommandDefaults(const Options& options, PluginParameters& parameters);
+
+// The line that opens a run: the strength in effect, where it came from and
+// the notes it corrects to. Empty for another plug-in.
+std::string strengthLine(const Options& options, const PluginParameters& parameters);
+
+}  // namespace tonequiver::cli
