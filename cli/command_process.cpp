@@ -144,9 +144,8 @@ void printSummary(const std::string& path, int64_t frames, double rate, double p
     where = "clipped in the " + sampleFormatName(writer.format()) + " file; --float" +
             (writer.canHoldFloat() ? "" : " with a .wav, .caf or .w64 name") + " keeps it";
   }
-  std::fprintf(stderr,
-               "tonequiver: warning: the output peaks at %+.1f dBFS, above full scale (%s)\n",
-               decibels(peak), where.c_str());
+  std::fprintf(stderr, "tonequiver: warning: %s peaks at %+.1f dBFS, above full scale (%s)\n",
+               path.c_str(), decibels(peak), where.c_str());
 }
 
 // One plug-in instance and the file channels it carries. Tonequiver corrects
