@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "cli_error.h"
 #include "parameter_description.h"
 
 namespace tonequiver::cli {
@@ -16,11 +15,8 @@ bool strengthIsSet(const Options& options, const PluginParameters& parameters) {
   for (const std::string& assignment : options.sets) {
     const size_t equals = assignment.find('=');
     if (equals == std::string::npos) continue;
-    try {
-      if (parameters.find(assignment.substr(0, equals)) == strength) return true;
-    } catch (const UsageError&) {
-      // Only names the plug-in has reach this point; nothing to do.
-    }
+    // The assignments were applied already, so every name is known.
+    if (parameters.find(assignment.substr(0, equals)) == strength) return true;
   }
   return false;
 }
