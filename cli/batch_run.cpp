@@ -82,10 +82,10 @@ std::string batchOutputPath(const std::string& folder, const std::string& input)
 }
 
 int runBatch(const Options& options) {
+  checkSettings(options);
   std::error_code error;
   std::filesystem::create_directories(options.outputFolder, error);
   if (error) throw RuntimeError("cannot create " + options.outputFolder + ": " + error.message());
-  checkSettings(options);
   std::fflush(nullptr);
 
   const size_t total = options.files.size();

@@ -355,6 +355,15 @@ void checkArguments(const Options& options) {
       if (!options.outputFolder.empty() && count == 0) {
         throw UsageError("process -o OUTDIR needs at least one input file");
       }
+      for (size_t i = 0; !options.outputFolder.empty() && i < count; ++i) {
+        for (size_t j = 0; j < i; ++j) {
+          const std::string output = batchOutputPath(options.outputFolder, options.files[i]);
+          if (output == batchOutputPath(options.outputFolder, options.files[j])) {
+            throw UsageError(options.files[j] + " and " + options.files[i] +
+                             " would both be written as " + output + "; rename one");
+          }
+        }
+      }
       if (!options.outputFolder.empty() && count > 1) {
         for (const std::string* single : {&options.plot, &options.json}) {
           if (!single->empty()) {
