@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "automation.h"
 #include "cli_error.h"
 #include "command_defaults.h"
 #include "commands.h"
@@ -64,13 +65,17 @@ std::string endingText(int waitStatus) {
   return "exit status " + std::to_string(WEXITSTATUS(waitStatus));
 }
 
-// Checks the settings once, before any file: an unknown parameter or a foreign
-// preset is one usage error rather than one failure a file. Saves
+// Checks the settings once, before any file: an unknown parameter, a foreign
+// preset or a broken automation file is one error rather than one failure a
+// file. Saves
 // --save-preset and prints the opening line.
 void checkSettings(const Options& options) {
   const PluginSession session = openSession(options, 44100.0, options.blockSize);
+  const std::vector<AutomationEvent> changes =
+      options.automation.empty() ? std::vector<AutomationEvent>{}
+                                 : readAutomation(options.automation, *session.parameters);
   if (options.quiet) return;
-  if (const std::string line = strengthLine(options, *session.parameters); !line.empty()) {
+  if (const std::string line = strengthLine(options, *session.parameters, changes); !line.empty()) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
 }

@@ -111,13 +111,13 @@ int runAnalyze(const Options& options) {
   if (!parameters.isTonequiver()) {
     throw UsageError("analyze runs Tonequiver's engine; " + session.path + " is another plug-in");
   }
-  AutomationCursor automation(options.automation.empty()
-                                  ? std::vector<AutomationEvent>{}
-                                  : readAutomation(options.automation, parameters),
-                              rate);
+  const std::vector<AutomationEvent> changes = options.automation.empty()
+                                                   ? std::vector<AutomationEvent>{}
+                                                   : readAutomation(options.automation, parameters);
+  AutomationCursor automation(changes, rate);
 
   if (!options.quiet) {
-    std::fprintf(stderr, "%s\n", strengthLine(options, parameters).c_str());
+    std::fprintf(stderr, "%s\n", strengthLine(options, parameters, changes).c_str());
   }
   HopTable table(!options.quiet, options.csv);
   PlotInput plot;

@@ -1,5 +1,6 @@
 #include "command_defaults.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "parameter_description.h"
@@ -47,7 +48,8 @@ void applyCommandDefaults(const Options& options, PluginParameters& parameters) 
   }
 }
 
-std::string strengthLine(const Options& options, const PluginParameters& parameters) {
+std::string strengthLine(const Options& options, const PluginParameters& parameters,
+                         const std::vector<AutomationEvent>& changes) {
   if (!parameters.isTonequiver()) return {};
   std::string origin;
   std::string hint;
@@ -69,7 +71,11 @@ std::string strengthLine(const Options& options, const PluginParameters& paramet
   }
   char text[32];
   std::snprintf(text, sizeof text, "%g", value);
-  return std::string("Correction strength ") + text + " (" + origin + ")" + notes + hint;
+  const int strength = parameters.find(kStrength);
+  const bool automated = std::any_of(changes.begin(), changes.end(),
+                                     [&](const AutomationEvent& e) { return e.index == strength; });
+  return std::string("Correction strength ") + text + " (" + origin + ")" + notes +
+         (automated ? ", then as " + fileName(options.automation) + " changes it" : "") + hint;
 }
 
 }  // namespace tonequiver::cli

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "automation.h"
 #include "options.h"
 #include "plugin_parameters.h"
 
@@ -16,8 +18,10 @@ namespace tonequiver::cli {
 // Tonequiver only.
 void applyCommandDefaults(const Options& options, PluginParameters& parameters);
 
-// The line that opens a run: the strength in effect, where it came from and
-// the notes it corrects to. Empty for another plug-in.
-std::string strengthLine(const Options& options, const PluginParameters& parameters);
+// The line that opens a run: the strength in effect, where it came from, the
+// notes it corrects to and whether the automation `changes` move it. Empty
+// for another plug-in.
+std::string strengthLine(const Options& options, const PluginParameters& parameters,
+                         const std::vector<AutomationEvent>& changes = {});
 
 }  // namespace tonequiver::cli

@@ -229,7 +229,8 @@ int runProcess(const Options& options) {
   PluginSession& session = lanes.front()->session;
   PluginParameters& parameters = *session.parameters;
 
-  AutomationCursor automation(timedChanges(options, parameters), rate);
+  const std::vector<AutomationEvent> changes = timedChanges(options, parameters);
+  AutomationCursor automation(changes, rate);
 
   PlotInput plot;
   std::unique_ptr<ProductAnalysis> analysis;
@@ -264,7 +265,7 @@ int runProcess(const Options& options) {
   AudioWriter writer(outPath, static_cast<int>(outChannels), reader.sampleRate(), format,
                      options.bits != 0 || options.floatOutput);
   if (!options.quiet && !options.inBatch) {
-    if (const std::string line = strengthLine(options, parameters); !line.empty()) {
+    if (const std::string line = strengthLine(options, parameters, changes); !line.empty()) {
       std::fprintf(stderr, "%s\n", line.c_str());
     }
   }

@@ -24,6 +24,8 @@ TEST_F(EverydayUseTest, CommandHardTunesByDefaultAndSaysWhere) {
                         path("as-sung.fxp")})
                 .status,
             0);
+  const std::string automation = "0,Correction strength,0\n";
+  writeBytes(path("as-sung.csv"), std::vector<uint8_t>(automation.begin(), automation.end()));
   struct Case {
     std::vector<std::string> settings;
     const char* firstLine;
@@ -33,7 +35,11 @@ TEST_F(EverydayUseTest, CommandHardTunesByDefaultAndSaysWhere) {
       {{}, "Correction strength 1 (the command's default) to every note", 0.0},
       {{"--key", "D"}, "Correction strength 1 (the command's default) to D major", 0.0},
       {{"-s", "correction strength = 0"}, "Correction strength 0 (from --set)\n", 40.0},
-      {{"--preset", path("as-sung.fxp")}, "Correction strength 0 (from the preset as-sung.fxp)",
+      {{"--preset", path("as-sung.fxp")},
+       "Correction strength 0 (from the preset as-sung.fxp)",
+       40.0},
+      {{"-a", path("as-sung.csv"), "--key", "A"},
+       "Correction strength 1 (the command's default) to A major, then as as-sung.csv changes it",
        40.0},
   };
   for (const Case& c : cases) {
