@@ -33,11 +33,15 @@ TEST_F(BatchTest, ThreeFilesOneBrokenWritesTheOthersAndFails) {
   EXPECT_EQ(run.err.find("Correction strength 1 ("), run.err.rfind("Correction strength 1 ("))
       << run.err;
 
-  // Each file is what a run of its own writes.
+  // Each file is what a run of its own writes (the samples: a float file's
+  // header holds the time it was written).
   for (const char* name : {"a.wav", "c.wav"}) {
     SCOPED_TRACE(name);
     ASSERT_EQ(runCommand({"process", path(name), path("single.wav"), "-q"}).status, 0);
-    EXPECT_EQ(readBytes(path("out/") + name), readBytes(path("single.wav")));
+    const Audio batch = readAudio(path("out/") + name);
+    const Audio single = readAudio(path("single.wav"));
+    EXPECT_EQ(batch.rate, single.rate);
+    EXPECT_EQ(batch.samples, single.samples);
   }
 }
 
