@@ -118,6 +118,12 @@ int runAnalyze(const Options& options) {
 
   if (!options.quiet) {
     std::fprintf(stderr, "%s\n", strengthLine(options, parameters, changes).c_str());
+    // The engine's view is of one voice; say which, rather than drop the
+    // others without a word.
+    if (reader.channels() > 1) {
+      std::fprintf(stderr, "analyze reads the first of the %d channels of %s\n", reader.channels(),
+                   inPath.c_str());
+    }
   }
   HopTable table(!options.quiet, options.csv);
   PlotInput plot;
