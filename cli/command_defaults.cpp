@@ -38,7 +38,10 @@ bool allNotesSnap(const PluginParameters& parameters) {
 }  // namespace
 
 void applyCommandDefaults(const Options& options, PluginParameters& parameters) {
-  if (!parameters.isTonequiver()) return;
+  // `params` shows and saves the plug-in's own settings: a preset it writes
+  // sounds in a host as the settings given say, nothing more.
+  const bool runsAudio = options.command == Command::process || options.command == Command::analyze;
+  if (!runsAudio || !parameters.isTonequiver()) return;
   const int strength = parameters.find(kStrength);
   parameters.set(strength, parameters.resolve(strength, "1"));
   if (!options.key.empty()) return;

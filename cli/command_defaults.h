@@ -13,9 +13,9 @@
 
 namespace tonequiver::cli {
 
-// Strength 1 and, without --key, every note snapping. Applied before the
-// preset, --key/--scale and --set, so that each of those overrides it.
-// Tonequiver only.
+// Strength 1 and, without --key, every note snapping, for the commands that
+// run audio (process, analyze). Applied before the preset, --key/--scale and
+// --set, so that each of those overrides it. Tonequiver only.
 void applyCommandDefaults(const Options& options, PluginParameters& parameters);
 
 // The line that opens a run: the strength in effect, where it came from, the

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "command_defaults.h"
 #include "commands.h"
 #include "plugin_session.h"
 
@@ -13,9 +12,6 @@ int runParams(const Options& options) {
   vsthost::Plugin& plugin = *session.plugin;
   PluginParameters& parameters = *session.parameters;
   if (options.quiet) return 0;
-  if (const std::string line = strengthLine(options, parameters); !line.empty()) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-  }
   std::printf("%s (%s), ID '%s', version %d, %d parameters, latency %d samples\n",
               plugin.effectName().c_str(), plugin.vendorString().c_str(),
               idText(plugin.uniqueId()).c_str(), plugin.version(), parameters.count(),

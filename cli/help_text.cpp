@@ -26,10 +26,11 @@ usage error.
 
 constexpr const char* kSettings = R"(
 Settings (applied in this order: the command's default, preset, key and
-scale, then each --set). By default the command hard-tunes: "Correction
-strength" 1, to the --key and --scale given, to every note without them;
---set "Correction strength=0" leaves the pitch as sung. The first line on
-standard error says which strength is in effect and where it came from.
+scale, then each --set). process and analyze hard-tune by default:
+"Correction strength" 1, to the --key and --scale given, to every note
+without them; --set "Correction strength=0" leaves the pitch as sung. The
+first line on standard error says which strength is in effect and where it
+came from. params starts from the plug-in's own defaults.
   -P, --preset FILE.fxp   load a VST 2 program file
   -k, --key NOTE          the key for --scale: C, C#, Db, ... B
       --scale NAME        set the twelve note parameters: the scale's notes to

@@ -1,7 +1,6 @@
 // Parameters by name and value, keys and scales, presets, help.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <map>
@@ -131,16 +130,12 @@ std::vector<float> defaultPositions() {
 }
 
 TEST_F(ParametersTest, SavedPresetHasTheProgramFileLayout) {
-  const RunResult run = runCommand({"params", "-s", "Mix=0.5", "-s", "C=snap", "-s", "D=in",
-                                    "--save-preset", path("half mix.fxp")});
+  const RunResult run = runCommand(
+      {"params", "-s", "Mix=0.5", "-s", "C=snap", "--save-preset", path("half mix.fxp")});
   ASSERT_EQ(run.status, 0) << run.err;
-  // The plug-in's defaults with the command's own (a chromatic hard tune) and
-  // the settings given.
   std::vector<float> positions = defaultPositions();
-  std::fill(positions.begin() + 3, positions.begin() + 15, 1.0f);
-  positions[15] = 1.0f;
   positions[26] = 0.5f;
-  positions[8] = 0.5f;
+  positions[6] = 1.0f;
   EXPECT_EQ(readBytes(path("half mix.fxp")), programFile(0x546e5176, 10000, "half mix", positions));
 }
 
