@@ -9,9 +9,9 @@
 #include "block_driver.h"
 #include "correction_engine.h"
 #if defined(TONEQUIVER_LV2)
-#include "framework/iplug_lv2.h"
+#include "iplug_lv2.h"
 #else
-#include "framework/iplug_vst.h"
+#include "iplug_vst.h"
 #endif
 #include "parameter_description.h"
 

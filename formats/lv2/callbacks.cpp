@@ -1,7 +1,7 @@
 #include "callbacks.h"
 
 #include "denormal_guard.h"
-#include "framework/iplug_lv2.h"
+#include "iplug_lv2.h"
 
 // The calls that compute run in the plug-in's own floating-point state,
 // whatever the host left (see denormal_guard.h), and give the host's back on

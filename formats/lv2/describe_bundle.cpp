@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/lv2_plug_host.h"
 #include "fxp_preset.h"
+#include "lv2_plug_host.h"
 #include "plugin_uri.h"
 #include "tonequiver.h"
 #include "turtle_text.h"

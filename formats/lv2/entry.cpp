@@ -9,7 +9,7 @@
 
 #include "callbacks.h"
 #include "denormal_guard.h"
-#include "framework/lv2_plug_host.h"
+#include "lv2_plug_host.h"
 #include "plugin_uri.h"
 #include "tonequiver.h"
 

@@ -1,7 +1,7 @@
 #include "callbacks.h"
 
 #include "denormal_guard.h"
-#include "framework/iplug_vst.h"
+#include "iplug_vst.h"
 
 // Every callback computes in the plug-in's own floating-point state, whatever
 // the host left (see denormal_guard.h), and gives the host's back on return.

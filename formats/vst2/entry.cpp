@@ -6,9 +6,9 @@
 
 #include "callbacks.h"
 #include "denormal_guard.h"
-#include "framework/vst_plug_host.h"
 #include "tonequiver.h"
 #include "vst2/abi.h"
+#include "vst_plug_host.h"
 
 #if defined(_WIN32)
 #define TONEQUIVER_EXPORT extern "C" __declspec(dllexport)
