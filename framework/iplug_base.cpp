@@ -4,10 +4,11 @@
 
 namespace iplug {
 
-IPlugBase::IPlugBase(const PlugIdentity& identity)
+IPlugBase::IPlugBase(const PlugIdentity& identity, const PlugHost& host)
     : identity_(identity),
       channels_(parseChannelIOs(identity.channelIOs)),
       params_(static_cast<std::size_t>(std::max(identity.paramCount, 0))),
+      sampleRate_(host.sampleRate > 0.0 ? host.sampleRate : kInitialSampleRate),
       latency_(identity.latency) {
   const int32_t slots = std::max(identity.programCount, 1);
   programs_.resize(static_cast<std::size_t>(slots));
@@ -48,7 +49,43 @@ void IPlugBase::storeDefaultProgram(const char* name, int32_t count) {
 void IPlugBase::declareLatency(int32_t samples) {
   if (samples == latency_) return;
   latency_ = samples;
-  latencyChanged(samples);
+  if (latencyListener_ != nullptr) latencyListener_->latencyChanged(samples);
+}
+
+void IPlugBase::open() {
+  std::lock_guard lock(instanceLock_);
+  notifyAllParamsChanged();
+}
+
+void IPlugBase::changeSampleRate(double rate) {
+  std::lock_guard lock(instanceLock_);
+  sampleRate_ = rate;
+  handleReset();
+}
+
+void IPlugBase::changeBlockSize(int32_t frames) {
+  std::lock_guard lock(instanceLock_);
+  blockSize_ = frames;
+  handleReset();
+}
+
+void IPlugBase::setParamPosition(int32_t index, double position) {
+  std::lock_guard lock(instanceLock_);
+  Parameter* param = paramAt(index);
+  if (param == nullptr) return;
+  param->setFromPosition(position);
+  handleParamChange(index);
+}
+
+float IPlugBase::paramPosition(int32_t index) {
+  std::lock_guard lock(instanceLock_);
+  const Parameter* param = paramAt(index);
+  return param != nullptr ? param->position() : 0.0f;
+}
+
+void IPlugBase::process(double** inputs, double** outputs, int32_t frameCount) {
+  std::lock_guard lock(instanceLock_);
+  processDoubleBlock(inputs, outputs, frameCount);
 }
 
 void IPlugBase::notifyAllParamsChanged() {

@@ -1,7 +1,8 @@
 // The format-neutral part of a plug-in: identity, parameters, programs, sample
 // rate and block size, latency, channel connections, the instance lock and the
-// hooks a product class overrides. A plug-in format (IPlugVST) sits on top and
-// translates its host's requests into these operations.
+// hooks a product class overrides. A plug-in format (IPlugVST, IPlugLV2) holds
+// one instance and translates its host's requests into these operations; a
+// tool that runs the product in-process calls them directly.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +12,20 @@
 #include <vector>
 
 #include "parameter.h"
+#include "plug_host.h"
 #include "plug_identity.h"
 
 namespace iplug {
+
+// Told when the declared latency changes: the format that reports it to the host.
+class LatencyListener {
+ public:
+  // Any thread, instance lock held.
+  virtual void latencyChanged(int32_t samples) = 0;
+
+ protected:
+  ~LatencyListener() = default;
+};
 
 struct Program {
   std::string name;
@@ -27,7 +39,8 @@ class IPlugBase {
   static constexpr int32_t kInitialBlockSize = 1024;
 
   // Setup only: allocates the parameter objects and the empty program slots.
-  explicit IPlugBase(const PlugIdentity& identity);
+  // The sample rate is the host's when it gave one, else kInitialSampleRate.
+  IPlugBase(const PlugIdentity& identity, const PlugHost& host);
   IPlugBase(const IPlugBase&) = delete;
   IPlugBase& operator=(const IPlugBase&) = delete;
 
@@ -73,10 +86,24 @@ class IPlugBase {
   // instance; hooks may enter it again on the same thread.
   std::recursive_mutex& instanceLock() { return instanceLock_; }
 
- protected:
+  // What a plug-in format does for its host; each takes the instance lock.
+  // Host thread: every parameter announced to the product, as when a host opens it.
+  void open();
+  // Host thread: the rate stored, then handleReset.
+  void changeSampleRate(double rate);
+  // Host thread: the block size stored, then handleReset.
+  void changeBlockSize(int32_t frames);
+  // Any host thread: the parameter set from a host position, then announced.
+  // An index outside the parameter range changes nothing.
+  void setParamPosition(int32_t index, double position);
+  // Any host thread: the parameter's host position, 0 outside the range.
+  float paramPosition(int32_t index);
+  // Audio thread: one block processed under the instance lock.
+  void process(double** inputs, double** outputs, int32_t frameCount);
+  // Setup only: `listener` (null for none) hears every latency change.
+  void setLatencyListener(LatencyListener* listener) { latencyListener_ = listener; }
+
   // Called by the plug-in format, instance lock held.
-  void setHostSampleRate(double rate) { sampleRate_ = rate; }
-  void setBlockSize(int32_t frames) { blockSize_ = frames; }
   void notifyAllParamsChanged();
   // Keeps the current values in the current program.
   void storeCurrentValues();
@@ -97,9 +124,6 @@ class IPlugBase {
   // `size` bytes. True when every parameter had a value.
   bool loadStateChunk(const uint8_t* data, std::size_t size);
 
-  // For the format: the latency changed.
-  virtual void latencyChanged(int32_t /*samples*/) {}
-
  private:
   PlugIdentity identity_;
   ChannelLayout channels_;
@@ -109,6 +133,7 @@ class IPlugBase {
   double sampleRate_ = kInitialSampleRate;
   int32_t blockSize_ = kInitialBlockSize;
   int32_t latency_ = 0;
+  LatencyListener* latencyListener_ = nullptr;
   std::recursive_mutex instanceLock_;
 };
 

@@ -40,7 +40,7 @@ iplug::PlugIdentity tonequiverIdentity() {
   return identity;
 }
 
-Tonequiver::Tonequiver(const iplug::PlugHost* host) : IPlug(host, tonequiverIdentity()) {
+Tonequiver::Tonequiver(const iplug::PlugHost& host) : IPlugBase(tonequiverIdentity(), host) {
   engine_.latencySink = &latencyForwarder_;
   engine_.engineRate = kInitialEngineRate;
   setupEngine(engine_, kInitialEngineRate);

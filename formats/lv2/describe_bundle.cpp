@@ -7,13 +7,15 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fxp_preset.h"
-#include "lv2_plug_host.h"
+#include "iplug_lv2.h"
+#include "make_plug.h"
 #include "plugin_uri.h"
 #include "tonequiver.h"
 #include "turtle_text.h"
@@ -82,8 +84,8 @@ std::string controlPort(const ParamDescription& param, uint32_t index) {
   return port.str();
 }
 
-std::string pluginDescription(const Tonequiver& plug) {
-  const iplug::Lv2PortLayout ports = plug.ports();
+std::string pluginDescription(const iplug::IPlugBase& plug) {
+  const iplug::Lv2PortLayout ports = iplug::lv2Ports(plug);
   std::ostringstream ttl;
   ttl << kPrefixes << uriRef(kPluginUri) << "\n"
       << "\ta lv2:Plugin , lv2:PitchPlugin , doap:Project ;\n"
@@ -182,8 +184,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const iplug::PlugHost host{44100.0};
-    const tonequiver::Tonequiver plug(&host);
+    const std::unique_ptr<iplug::IPlugBase> plug = iplug::makePlug(iplug::PlugHost{44100.0});
     checkSymbolsUnique();
     std::vector<Preset> presets;
     for (int i = 3; i < argc; ++i) presets.push_back(presetFromProgramFile(argv[i]));
@@ -191,7 +192,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path bundle = argv[1];
     std::filesystem::create_directories(bundle);
     writeFile(bundle / "manifest.ttl", manifest(argv[2], presets));
-    writeFile(bundle / kPluginFile, pluginDescription(plug));
+    writeFile(bundle / kPluginFile, pluginDescription(*plug));
     writeFile(bundle / kPresetsFile, presetDescriptions(presets));
     return 0;
   } catch (const std::exception& error) {

@@ -1,5 +1,5 @@
 // The module's one exported entry point: the descriptor of the plug-in. Its
-// instantiate constructs one Tonequiver for the host's sample rate;
+// instantiate makes one instance of the product for the host's sample rate;
 // construction is serialised across the whole process because hosts may
 // create instances from several threads at once.
 #include <lv2/core/lv2.h>
@@ -9,9 +9,9 @@
 
 #include "callbacks.h"
 #include "denormal_guard.h"
-#include "lv2_plug_host.h"
+#include "iplug_lv2.h"
+#include "make_plug.h"
 #include "plugin_uri.h"
-#include "tonequiver.h"
 
 namespace {
 
@@ -28,10 +28,9 @@ LV2_Handle instantiate(const LV2_Descriptor* /*descriptor*/, double sampleRate,
   if (!(sampleRate >= 1.0)) return nullptr;
   try {
     std::lock_guard lock(constructionLock());
-    const iplug::PlugHost plugHost{sampleRate};
-    auto plug = std::make_unique<tonequiver::Tonequiver>(&plugHost);
+    auto plug = std::make_unique<iplug::IPlugLV2>(iplug::makePlug(iplug::PlugHost{sampleRate}));
     plug->start();
-    return static_cast<iplug::IPlugLV2*>(plug.release());
+    return plug.release();
   } catch (...) {
     return nullptr;
   }

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "lv2_plug_host.h"
-
 namespace iplug {
 
-IPlugLV2::IPlugLV2(const PlugHost* host, const PlugIdentity& identity)
-    : IPlugBase(identity), controlPorts_(static_cast<std::size_t>(paramCount()), nullptr) {
-  if (host != nullptr) setHostSampleRate(host->sampleRate);
+IPlugLV2::IPlugLV2(std::unique_ptr<IPlugBase> plug)
+    : plug_(std::move(plug)),
+      controlPorts_(static_cast<std::size_t>(plug_->paramCount()), nullptr) {
   for (auto* scratch : {&inputScratch_, &outputScratch_}) {
     for (std::vector<double>& buffer : *scratch) buffer.assign(kPieceFrames, 0.0);
   }
@@ -16,15 +14,15 @@ IPlugLV2::IPlugLV2(const PlugHost* host, const PlugIdentity& identity)
 
 IPlugLV2::~IPlugLV2() = default;
 
-// Setup only: the hooks are the product's, so this cannot run in the constructor.
+// Setup only.
 void IPlugLV2::start() {
-  std::lock_guard lock(instanceLock());
-  handleReset();
-  notifyAllParamsChanged();
+  std::lock_guard lock(plug_->instanceLock());
+  plug_->handleReset();
+  plug_->notifyAllParamsChanged();
 }
 
 void IPlugLV2::connectPort(uint32_t port, void* data) {
-  std::lock_guard lock(instanceLock());
+  std::lock_guard lock(plug_->instanceLock());
   const Lv2PortLayout layout = ports();
   if (port < layout.controls) {
     controlPorts_[port] = static_cast<const float*>(data);
@@ -39,28 +37,28 @@ void IPlugLV2::connectPort(uint32_t port, void* data) {
 
 // Host thread: may allocate.
 void IPlugLV2::activate() {
-  std::lock_guard lock(instanceLock());
-  if (processedSinceStart_) handleRestart();
+  std::lock_guard lock(plug_->instanceLock());
+  if (processedSinceStart_) plug_->handleRestart();
   processedSinceStart_ = false;
-  handleActivate(true);
+  plug_->handleActivate(true);
 }
 
 void IPlugLV2::deactivate() {
-  std::lock_guard lock(instanceLock());
-  handleActivate(false);
+  std::lock_guard lock(plug_->instanceLock());
+  plug_->handleActivate(false);
 }
 
 // Audio thread, instance lock held: a port value changes its parameter as a
 // host position does (clamped, stepped kinds rounded), and only a change is
 // announced, so the engine's cache sees what the VST 2.4 path would give it.
 void IPlugLV2::readControlPorts() {
-  for (int32_t index = 0; index < paramCount(); ++index) {
+  for (int32_t index = 0; index < plug_->paramCount(); ++index) {
     const float* port = controlPorts_[static_cast<std::size_t>(index)];
     if (port == nullptr) continue;
-    Parameter* param = paramAt(index);
+    Parameter* param = plug_->paramAt(index);
     const double before = param->value;
     param->setFromValue(static_cast<double>(*port));
-    if (param->value != before) handleParamChange(index);
+    if (param->value != before) plug_->handleParamChange(index);
   }
 }
 
@@ -68,7 +66,7 @@ void IPlugLV2::readControlPorts() {
 // into scratch before any output is written, so the host may connect both
 // audio ports to one buffer.
 void IPlugLV2::run(uint32_t frames) {
-  std::lock_guard lock(instanceLock());
+  std::lock_guard lock(plug_->instanceLock());
   readControlPorts();
   processedSinceStart_ = true;
 
@@ -80,14 +78,14 @@ void IPlugLV2::run(uint32_t frames) {
       const uint32_t piece = std::min(frames - done, kPieceFrames);
       const float* in = audioInput_ + done;
       for (uint32_t i = 0; i < piece; ++i) inputs[0][i] = static_cast<double>(in[i]);
-      processDoubleBlock(inputs, outputs, static_cast<int32_t>(piece));
+      plug_->processDoubleBlock(inputs, outputs, static_cast<int32_t>(piece));
       float* out = audioOutput_ + done;
       for (uint32_t i = 0; i < piece; ++i) out[i] = static_cast<float>(outputs[0][i]);
       done += piece;
     } while (done < frames);
   }
 
-  if (latencyOutput_ != nullptr) *latencyOutput_ = static_cast<float>(latency());
+  if (latencyOutput_ != nullptr) *latencyOutput_ = static_cast<float>(plug_->latency());
 }
 
 }  // namespace iplug

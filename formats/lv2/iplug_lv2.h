@@ -1,19 +1,18 @@
 // The LV2 side of the framework: the plug-in as a mono effect with one control
-// input port per parameter. It keeps the host's port connections and turns
-// the host's calls into IPlugBase operations: control values become parameter
-// values as host positions do, audio runs through 64-bit scratch buffers in
-// pieces, and the latency goes to its output port. Every entry holds the
-// instance lock for its whole run.
+// input port per parameter. It owns the product instance, keeps the host's
+// port connections and turns the host's calls into IPlugBase operations:
+// control values become parameter values as host positions do, audio runs
+// through 64-bit scratch buffers in pieces, and the latency goes to its output
+// port. Every entry holds the instance lock for its whole run.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "iplug_base.h"
 
 namespace iplug {
-
-struct PlugHost;  // what the LV2 entry point received from the host; opaque here
 
 // Port numbers: the parameters first, each at its parameter index, then the
 // audio input, the audio output and the latency report.
@@ -25,16 +24,24 @@ struct Lv2PortLayout {
   constexpr uint32_t count() const { return controls + 3; }
 };
 
-class IPlugLV2 : public IPlugBase {
+// The ports of a plug-in with `plug`'s parameters.
+inline Lv2PortLayout lv2Ports(const IPlugBase& plug) {
+  return {static_cast<uint32_t>(plug.paramCount())};
+}
+
+class IPlugLV2 final {
  public:
   // Audio is processed in pieces of at most this many frames.
   static constexpr uint32_t kPieceFrames = 1024;
 
-  // Setup only: allocates the scratch buffers and takes the host's rate.
-  IPlugLV2(const PlugHost* host, const PlugIdentity& identity);
-  ~IPlugLV2() override;
+  // Setup only: allocates the scratch buffers.
+  explicit IPlugLV2(std::unique_ptr<IPlugBase> plug);
+  ~IPlugLV2();
+  IPlugLV2(const IPlugLV2&) = delete;
+  IPlugLV2& operator=(const IPlugLV2&) = delete;
 
-  Lv2PortLayout ports() const { return {static_cast<uint32_t>(paramCount())}; }
+  IPlugBase& plug() { return *plug_; }
+  Lv2PortLayout ports() const { return lv2Ports(*plug_); }
 
   // Setup only, once after construction: the product set up for the host's
   // rate and its parameter cache filled from the defaults.
@@ -52,6 +59,7 @@ class IPlugLV2 : public IPlugBase {
  private:
   void readControlPorts();
 
+  std::unique_ptr<IPlugBase> plug_;
   std::vector<const float*> controlPorts_;
   const float* audioInput_ = nullptr;
   float* audioOutput_ = nullptr;

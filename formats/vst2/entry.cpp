@@ -1,14 +1,15 @@
-// The module's two exported entry points. Both construct one Tonequiver for
-// the calling host and hand back its effect record; construction is
+// The module's two exported entry points. Both make one instance of the
+// product for the calling host and hand back its effect record; construction is
 // serialised across the whole process because hosts may load instances from
 // several threads at once.
+#include <memory>
 #include <mutex>
 
 #include "callbacks.h"
 #include "denormal_guard.h"
-#include "tonequiver.h"
+#include "iplug_vst.h"
+#include "make_plug.h"
 #include "vst2/abi.h"
-#include "vst_plug_host.h"
 
 #if defined(_WIN32)
 #define TONEQUIVER_EXPORT extern "C" __declspec(dllexport)
@@ -28,11 +29,13 @@ vst2::Effect* createEffect(vst2::HostCallback host) {
   const tonequiver::HostCallFpState fpState;
   try {
     std::lock_guard lock(constructionLock());
-    const iplug::PlugHost plugHost{host};
-    auto* plug = new tonequiver::Tonequiver(&plugHost);
+    // A VST 2.4 host tells the sample rate only after loading.
+    auto plug = std::make_unique<iplug::IPlugVST>(host, iplug::makePlug(iplug::PlugHost{}));
     vst2::Effect* effect = plug->effect();
     vst2glue::installCallbacks(*effect);
     if (effect->numPrograms < 1) effect->numPrograms = 1;
+    // The effect record owns the instance from now on; effClose deletes it.
+    plug.release();
     return effect;
   } catch (...) {
     return nullptr;

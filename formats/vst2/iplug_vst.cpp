@@ -8,7 +8,6 @@
 
 #include "host_identification.h"
 #include "iplug_vst_state.h"
-#include "vst_plug_host.h"
 
 namespace iplug {
 
@@ -52,41 +51,46 @@ int32_t effectFlags(const PlugIdentity& identity, const ChannelLayout& channels)
 
 }  // namespace
 
-IPlugVST::IPlugVST(const PlugHost* host, const PlugIdentity& identity)
-    : IPlugBase(identity), state_(std::make_unique<State>()) {
+IPlugVST::IPlugVST(vst2::HostCallback host, std::unique_ptr<IPlugBase> plug)
+    : plug_(std::move(plug)), state_(std::make_unique<State>()) {
   State& s = *state_;
-  s.host = host != nullptr ? host->callback : nullptr;
+  s.host = host;
+  const IPlugBase& p = *plug_;
+  const ChannelLayout& channels = p.channels();
 
   // The glue that exports the entry points installs its C callbacks.
   vst2::Effect& e = s.effect;
   e.magic = vst2::kEffectMagic;
-  e.numPrograms = programCount();
-  e.numParams = paramCount();
-  e.numInputs = channels().inputs;
-  e.numOutputs = channels().outputs;
-  e.flags = effectFlags(identity, channels());
-  e.initialDelay = latency();
+  e.numPrograms = p.programCount();
+  e.numParams = p.paramCount();
+  e.numInputs = channels.inputs;
+  e.numOutputs = channels.outputs;
+  e.flags = effectFlags(p.identity(), channels);
+  e.initialDelay = p.latency();
   e.ioRatio = 1.0f;
   e.object = this;
-  e.uniqueID = identity.uniqueId;
-  e.version = decimalVersion(identity.version);
+  e.uniqueID = p.identity().uniqueId;
+  e.version = decimalVersion(p.identity().version);
 
-  s.connectedInputs = channels().inputs;
-  s.connectedOutputs = channels().outputs;
-  s.inputScratch.resize(static_cast<std::size_t>(channels().inputs));
-  s.outputScratch.resize(static_cast<std::size_t>(channels().outputs));
+  s.connectedInputs = channels.inputs;
+  s.connectedOutputs = channels.outputs;
+  s.inputScratch.resize(static_cast<std::size_t>(channels.inputs));
+  s.outputScratch.resize(static_cast<std::size_t>(channels.outputs));
   s.inputPointers.resize(s.inputScratch.size());
   s.outputPointers.resize(s.outputScratch.size());
-  resizeScratch(blockSize());
-  s.chunk.resize(stateChunkSize());
+  resizeScratch(p.blockSize());
+  s.chunk.resize(p.stateChunkSize());
 
   for (vst2::VstSpeakerArrangement* arrangement : {&s.inputArrangement, &s.outputArrangement}) {
     arrangement->type = 0;
     arrangement->numChannels = 2;
   }
+  plug_->setLatencyListener(this);
 }
 
-IPlugVST::~IPlugVST() = default;
+IPlugVST::~IPlugVST() {
+  plug_->setLatencyListener(nullptr);
+}
 
 vst2::Effect* IPlugVST::effect() {
   return &state_->effect;
@@ -118,37 +122,33 @@ void IPlugVST::identifyHost() {
 }
 
 void IPlugVST::setParameterFromHost(int32_t index, float position) {
-  std::lock_guard lock(instanceLock());
-  Parameter* param = paramAt(index);
-  if (param == nullptr) return;
-  param->setFromPosition(static_cast<double>(position));
-  handleParamChange(index);
+  plug_->setParamPosition(index, static_cast<double>(position));
 }
 
 float IPlugVST::parameterForHost(int32_t index) {
-  std::lock_guard lock(instanceLock());
-  const Parameter* param = paramAt(index);
-  return param != nullptr ? param->position() : 0.0f;
+  return plug_->paramPosition(index);
 }
 
 intptr_t IPlugVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-  std::lock_guard lock(instanceLock());
+  IPlugBase& plug = *plug_;
+  std::lock_guard lock(plug.instanceLock());
   switch (opcode) {
     case vst2::effOpen:
       identifyHost();
-      notifyAllParamsChanged();
+      plug.open();
       return 0;
     case vst2::effSetProgram:
       // A number beyond 32 bits must not wrap onto a real program.
-      selectProgram(value >= 0 && value < programCount() ? static_cast<int32_t>(value) : -1);
+      plug.selectProgram(value >= 0 && value < plug.programCount() ? static_cast<int32_t>(value)
+                                                                   : -1);
       return 0;
     case vst2::effGetProgram:
-      return currentProgram();
+      return plug.currentProgram();
     case vst2::effSetProgramName:
       return setProgramName(static_cast<const char*>(ptr));
     case vst2::effGetProgramName:
       if (ptr != nullptr) {
-        copyText(ptr, programAt(currentProgram())->name, vst2::kVstMaxProgNameLen);
+        copyText(ptr, plug.programAt(plug.currentProgram())->name, vst2::kVstMaxProgNameLen);
       }
       return 0;
     case vst2::effGetParamLabel:
@@ -156,17 +156,15 @@ intptr_t IPlugVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void*
     case vst2::effGetParamName:
       return paramText(opcode, index, ptr);
     case vst2::effSetSampleRate:
-      setHostSampleRate(static_cast<double>(opt));
-      handleReset();
+      plug.changeSampleRate(static_cast<double>(opt));
       return 0;
     case vst2::effSetBlockSize:
       resizeScratch(static_cast<int32_t>(std::clamp<intptr_t>(value, 0, kMaxScratchFrames)));
-      setBlockSize(static_cast<int32_t>(std::clamp<intptr_t>(value, INT32_MIN, INT32_MAX)));
-      handleReset();
+      plug.changeBlockSize(static_cast<int32_t>(std::clamp<intptr_t>(value, INT32_MIN, INT32_MAX)));
       return 0;
     case vst2::effMainsChanged:
-      if (value == 0) handleReset();
-      handleActivate(value != 0);
+      if (value == 0) plug.handleReset();
+      plug.handleActivate(value != 0);
       return 0;
     case vst2::effIdentify:
       return kIdentifyAnswer;
@@ -177,7 +175,7 @@ intptr_t IPlugVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void*
     case vst2::effProcessEvents:
       return processEvents(ptr);
     case vst2::effCanBeAutomated:
-      return paramAt(index) != nullptr ? 1 : 0;
+      return plug.paramAt(index) != nullptr ? 1 : 0;
     case vst2::effGetProgramNameIndexed:
       return programNameIndexed(index, ptr);
     case vst2::effGetInputProperties:
@@ -185,22 +183,22 @@ intptr_t IPlugVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void*
     case vst2::effGetOutputProperties:
       return pinProperties(index, ptr, false);
     case vst2::effGetPlugCategory:
-      return identity().isInstrument ? vst2::kPlugCategSynth : vst2::kPlugCategEffect;
+      return plug.identity().isInstrument ? vst2::kPlugCategSynth : vst2::kPlugCategEffect;
     case vst2::effSetSpeakerArrangement:
       return setSpeakerArrangement(value, ptr);
     case vst2::effGetSpeakerArrangement:
       return getSpeakerArrangement(value, ptr);
     case vst2::effGetEffectName:
       if (ptr == nullptr) return 0;
-      copyText(ptr, identity().effectName, vst2::kVstMaxEffectNameLen);
+      copyText(ptr, plug.identity().effectName, vst2::kVstMaxEffectNameLen);
       return 1;
     case vst2::effGetVendorString:
       if (ptr == nullptr) return 0;
-      copyText(ptr, identity().vendor, vst2::kVstMaxVendorStrLen);
+      copyText(ptr, plug.identity().vendor, vst2::kVstMaxVendorStrLen);
       return 1;
     case vst2::effGetProductString:
       if (ptr == nullptr) return 0;
-      copyText(ptr, identity().productName, vst2::kVstMaxProductStrLen);
+      copyText(ptr, plug.identity().productName, vst2::kVstMaxProductStrLen);
       return 1;
     case vst2::effVendorSpecific:
       return vendorSpecific(index, value, ptr, opt);
@@ -223,7 +221,7 @@ intptr_t IPlugVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void*
 }
 
 intptr_t IPlugVST::paramText(int32_t opcode, int32_t index, void* ptr) {
-  const Parameter* param = paramAt(index);
+  const Parameter* param = plug_->paramAt(index);
   if (param == nullptr || ptr == nullptr) return 0;
   switch (opcode) {
     case vst2::effGetParamName:
@@ -242,8 +240,8 @@ intptr_t IPlugVST::paramText(int32_t opcode, int32_t index, void* ptr) {
 // The display a position would give, without changing the parameter.
 intptr_t IPlugVST::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) {
   if (index != kVendorSpecificDisplay || ptr == nullptr) return 0;
-  if (value < 0 || value >= paramCount()) return 0;
-  const Parameter* param = paramAt(static_cast<int32_t>(value));
+  if (value < 0 || value >= plug_->paramCount()) return 0;
+  const Parameter* param = plug_->paramAt(static_cast<int32_t>(value));
   copyText(ptr, param->displayText(param->valueAtPosition(static_cast<double>(opt))),
            kParamTextCapacity);
   return kVendorSpecificAnswer;
@@ -251,13 +249,13 @@ intptr_t IPlugVST::vendorSpecific(int32_t index, intptr_t value, void* ptr, floa
 
 intptr_t IPlugVST::setProgramName(const char* name) {
   if (name == nullptr) return 0;
-  renameCurrentProgram(hostText(name));
+  plug_->renameCurrentProgram(hostText(name));
   return 0;
 }
 
 intptr_t IPlugVST::programNameIndexed(int32_t index, void* ptr) {
   if (ptr == nullptr) return 0;
-  const Program* program = programAt(index);
+  const Program* program = plug_->programAt(index);
   const std::string name = program != nullptr ? program->name : std::string();
   copyText(ptr, name, vst2::kVstMaxProgNameLen);
   return name.empty() ? 0 : 1;
@@ -267,7 +265,7 @@ intptr_t IPlugVST::programNameIndexed(int32_t index, void* ptr) {
 intptr_t IPlugVST::getChunk(void* ptr) {
   if (ptr == nullptr) return 0;
   State& s = *state_;
-  updateStateChunk(s.chunk.data());
+  plug_->updateStateChunk(s.chunk.data());
   *static_cast<void**>(ptr) = s.chunk.data();
   return static_cast<intptr_t>(s.chunk.size());
 }
@@ -275,7 +273,7 @@ intptr_t IPlugVST::getChunk(void* ptr) {
 intptr_t IPlugVST::setChunk(intptr_t size, const void* ptr) {
   if (ptr == nullptr) return 0;
   const std::size_t bytes = size > 0 ? static_cast<std::size_t>(size) : 0;
-  return loadStateChunk(static_cast<const uint8_t*>(ptr), bytes) ? 1 : 0;
+  return plug_->loadStateChunk(static_cast<const uint8_t*>(ptr), bytes) ? 1 : 0;
 }
 
 intptr_t IPlugVST::pinProperties(int32_t pin, void* ptr, bool input) {
@@ -294,8 +292,8 @@ intptr_t IPlugVST::setSpeakerArrangement(intptr_t inputArrangement, void* output
   const auto* out = static_cast<const vst2::VstSpeakerArrangement*>(outputArrangement);
   if (in == nullptr || out == nullptr) return 0;
   State& s = *state_;
-  s.connectedInputs = std::clamp(in->numChannels, 0, channels().inputs);
-  s.connectedOutputs = std::clamp(out->numChannels, 0, channels().outputs);
+  s.connectedInputs = std::clamp(in->numChannels, 0, plug_->channels().inputs);
+  s.connectedOutputs = std::clamp(out->numChannels, 0, plug_->channels().outputs);
   // A channel that was connected left host samples in its scratch buffer.
   clearScratch();
   return 1;

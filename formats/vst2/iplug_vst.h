@@ -1,6 +1,7 @@
 // The VST 2.4 side of the framework: owns the effect record a host sees and
-// turns the host's requests, processing calls and parameter accesses into
-// IPlugBase operations. Every entry holds the instance lock for its whole run.
+// the product instance behind it, and turns the host's requests, processing
+// calls and parameter accesses into IPlugBase operations. Every entry holds
+// the instance lock for its whole run.
 #pragma once
 
 #include <cstdint>
@@ -8,22 +9,21 @@
 #include <string>
 
 #include "iplug_base.h"
-
-namespace vst2 {
-struct Effect;
-}
+#include "vst2/abi.h"
 
 namespace iplug {
 
-struct PlugHost;  // what the entry point received from the host; opaque here
-
-class IPlugVST : public IPlugBase {
+class IPlugVST final : private LatencyListener {
  public:
   // Setup only: allocates the effect record and the channel scratch buffers.
-  IPlugVST(const PlugHost* host, const PlugIdentity& identity);
-  ~IPlugVST() override;
+  // `host` may be null: the plug-in then makes no host calls.
+  IPlugVST(vst2::HostCallback host, std::unique_ptr<IPlugBase> plug);
+  ~IPlugVST();
+  IPlugVST(const IPlugVST&) = delete;
+  IPlugVST& operator=(const IPlugVST&) = delete;
 
   vst2::Effect* effect();
+  IPlugBase& plug() { return *plug_; }
 
   // Any host thread. Handles every request but closing, which the caller does
   // by destroying the object.
@@ -36,11 +36,10 @@ class IPlugVST : public IPlugBase {
   void setParameterFromHost(int32_t index, float position);
   float parameterForHost(int32_t index);
 
- protected:
-  void latencyChanged(int32_t samples) override;
-
  private:
   struct State;
+
+  void latencyChanged(int32_t samples) override;
 
   void identifyHost();
   intptr_t callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
@@ -57,6 +56,7 @@ class IPlugVST : public IPlugBase {
   void resizeScratch(int32_t frames);
   void clearScratch();
 
+  std::unique_ptr<IPlugBase> plug_;
   std::unique_ptr<State> state_;
 };
 

@@ -51,7 +51,7 @@ void IPlugVST::clearScratch() {
 
 // Audio thread: takes the instance lock for the whole block.
 void IPlugVST::processFloat(float** inputs, float** outputs, int32_t frames, bool accumulate) {
-  std::lock_guard lock(instanceLock());
+  std::lock_guard lock(plug_->instanceLock());
   State& s = *state_;
   const std::size_t total = frames > 0 ? static_cast<std::size_t>(frames) : 0;
   if (!hasChannelArrays(s.connectedInputs, inputs, s.connectedOutputs, outputs)) return;
@@ -74,8 +74,8 @@ void IPlugVST::processFloat(float** inputs, float** outputs, int32_t frames, boo
       s.outputPointers[c] = s.outputScratch[c].data();
     }
 
-    processDoubleBlock(s.inputPointers.data(), s.outputPointers.data(),
-                       static_cast<int32_t>(piece));
+    plug_->processDoubleBlock(s.inputPointers.data(), s.outputPointers.data(),
+                              static_cast<int32_t>(piece));
 
     for (std::size_t c = 0; c < s.outputScratch.size(); ++c) {
       float* host = hostChannel(outputs, c, s.connectedOutputs);
@@ -94,7 +94,7 @@ void IPlugVST::processFloat(float** inputs, float** outputs, int32_t frames, boo
 
 // Audio thread: takes the instance lock for the whole block.
 void IPlugVST::processDouble(double** inputs, double** outputs, int32_t frames) {
-  std::lock_guard lock(instanceLock());
+  std::lock_guard lock(plug_->instanceLock());
   State& s = *state_;
   const std::size_t total = frames > 0 ? static_cast<std::size_t>(frames) : 0;
   if (!hasChannelArrays(s.connectedInputs, inputs, s.connectedOutputs, outputs)) return;
@@ -123,8 +123,8 @@ void IPlugVST::processDouble(double** inputs, double** outputs, int32_t frames) 
       double* host = hostChannel(outputs, c, s.connectedOutputs);
       s.outputPointers[c] = host != nullptr ? host + done : s.outputScratch[c].data();
     }
-    processDoubleBlock(s.inputPointers.data(), s.outputPointers.data(),
-                       static_cast<int32_t>(piece));
+    plug_->processDoubleBlock(s.inputPointers.data(), s.outputPointers.data(),
+                              static_cast<int32_t>(piece));
     done += piece;
   } while (done < total);
 }
