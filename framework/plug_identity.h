@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace iplug {
@@ -9,6 +10,9 @@ namespace iplug {
 struct PlugIdentity {
   int32_t paramCount = 0;
   std::string channelIOs;  // "in-out" pairs separated by spaces, e.g. "1-1 2-2"
+  // How many of the declared inputs, from the first, the product reads: a
+  // format need not fill the others with the host's samples or silence.
+  int32_t inputsRead = std::numeric_limits<int32_t>::max();
   int32_t programCount = 1;
   std::string effectName;
   std::string productName;

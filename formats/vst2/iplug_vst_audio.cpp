@@ -3,7 +3,8 @@
 // buffer for the others. A null pointer in the host's channel array counts as
 // an unconnected channel: its input is silence, its output goes nowhere.
 // 32-bit host samples pass through 64-bit scratch buffers; a block longer than
-// the scratch buffers is processed in pieces.
+// the scratch buffers is processed in pieces. Inputs the product does not read
+// get a scratch buffer as it is, neither converted nor cleared.
 #include <algorithm>
 
 #include "iplug_vst_state.h"
@@ -25,6 +26,11 @@ bool hasChannelArrays(int32_t connectedInputs, const void* inputs, int32_t conne
 template <typename Sample>
 Sample* hostChannel(Sample** channels, std::size_t c, int32_t connected) {
   return static_cast<int32_t>(c) < connected ? channels[c] : nullptr;
+}
+
+// The number of the first `declared` inputs the product reads.
+std::size_t readInputs(const PlugIdentity& identity, std::size_t declared) {
+  return std::min(static_cast<std::size_t>(std::max(identity.inputsRead, 0)), declared);
 }
 
 }  // namespace
@@ -56,19 +62,21 @@ void IPlugVST::processFloat(float** inputs, float** outputs, int32_t frames, boo
   const std::size_t total = frames > 0 ? static_cast<std::size_t>(frames) : 0;
   if (!hasChannelArrays(s.connectedInputs, inputs, s.connectedOutputs, outputs)) return;
 
+  const std::size_t inputsRead = readInputs(plug_->identity(), s.inputScratch.size());
   std::size_t done = 0;
   do {
     const std::size_t piece = std::min(total - done, s.scratchFrames);
     for (std::size_t c = 0; c < s.inputScratch.size(); ++c) {
       double* scratch = s.inputScratch[c].data();
       const float* host = hostChannel(inputs, c, s.connectedInputs);
+      s.inputPointers[c] = scratch;
+      if (c >= inputsRead) continue;
       if (host != nullptr) {
         for (std::size_t i = 0; i < piece; ++i) scratch[i] = static_cast<double>(host[done + i]);
       } else {
         // Silence, not the samples an earlier block left here.
         std::fill(scratch, scratch + piece, 0.0);
       }
-      s.inputPointers[c] = scratch;
     }
     for (std::size_t c = 0; c < s.outputScratch.size(); ++c) {
       s.outputPointers[c] = s.outputScratch[c].data();
@@ -109,6 +117,7 @@ void IPlugVST::processDouble(double** inputs, double** outputs, int32_t frames) 
   }
   const std::size_t pieceLimit = allFromHost ? std::max<std::size_t>(total, 1) : s.scratchFrames;
 
+  const std::size_t inputsRead = readInputs(plug_->identity(), s.inputScratch.size());
   std::size_t done = 0;
   do {
     const std::size_t piece = std::min(total - done, pieceLimit);
@@ -116,7 +125,7 @@ void IPlugVST::processDouble(double** inputs, double** outputs, int32_t frames) 
       double* host = hostChannel(inputs, c, s.connectedInputs);
       double* scratch = s.inputScratch[c].data();
       // Silence, not the samples an earlier block left here.
-      if (host == nullptr) std::fill(scratch, scratch + piece, 0.0);
+      if (host == nullptr && c < inputsRead) std::fill(scratch, scratch + piece, 0.0);
       s.inputPointers[c] = host != nullptr ? host + done : scratch;
     }
     for (std::size_t c = 0; c < s.outputScratch.size(); ++c) {
