@@ -13,7 +13,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 tonequiver=$repo/build/tonequiver
-vowel_synth=$repo/build/bench/listening/vowel_synth
+vowel_synth=$repo/build/tools/listening_corpus/vowel_synth
 
 while [[ $# -gt 1 ]]; do
   case $1 in
