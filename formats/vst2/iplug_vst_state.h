@@ -1,4 +1,4 @@
-// What IPlugVST keeps beside the IPlugBase state: the effect record, the host
+// What IPlugVST keeps beside the product instance: the effect record, the host
 // connection, the channel scratch buffers and the storage for answers that the
 // host reads through pointers after a request returns. Private to IPlugVST.
 #pragma once
