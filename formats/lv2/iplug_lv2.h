@@ -40,7 +40,6 @@ class IPlugLV2 final {
   IPlugLV2(const IPlugLV2&) = delete;
   IPlugLV2& operator=(const IPlugLV2&) = delete;
 
-  IPlugBase& plug() { return *plug_; }
   Lv2PortLayout ports() const { return lv2Ports(*plug_); }
 
   // Setup only, once after construction: the product set up for the host's
