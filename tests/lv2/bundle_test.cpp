@@ -81,7 +81,7 @@ TEST_F(BundleTest, Lv2infoListsEveryParameterAndTheLatency) {
 
   const auto ports = portsOf(info.out);
   ASSERT_EQ(ports.size(), 30u);
-  const tonequiver::Tonequiver table(nullptr);
+  const tonequiver::Tonequiver table;
   for (int32_t index = 0; index < table.paramCount(); ++index) {
     const iplug::Parameter& param = *table.paramAt(index);
     const PortListing& port = ports.at(index);
