@@ -86,7 +86,7 @@ TEST_F(Parameters, PositionsMapToValuesWithTheirRounding) {
       {3, std::nextafter(0.25f, 0.0f), "out"},
       {3, 1.0f, "snap"},
       {14, 0.0f, "out"},
-      {21, 1.0f, "sine"},  // the cosine-shaped movement
+      {21, 1.0f, "sine"},      // the cosine-shaped movement
       {21, 0.5f, "triangle"},  // the linear one
       {21, 0.0f, "square"},
       {23, 0.5f, "on"},
