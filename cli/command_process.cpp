@@ -165,6 +165,7 @@ int runProcess(const Options& options) {
     analysis = std::make_unique<ProductAnalysis>(
         rate, block, parameters, [&plot](const HopReport& hop) { plot.hops.push_back(hop); });
     plot.noteStates = analysis->noteStates();
+    plot.sharps = referenceScaleFor(options, parameters).accidentals == Accidentals::sharps;
   }
 
   plugin.resume();

@@ -97,7 +97,8 @@ Options:
 constexpr const char* kAnalyze = R"(Usage: tonequiver analyze IN [OPTION]...
 Run the correction engine over IN with the given settings and report, for
 every analysis hop: the time, the detected pitch in Hz and as a note with
-cents, the confidence, whether the hop is voiced, and the target pitch.
+cents, the confidence (how periodic the hop is, 0 to 1), whether the hop
+is voiced, and the target pitch.
 The plug-in is loaded for its parameter names and values; no audio is
 written.
 

@@ -48,6 +48,8 @@ TEST_F(AnalyzeTest, SteadySineIsReportedAsItsNoteAtEveryHop) {
     for (size_t i = 1; i < rows.size(); ++i) {
       ASSERT_EQ(rows[i].size(), 9u);
       EXPECT_NEAR(std::stod(rows[i][0]), static_cast<double>(i * 512) / 44100.0, 1e-6);
+      const double confidence = std::stod(rows[i][4]);
+      EXPECT_TRUE(confidence >= 0.0 && confidence <= 1.0) << confidence;
       if (rows[i][5] != "1") continue;
       ++voiced;
       EXPECT_EQ(rows[i][2], c.note) << "hop " << i;
@@ -58,6 +60,36 @@ TEST_F(AnalyzeTest, SteadySineIsReportedAsItsNoteAtEveryHop) {
     // The table on standard output has a row per hop as well.
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), static_cast<long>(rows.size()));
     expectPng(readBytes(path("pitch.png")), 1200, 600);
+  }
+}
+
+// A pitch between two natural notes is named as the key writes it: sharps in
+// the sharp keys, flats in the flat keys, and the spelling that gives the
+// scale's notes distinct letters (G# in A harmonic minor, not Ab).
+TEST_F(AnalyzeTest, NoteNamesFollowTheKey) {
+  struct Case {
+    const char* key;
+    const char* scale;
+    double hz;
+    const char* note;
+  };
+  writeAudio(path("fsharp.wav"), sine(44100, 1, 11025, 369.99, 0.5));
+  writeAudio(path("gsharp.wav"), sine(44100, 1, 11025, 415.30, 0.5));
+  for (const Case c :
+       {Case{"D", "major", 369.99, "F#4"}, Case{"Db", "major", 369.99, "Gb4"},
+        Case{"C#", "minor", 369.99, "F#4"}, Case{"F", "major", 369.99, "Gb4"},
+        Case{"A", "harmonic-minor", 415.30, "G#4"}, Case{"C", "minor", 415.30, "Ab4"}}) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.scale);
+    const std::string in = path(c.hz < 400.0 ? "fsharp.wav" : "gsharp.wav");
+    const RunResult run = runCommand(
+        {"analyze", in, "-q", "--csv", path("pitch.csv"), "--key", c.key, "--scale", c.scale});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint8_t> csv = readBytes(path("pitch.csv"));
+    int named = 0;
+    for (const auto& row : csvRows(std::string(csv.begin(), csv.end()))) {
+      if (row.size() == 9 && row[5] == "1") named += row[2] == c.note ? 1 : -100;
+    }
+    EXPECT_GT(named, 10);
   }
 }
 
