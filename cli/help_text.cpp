@@ -66,8 +66,9 @@ Options:
                           samples the plug-in reports as latency are dropped
                           and the tail is flushed, so OUT lines up with IN
   -a, --automate FILE.csv change parameters over time; lines of
-                          "seconds,parameter name,value", each applied at the
-                          block boundary at or before its time
+                          "seconds,parameter name,value" (or separated by
+                          ";" or tabs), each applied at the block boundary
+                          at or before its time
       --plot FILE.png     draw the detected and target pitch and the output's
                           pitch as measured by aubio (Tonequiver only)
       --report            measure the intonation of IN and of OUT with an
