@@ -114,10 +114,7 @@ int runAnalyze(const Options& options) {
   if (!parameters.isTonequiver()) {
     throw UsageError("analyze runs Tonequiver's engine; " + session.path + " is another plug-in");
   }
-  AutomationCursor automation(options.automation.empty()
-                                  ? std::vector<AutomationEvent>{}
-                                  : readAutomation(options.automation, parameters),
-                              rate);
+  AutomationCursor automation(timedChanges(options, parameters), rate);
 
   HopTable table(!options.quiet, options.csv);
   PlotInput plot;

@@ -83,6 +83,8 @@ class ChannelBuffers {
   std::vector<float*> singlePointers_;
 };
 
+}  // namespace
+
 // The parameter changes over time: the automation file and the melody, which
 // may not both drive the same parameter.
 std::vector<AutomationEvent> timedChanges(const Options& options, PluginParameters& parameters) {
@@ -103,6 +105,8 @@ std::vector<AutomationEvent> timedChanges(const Options& options, PluginParamete
       [](const AutomationEvent& a, const AutomationEvent& b) { return a.seconds < b.seconds; });
   return merged;
 }
+
+namespace {
 
 // The output as the independent tracker hears it: the plug-in's reported
 // delay is skipped whether or not the file keeps it, so that its measurements

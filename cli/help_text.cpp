@@ -106,6 +106,9 @@ written.
 Options:
   -b, --block N           frames per block for automation (default 512)
   -a, --automate FILE.csv parameter changes over time (see process --help)
+      --melody FILE.mid   the target from a MIDI file's notes, with
+                          --melody-track, --melody-channel and
+                          --melody-transpose (see process --help)
       --plot FILE.png     draw the detected and target pitch on a piano roll,
                           with the input's pitch as measured by aubio
       --csv FILE.csv      write the report as CSV

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <sstream>
 
 #include "command_fixture.h"
+#include "midi_bytes.h"
 
 namespace cli_test {
 namespace {
@@ -91,6 +93,37 @@ TEST_F(AnalyzeTest, NoteNamesFollowTheKey) {
     }
     EXPECT_GT(named, 10);
   }
+}
+
+// analyze follows a melody as process does: while a note sounds the target
+// is that note; after the last one the voice is left as sung.
+TEST_F(AnalyzeTest, MelodySetsTheTarget) {
+  const uint8_t e4 = 64, g4 = 67;
+  // 96 ticks a quarter note at the default 120 beats a minute: half a second.
+  writeBytes(path("tune.mid"), midi_bytes::singleTrackFile(96, {{0, {0x90, e4, 80}},
+                                                                {96, {0x80, e4, 0}},
+                                                                {96, {0x90, g4, 80}},
+                                                                {192, {0x80, g4, 0}}}));
+  writeAudio(path("a4.wav"), sine(44100, 1, 61740, 440.0, 0.5));
+  const RunResult run = runCommand(
+      {"analyze", path("a4.wav"), "-q", "--csv", path("pitch.csv"), "--melody", path("tune.mid")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<uint8_t> csv = readBytes(path("pitch.csv"));
+  std::map<std::string, int> targets;  // "E4 while E4" ...
+  for (const auto& row : csvRows(std::string(csv.begin(), csv.end()))) {
+    if (row.size() != 9 || row[5] != "1") continue;
+    const double t = std::stod(row[0]);
+    // A hop's detection looks back over a frame: skip the hops near a change.
+    const char* sounding = t > 0.15 && t < 0.5   ? "E4"
+                           : t > 0.65 && t < 1.0 ? "G4"
+                           : t > 1.15            ? "A4"
+                                                 : nullptr;
+    if (sounding != nullptr) ++targets[row[7] + " while " + sounding];
+  }
+  EXPECT_GT(targets["E4 while E4"], 10);
+  EXPECT_GT(targets["G4 while G4"], 10);
+  EXPECT_GT(targets["A4 while A4"], 5);
+  EXPECT_EQ(targets.size(), 3u) << "targets away from the melody";
 }
 
 // The stage recording runs the driver's steps itself; its output channel must
