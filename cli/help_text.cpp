@@ -26,7 +26,8 @@ usage error.
 
 constexpr const char* kSettings = R"(
 Settings (applied in this order: preset, key and scale, then each --set):
-  -P, --preset FILE.fxp   load a VST 2 program file
+  -P, --preset FILE.fxp   load a VST 2 program file, or a shipped preset by
+                          name (--preset hard-tune-c-major)
   -k, --key NOTE          the key for --scale: C, C#, Db, ... B
       --scale NAME        set the twelve note parameters: the scale's notes to
                           "snap", the others to "out" (default major); scales:

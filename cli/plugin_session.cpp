@@ -10,6 +10,7 @@
 #include "cli_error.h"
 #include "fxp_preset.h"
 #include "parameter_description.h"
+#include "preset_lookup.h"
 #include "scales.h"
 
 namespace tonequiver::cli {
@@ -139,7 +140,7 @@ PluginSession openSession(const Options& options, double sampleRate, int blockSi
   session.path = locatePlugin(options.plugin);
   session.plugin = openPlugin(session.path, sampleRate, blockSize);
   session.parameters = std::make_unique<PluginParameters>(*session.plugin);
-  if (!options.preset.empty()) loadPreset(options.preset, session);
+  if (!options.preset.empty()) loadPreset(locatePreset(options.preset), session);
   if (!options.key.empty()) applyKeyAndScale(options, *session.parameters);
   for (const std::string& assignment : options.sets) {
     session.parameters->applyAssignment(assignment);
