@@ -88,7 +88,7 @@ std::string controlPort(const ParamDescription& param, uint32_t index) {
       port << " ;\n\t\tlv2:scalePoint [ rdfs:label " << turtleString(text) << " ; rdf:value "
            << turtleNumber(static_cast<float>(value++)) << " ]";
     }
-    // Hosts that show the number alone show this beside it.
+    // What the numbers mean, for hosts and tools that show a port's comment.
     port << " ;\n\t\trdfs:comment " << turtleString(meanings);
   } else if (param.kind == Kind::integer) {
     port << " ;\n\t\tlv2:portProperty lv2:integer";
