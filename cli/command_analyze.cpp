@@ -26,10 +26,10 @@ struct PitchReading {
   std::string note;  // "C4 +12"
 };
 
-PitchReading readingOf(float semitones, float refA) {
+PitchReading readingOf(float semitones, float refA, Accidentals accidentals) {
   const double s = static_cast<double>(semitones);
   const double hz = static_cast<double>(refA) * std::pow(2.0, s / 12.0);
-  return {hz, s, noteWithCents(s)};
+  return {hz, s, noteWithCents(s, accidentals)};
 }
 
 // The report as a table on standard output and as CSV, one row a hop.
@@ -48,9 +48,12 @@ class HopTable {
     }
   }
 
+  // Note names follow the scale's spelling (F# in D major).
+  void spellNotesWith(Accidentals accidentals) { accidentals_ = accidentals; }
+
   void add(const HopReport& hop) {
-    const PitchReading in = readingOf(hop.inPitch, hop.refA);
-    const PitchReading out = readingOf(hop.outPitch, hop.refA);
+    const PitchReading in = readingOf(hop.inPitch, hop.refA, accidentals_);
+    const PitchReading out = readingOf(hop.outPitch, hop.refA, accidentals_);
     if (print_) {
       if (hop.voiced) {
         std::printf("%9.3f  %9.2f  %-9s  %10.3f  %-6s  %9.2f  %-9s\n", hop.seconds, in.hz,
@@ -63,8 +66,8 @@ class HopTable {
     }
     if (csv_) {
       char row[256];
-      const NearestNote inNote = nearestNote(in.semitonesFromA4);
-      const NearestNote outNote = nearestNote(out.semitonesFromA4);
+      const NearestNote inNote = nearestNote(in.semitonesFromA4, accidentals_);
+      const NearestNote outNote = nearestNote(out.semitonesFromA4, accidentals_);
       if (hop.voiced) {
         std::snprintf(row, sizeof row, "%.6f,%.4f,%s,%ld,%.6f,1,%.4f,%s,%ld\n", hop.seconds, in.hz,
                       inNote.name.c_str(), inNote.cents, static_cast<double>(hop.confidence),
@@ -92,6 +95,7 @@ class HopTable {
   }
 
   bool print_;
+  Accidentals accidentals_ = Accidentals::flats;
   std::unique_ptr<OutputFile> csv_;
   std::string pending_;
 };
@@ -111,9 +115,7 @@ int runAnalyze(const Options& options) {
   if (!parameters.isTonequiver()) {
     throw UsageError("analyze runs Tonequiver's engine; " + session.path + " is another plug-in");
   }
-  const std::vector<AutomationEvent> changes = options.automation.empty()
-                                                   ? std::vector<AutomationEvent>{}
-                                                   : readAutomation(options.automation, parameters);
+  const std::vector<AutomationEvent> changes = timedChanges(options, parameters);
   AutomationCursor automation(changes, rate);
 
   if (!options.quiet) {
@@ -133,6 +135,9 @@ int runAnalyze(const Options& options) {
     if (plotting) plot.hops.push_back(hop);
   });
   plot.noteStates = analysis.noteStates();
+  const Accidentals spelling = referenceScaleFor(options, parameters).accidentals;
+  plot.sharps = spelling == Accidentals::sharps;
+  table.spellNotesWith(spelling);
   std::unique_ptr<AudioWriter> stages;
   if (!options.stages.empty()) {
     stages = std::make_unique<AudioWriter>(options.stages, ProductAnalysis::kStageCount,

@@ -90,6 +90,8 @@ class ChannelBuffers {
   std::vector<float*> singlePointers_;
 };
 
+}  // namespace
+
 // The parameter changes over time: the automation file and the melody, which
 // may not both drive the same parameter.
 std::vector<AutomationEvent> timedChanges(const Options& options, PluginParameters& parameters) {
@@ -110,6 +112,8 @@ std::vector<AutomationEvent> timedChanges(const Options& options, PluginParamete
       [](const AutomationEvent& a, const AutomationEvent& b) { return a.seconds < b.seconds; });
   return merged;
 }
+
+namespace {
 
 // The output as the independent tracker hears it: the plug-in's reported
 // delay is skipped whether or not the file keeps it, so that its measurements
@@ -242,6 +246,7 @@ int runProcess(const Options& options) {
     analysis = std::make_unique<ProductAnalysis>(
         rate, block, parameters, [&plot](const HopReport& hop) { plot.hops.push_back(hop); });
     plot.noteStates = analysis->noteStates();
+    plot.sharps = referenceScaleFor(options, parameters).accidentals == Accidentals::sharps;
   }
 
   for (auto& lane : lanes) lane->session.plugin->resume();

@@ -31,7 +31,8 @@ scale, then each --set). process and analyze hard-tune by default:
 without them; --set "Correction strength=0" leaves the pitch as sung. The
 first line on standard error says which strength is in effect and where it
 came from. params starts from the plug-in's own defaults.
-  -P, --preset FILE.fxp   load a VST 2 program file
+  -P, --preset FILE.fxp   load a VST 2 program file, or a shipped preset by
+                          name (--preset hard-tune-c-major)
   -k, --key NOTE          the key for --scale: C, C#, Db, ... B
       --scale NAME        set the twelve note parameters: the scale's notes to
                           "snap", the others to "out" (default major); scales:
@@ -81,8 +82,9 @@ Options:
                           samples the plug-in reports as latency are dropped
                           and the tail is flushed, so OUT lines up with IN
   -a, --automate FILE.csv change parameters over time; lines of
-                          "seconds,parameter name,value", each applied at the
-                          block boundary at or before its time
+                          "seconds,parameter name,value" (or separated by
+                          ";" or tabs), each applied at the block boundary
+                          at or before its time
       --plot FILE.png     draw the detected and target pitch and the output's
                           pitch as measured by aubio (Tonequiver only; the
                           first channel)
@@ -119,13 +121,17 @@ Options:
 constexpr const char* kAnalyze = R"(Usage: tonequiver analyze IN [OPTION]...
 Run the correction engine over IN with the given settings and report, for
 every analysis hop: the time, the detected pitch in Hz and as a note with
-cents, the confidence, whether the hop is voiced, and the target pitch.
+cents, the confidence (how periodic the hop is, 0 to 1), whether the hop
+is voiced, and the target pitch.
 The plug-in is loaded for its parameter names and values; no audio is
 written.
 
 Options:
   -b, --block N           frames per block for automation (default 512)
   -a, --automate FILE.csv parameter changes over time (see process --help)
+      --melody FILE.mid   the target from a MIDI file's notes, with
+                          --melody-track, --melody-channel and
+                          --melody-transpose (see process --help)
       --plot FILE.png     draw the detected and target pitch on a piano roll,
                           with the input's pitch as measured by aubio
       --plot-range START-END, --plot-size WxH

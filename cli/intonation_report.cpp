@@ -80,7 +80,7 @@ void readOutputNote(const std::vector<MeasuredPitch>& output, size_t first, size
       byNote.begin(), byNote.end(),
       [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
   if (most == byNote.end()) return;
-  row.noteAfter = noteName(most->first);
+  row.noteAfter = noteName(most->first, scale.accidentals);
   row.meanCentsAfter = most->second.second / most->second.first;
 }
 
@@ -106,7 +106,7 @@ std::vector<NoteRow> noteTable(const std::vector<MeasuredPitch>& input,
     const size_t count = last - first;
     if (static_cast<double>(count) * hopSeconds >= kShortestNoteSeconds) {
       NoteRow row;
-      row.note = noteName(midi);
+      row.note = noteName(midi, scale.accidentals);
       row.startSeconds = input[first].seconds;
       row.durationSeconds = static_cast<double>(count) * hopSeconds;
       row.meanCentsBefore = sum / static_cast<double>(count);
@@ -122,10 +122,15 @@ nlohmann::ordered_json summaryJson(const IntonationSummary& summary) {
   nlohmann::ordered_json json;
   json["voiced_frames"] = summary.voicedFrames;
   json["voiced_seconds"] = summary.voicedSeconds;
-  json["within_10_cents"] = summary.within10Cents;
-  json["within_25_cents"] = summary.within25Cents;
-  json["median_cents"] = summary.medianCents;
-  json["percentile_90_cents"] = summary.percentile90Cents;
+  // Without a voiced frame there is nothing to measure: null, not a perfect 0.
+  const bool measured = summary.voicedFrames > 0;
+  const auto measure = [&](double value) {
+    return measured ? nlohmann::ordered_json(value) : nullptr;
+  };
+  json["within_10_cents"] = measure(summary.within10Cents);
+  json["within_25_cents"] = measure(summary.within25Cents);
+  json["median_cents"] = measure(summary.medianCents);
+  json["percentile_90_cents"] = measure(summary.percentile90Cents);
   return json;
 }
 

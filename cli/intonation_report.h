@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "aubio_tracker.h"
+#include "note_names.h"
 
 namespace tonequiver::cli {
 
@@ -17,7 +18,8 @@ namespace tonequiver::cli {
 struct ReferenceScale {
   std::string name;  // "E minor", "chromatic"
   std::array<bool, 12> members{};
-  double referenceA = 440.0;  // Hz
+  double referenceA = 440.0;                     // Hz
+  Accidentals accidentals = Accidentals::flats;  // how its note names are spelt
 };
 
 struct IntonationSummary {

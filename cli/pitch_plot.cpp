@@ -132,7 +132,8 @@ void drawGrid(cairo_t* cr, const Frame& f, const PlotInput& input, bool labels) 
     } else if (rowHeight >= 9.0 || isC || state >= 1) {
       cairo_set_source_rgb(cr, state >= 0 ? 0.1 : 0.55, state >= 0 ? 0.3 : 0.55,
                            state >= 0 ? 0.1 : 0.55);
-      drawText(cr, f.x0 - 6.0, f.y(note), noteName(note), 1.0);
+      drawText(cr, f.x0 - 6.0, f.y(note),
+               noteName(note, input.sharps ? Accidentals::sharps : Accidentals::flats), 1.0);
     }
   }
 

@@ -29,6 +29,7 @@ struct PlotView {
 
 struct PlotInput {
   std::string title;
+  bool sharps = false;  // the note names spelt with sharps, else with flats
   double durationSeconds = 0.0;
   std::vector<HopReport> hops;
   std::array<int32_t, 12> noteStates{};  // A first: -1 out, 0 in, 1 snap

@@ -11,6 +11,7 @@
 #include "command_defaults.h"
 #include "fxp_preset.h"
 #include "parameter_description.h"
+#include "preset_lookup.h"
 #include "scales.h"
 
 namespace tonequiver::cli {
@@ -141,7 +142,7 @@ PluginSession openSession(const Options& options, double sampleRate, int blockSi
   session.plugin = openPlugin(session.path, sampleRate, blockSize);
   session.parameters = std::make_unique<PluginParameters>(*session.plugin);
   applyCommandDefaults(options, *session.parameters);
-  if (!options.preset.empty()) loadPreset(options.preset, session);
+  if (!options.preset.empty()) loadPreset(locatePreset(options.preset), session);
   if (!options.key.empty()) applyKeyAndScale(options, *session.parameters);
   for (const std::string& assignment : options.sets) {
     session.parameters->applyAssignment(assignment);

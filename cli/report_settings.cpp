@@ -23,8 +23,9 @@ ReferenceScale referenceScaleFor(const Options& options, const PluginParameters&
       listed += (listed.empty() ? "" : " ") + std::string(kPitchClassNames[pitchClass]);
   }
   const long count = std::count(members.begin(), members.end(), true);
+  if (count > 0 && count < 12) scale.members = members;
+  scale.accidentals = accidentalsFor(scale.members, options.key);
   if (count == 0 || count == 12) return scale;
-  scale.members = members;
   scale.name = options.key.empty()
                    ? "the notes " + listed
                    : options.key + " " + (options.scale.empty() ? "major" : options.scale);

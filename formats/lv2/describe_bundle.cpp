@@ -57,6 +57,13 @@ std::string unitOf(const ParamDescription& param) {
          turtleString(format + label) + "\n\t\t]";
 }
 
+// LV2's version of the plug-in: the minor and patch numbers of the product's
+// version, whose major number the plug-in's URI stands for.
+std::string versionStatements(int32_t version) {
+  return "\tlv2:minorVersion " + std::to_string((version >> 8) & 0xff) + " ;\n" +
+         "\tlv2:microVersion " + std::to_string(version & 0xff) + " ;\n";
+}
+
 std::string controlPort(const ParamDescription& param, uint32_t index) {
   using Kind = ParamKind;
   std::ostringstream port;
@@ -70,12 +77,21 @@ std::string controlPort(const ParamDescription& param, uint32_t index) {
   if (param.kind == Kind::boolean) {
     port << " ;\n\t\tlv2:portProperty lv2:toggled";
   } else if (param.kind == Kind::enumerated) {
-    port << " ;\n\t\tlv2:portProperty lv2:integer , lv2:enumeration";
+    // Named values without lv2:enumeration: hosts that draw an enumeration as
+    // a list pick the entry to show by assuming the scale points come sorted
+    // by value, and lilv hands them out in memory order, so such a list shows
+    // a wrong choice (Audacity 3.2 showed "out" for notes that were "in").
+    // As integers with scale points every host shows the port's real value.
+    port << " ;\n\t\tlv2:portProperty lv2:integer";
+    std::string meanings;
     int32_t value = 0;
     for (const char* text : param.displayTexts) {
+      meanings += (value > 0 ? ", " : "") + std::to_string(value) + " " + text;
       port << " ;\n\t\tlv2:scalePoint [ rdfs:label " << turtleString(text) << " ; rdf:value "
            << turtleNumber(static_cast<float>(value++)) << " ]";
     }
+    // What the numbers mean, for hosts and tools that show a port's comment.
+    port << " ;\n\t\trdfs:comment " << turtleString(meanings);
   } else if (param.kind == Kind::integer) {
     port << " ;\n\t\tlv2:portProperty lv2:integer";
   }
@@ -91,6 +107,8 @@ std::string pluginDescription(const iplug::IPlugBase& plug) {
       << "\ta lv2:Plugin , lv2:PitchPlugin , doap:Project ;\n"
       << "\tdoap:name " << turtleString(plug.identity().effectName) << " ;\n"
       << "\tdoap:maintainer [ foaf:name " << turtleString(plug.identity().vendor) << " ] ;\n"
+      << "\tdoap:license " << uriRef(kLicenseUri) << " ;\n"
+      << versionStatements(plug.identity().version)
       << "\trdfs:comment \"Automatic pitch correction of a monophonic voice.\" ;\n"
       // Nothing in run allocates, locks against another thread or calls the system.
       << "\tlv2:optionalFeature lv2:hardRTCapable ;\n"

@@ -35,5 +35,42 @@ TEST_F(InstallTest, InstalledCommandFindsItsPluginWhereverTheTreeLies) {
   EXPECT_NE(listed.out.find("Formant warp"), std::string::npos) << listed.out;
 }
 
+// The installed presets are found by name, with or without ".fxp", from
+// wherever the installed command lies; a path still names a file of its own,
+// and a name never reaches outside the preset folder.
+TEST_F(InstallTest, InstalledPresetsAreFoundByName) {
+  const RunResult install = testutil::runProgram(
+      {CMAKE_COMMAND, "--install", TONEQUIVER_BUILD_DIR, "--prefix", path("staged")});
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  std::filesystem::rename(path("staged"), path("moved"));
+  const std::string presets = path("moved/share/tonequiver/presets");
+  ASSERT_TRUE(std::filesystem::exists(presets + "/hard-tune-c-major.fxp"));
+  // A link in the folder that leads out of it is no preset.
+  std::filesystem::create_symlink(path("moved/bin/tonequiver"), presets + "/escape.fxp");
+  std::filesystem::create_directory(path("elsewhere"));
+  std::filesystem::copy_file(std::string(SHIPPED_PRESETS_DIR) + "/gentle-natural.fxp",
+                             path("elsewhere/mine.fxp"));
+  const std::string command = path("moved/bin/tonequiver");
+  const struct {
+    std::string preset;
+    int status;
+    const char* shows;  // in the listing, or in the error
+  } cases[] = {
+      {"hard-tune-c-major", 0, "Correction strength             1"},
+      {"gentle-natural.fxp", 0, "Correction smoothness         0.6"},
+      {path("elsewhere/mine.fxp"), 0, "Correction smoothness         0.6"},
+      {"escape", 2, "the shipped presets are formant-shift-down, gentle-natural"},
+      {"..", 1, ".."},
+      {"mine", 2, "no preset file or shipped preset named 'mine'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.preset);
+    const RunResult run = testutil::runProgram(
+        {command, "params", "--plugin", TONEQUIVER_PLUGIN_PATH, "--preset", c.preset});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE((run.out + run.err).find(c.shows), std::string::npos) << run.out << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace cli_test

@@ -115,6 +115,11 @@ TEST_F(ReportTest, NoiseHasNoVoicedFrames) {
   EXPECT_NE(run.out.find("no voiced frames"), std::string::npos) << run.out;
   const nlohmann::json report = readJson(path("report.json"));
   EXPECT_EQ(report.at("input").at("voiced_frames"), 0);
+  // Nothing measured reads as null, never as a perfect 0 cents.
+  for (const char* field :
+       {"within_10_cents", "within_25_cents", "median_cents", "percentile_90_cents"}) {
+    EXPECT_TRUE(report.at("input").at(field).is_null()) << field;
+  }
   EXPECT_TRUE(report.at("notes").empty());
   EXPECT_FALSE(report.contains("output"));
 }

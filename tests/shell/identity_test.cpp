@@ -123,7 +123,7 @@ TEST_F(Identity, VendorSpecificDisplayOfAPosition) {
     float position;
     const char* display;
   } cases[] = {
-      {0, 0.0f, "430.0"}, {26, 0.123456f, "0.12"}, {21, 1.0f, "triangle"},
+      {0, 0.0f, "430.0"}, {26, 0.123456f, "0.12"}, {21, 1.0f, "sine"},
       {18, 0.59f, "0"},  // the mapped value 0.54 is shown unrounded, as a whole number
       {3, 0.75f, "in"},  // 1.5 is not rounded up to "snap" for the display
       {2, 0.0f, "0"},

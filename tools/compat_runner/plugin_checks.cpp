@@ -50,7 +50,7 @@ void checkParameters(vsthost::Plugin& plugin) {
       {14, "Ab", "", "in"},
       {18, "Output scale rotate", "steps", "0"},
       {20, "LFO rate", "Hz", "0.0500"},
-      {21, "LFO shape", "", "sine"},
+      {21, "LFO shape", "", "triangle"},
       {23, "LFO quantise", "", "off"},
       {24, "Formant correction", "", "on"},
       {26, "Mix", "", "1.00"},
