@@ -8,18 +8,20 @@
 #include <optional>
 #include <vector>
 
-#include "aubio_tracker.h"
 #include "audio_file.h"
 #include "automation.h"
+#include "background_tracker.h"
 #include "cli_error.h"
 #include "commands.h"
 #include "intonation_report.h"
+#include "measure_loader.h"
 #include "melody.h"
 #include "pitch_plot.h"
 #include "plugin_session.h"
 #include "product_analysis.h"
 #include "progress.h"
 #include "report_settings.h"
+#include "serial_worker.h"
 
 namespace tonequiver::cli {
 namespace {
@@ -104,26 +106,6 @@ std::vector<AutomationEvent> timedChanges(const Options& options, PluginParamete
   return merged;
 }
 
-// The output as the independent tracker hears it: the plug-in's reported
-// delay is skipped whether or not the file keeps it, so that its measurements
-// line up with the input's.
-class OutputMeter {
- public:
-  OutputMeter(double sampleRate, int64_t delay) : tracker_(sampleRate), toSkip_(delay) {}
-
-  void process(const double* samples, size_t frames) {
-    const size_t skip =
-        static_cast<size_t>(std::min<int64_t>(toSkip_, static_cast<int64_t>(frames)));
-    toSkip_ -= static_cast<int64_t>(skip);
-    tracker_.process(samples + skip, frames - skip);
-  }
-  const AubioTracker& tracker() const { return tracker_; }
-
- private:
-  AubioTracker tracker_;
-  int64_t toSkip_;
-};
-
 void printSummary(const std::string& path, int64_t frames, double rate, double peak, double speed,
                   bool clips, bool quiet) {
   const double seconds = static_cast<double>(frames) / rate;
@@ -157,6 +139,8 @@ int runProcess(const Options& options) {
 
   PlotInput plot;
   std::unique_ptr<ProductAnalysis> analysis;
+  // The picture's analysis runs on a thread of its own, beside the plug-in.
+  std::unique_ptr<SerialWorker> analysisWorker;
   if (!options.plot.empty()) {
     if (!parameters.isTonequiver()) {
       throw UsageError("--plot shows Tonequiver's pitch analysis; " + session.path +
@@ -165,6 +149,7 @@ int runProcess(const Options& options) {
     analysis = std::make_unique<ProductAnalysis>(
         rate, block, parameters, [&plot](const HopReport& hop) { plot.hops.push_back(hop); });
     plot.noteStates = analysis->noteStates();
+    analysisWorker = std::make_unique<SerialWorker>();
   }
 
   plugin.resume();
@@ -172,12 +157,17 @@ int runProcess(const Options& options) {
   const int64_t latency = options.latencyCompensation ? reportedDelay : 0;
 
   // The independent measurements: the input for the report, the output for
-  // the report and the picture.
+  // the report and the picture. The output's tracker skips the plug-in's
+  // reported delay whether or not the file keeps it, so that its readings
+  // line up with the input's.
   const bool reporting = wantsReport(options);
-  std::unique_ptr<AubioTracker> inputMeter;
-  std::unique_ptr<OutputMeter> outputMeter;
-  if (reporting) inputMeter = std::make_unique<AubioTracker>(rate);
-  if (reporting || analysis) outputMeter = std::make_unique<OutputMeter>(rate, reportedDelay);
+  std::unique_ptr<BackgroundTracker> inputMeter;
+  std::unique_ptr<BackgroundTracker> outputMeter;
+  const auto independentTracker = [rate] { return newIndependentTracker(rate); };
+  if (reporting) inputMeter = std::make_unique<BackgroundTracker>(independentTracker);
+  if (reporting || analysis) {
+    outputMeter = std::make_unique<BackgroundTracker>(independentTracker, reportedDelay);
+  }
 
   const int fileChannels = reader.channels();
   const int outChannels = std::min(fileChannels, plugin.numOutputs());
@@ -210,11 +200,18 @@ int runProcess(const Options& options) {
 
     automation.dueBefore(position, static_cast<int64_t>(frames), [&](const AutomationEvent& e) {
       parameters.set(e.index, e.position);
-      if (analysis) analysis->setPosition(e.index, e.position);
+      if (analysis) {
+        analysisWorker->post([&analysis, e] { analysis->setPosition(e.index, e.position); });
+      }
     });
 
     inputs.takeFrom(interleavedIn, static_cast<size_t>(fileChannels), frames);
-    if (analysis && !tail) analysis->process(inputs.channel(0), static_cast<uint32_t>(frames));
+    if (analysis && !tail) {
+      const double* first = inputs.channel(0);
+      analysisWorker->post([&analysis, block = std::vector<double>(first, first + frames)] {
+        analysis->process(block.data(), static_cast<uint32_t>(block.size()));
+      });
+    }
     if (inputMeter && !tail) inputMeter->process(inputs.channel(0), frames);
     if (useDouble) {
       plugin.processDouble(inputs.pointers(), outputs.pointers(), static_cast<int32_t>(frames));
@@ -239,21 +236,26 @@ int runProcess(const Options& options) {
   }
   plugin.suspend();
   progress.finish();
+  // What ran beside the plug-in is waited for before the file appears, so
+  // that a tracker or module that failed leaves no output.
+  if (analysisWorker) analysisWorker->finish();
+  const PitchTracker* inputReadings = inputMeter ? &inputMeter->finished() : nullptr;
+  const PitchTracker* outputReadings = outputMeter ? &outputMeter->finished() : nullptr;
   writer.commit();
 
   if (analysis) {
     plot.title = inPath;
     plot.durationSeconds = static_cast<double>(position - flushed) / rate;
-    plot.measured = outputMeter->tracker().measurements();
+    plot.measured = outputReadings->measurements();
     plot.measuredIsOutput = true;
     plot.referenceA = parameters.value(parameters.find("Concert A ref"));
-    writePitchPlot(options.plot, plot);
+    measureModule().writePitchPlot(options.plot, plot);
   }
   if (reporting) {
     publishReport(options, buildIntonationReport(
-                               inputMeter->description(), referenceScaleFor(options, parameters),
-                               inputMeter->hopSeconds(), inputMeter->measurements(),
-                               &outputMeter->tracker().measurements()));
+                               inputReadings->description(), referenceScaleFor(options, parameters),
+                               inputReadings->hopSeconds(), inputReadings->measurements(),
+                               &outputReadings->measurements()));
   }
   printSummary(outPath, written, rate, peak, progress.speed(written), writer.clips(),
                options.quiet);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "aubio_tracker.h"
+#include "pitch_tracker.h"
 
 namespace tonequiver::cli {
 

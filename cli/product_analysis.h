@@ -11,19 +11,11 @@
 #include <vector>
 
 #include "audio_file.h"
+#include "hop_report.h"
 #include "plugin_parameters.h"
 #include "tonequiver.h"
 
 namespace tonequiver::cli {
-
-struct HopReport {
-  double seconds;  // input time at which the hop ran
-  float inPitch;   // detected (or held) pitch, semitones relative to refA
-  float confidence;
-  bool voiced;     // the detection was accepted
-  float outPitch;  // target pitch, semitones relative to refA
-  float refA;      // Hz
-};
 
 class ProductAnalysis final : private ProcessObserver {
  public:

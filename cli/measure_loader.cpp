@@ -1,0 +1,62 @@
+#include "measure_loader.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_error.h"
+#include "command_folder.h"
+
+namespace tonequiver::cli {
+namespace {
+
+std::vector<std::string> moduleLocations() {
+  std::vector<std::string> places;
+  const std::string folder = commandFolder();
+  if (!folder.empty()) places.push_back(folder + "/" + kMeasureModuleFile);
+  if (const std::string installed =
+          installedFile(folder, TONEQUIVER_MODULE_DIR_FROM_COMMAND, kMeasureModuleFile);
+      !installed.empty()) {
+    places.push_back(installed);
+  }
+  return places;
+}
+
+// The module stays loaded until the command exits: trackers and their
+// readings are the module's code and memory.
+const MeasureModule& loadModule() {
+  const std::vector<std::string> places = moduleLocations();
+  for (const std::string& place : places) {
+    if (access(place.c_str(), R_OK) != 0) continue;
+    // Always an absolute path, so the loader searches no library path for it.
+    void* handle = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) throw RuntimeError("cannot load " + place + ": " + dlerror());
+    const auto entry = reinterpret_cast<MeasureModuleEntry>(dlsym(handle, kMeasureModuleEntry));
+    const MeasureModule* module = entry != nullptr ? entry() : nullptr;
+    if (module == nullptr || module->interface != kMeasureModuleInterface) {
+      dlclose(handle);
+      throw RuntimeError(place + " is not this command's measuring module");
+    }
+    return *module;
+  }
+  throw RuntimeError("cannot find " + std::string(kMeasureModuleFile) +
+                     ", which --report, --json and --plot need (looked in " +
+                     listAlternatives(places, " and ") + ")");
+}
+
+}  // namespace
+
+const MeasureModule& measureModule() {
+  // A function-local static is initialised once even when threads race for
+  // it; a failed load throws and is tried again by the next caller.
+  static const MeasureModule& module = loadModule();
+  return module;
+}
+
+std::unique_ptr<PitchTracker> newIndependentTracker(double sampleRate) {
+  return measureModule().newTracker(sampleRate);
+}
+
+}  // namespace tonequiver::cli

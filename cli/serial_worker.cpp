@@ -1,0 +1,73 @@
+#include "serial_worker.h"
+
+#include <csignal>
+#include <utility>
+
+namespace tonequiver::cli {
+namespace {
+
+// The signals that end the command are taken by the main thread, whose
+// handler removes unfinished outputs; the worker leaves them to it.
+void leaveSignalsToMainThread() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
+
+}  // namespace
+
+SerialWorker::SerialWorker(size_t maxPending)
+    : maxPending_(maxPending), thread_([this] { run(); }) {}
+
+SerialWorker::~SerialWorker() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void SerialWorker::post(std::function<void()> task) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return tasks_.size() < maxPending_; });
+  tasks_.push_back(std::move(task));
+  lock.unlock();
+  changed_.notify_all();
+}
+
+void SerialWorker::finish() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return tasks_.empty() && !busy_; });
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+}
+
+void SerialWorker::run() {
+  leaveSignalsToMainThread();
+  std::unique_lock lock(mutex_);
+  while (true) {
+    changed_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+    if (tasks_.empty()) return;
+    std::function<void()> task = std::move(tasks_.front());
+    tasks_.pop_front();
+    busy_ = true;
+    const bool skip = failure_ != nullptr;
+    lock.unlock();
+    changed_.notify_all();
+    std::exception_ptr failed;
+    if (!skip) {
+      try {
+        task();
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    }
+    task = nullptr;
+    lock.lock();
+    busy_ = false;
+    if (failed && !failure_) failure_ = failed;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace tonequiver::cli

@@ -1,0 +1,46 @@
+// Work the command runs beside its processing: one thread that carries out
+// the tasks handed to it, one after another, in the order given, so that a
+// tracker fed this way measures exactly what it would measure fed in line.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace tonequiver::cli {
+
+class SerialWorker {
+ public:
+  // Setup only: starts the thread. At most `maxPending` tasks wait at a time,
+  // so that memory does not grow with the length of a file.
+  explicit SerialWorker(size_t maxPending = 64);
+  // Finishes the tasks given, dropping any failure (call finish() to see it).
+  ~SerialWorker();
+  SerialWorker(const SerialWorker&) = delete;
+  SerialWorker& operator=(const SerialWorker&) = delete;
+
+  // Waits while the queue is full. After a task has failed the rest are
+  // skipped.
+  void post(std::function<void()> task);
+
+  // Waits until every task given has run and rethrows the first failure.
+  void finish();
+
+ private:
+  void run();
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> tasks_;
+  size_t maxPending_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::exception_ptr failure_;
+  std::thread thread_;  // last: starts once the rest is set up
+};
+
+}  // namespace tonequiver::cli
