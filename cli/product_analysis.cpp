@@ -18,6 +18,12 @@ ProductAnalysis::ProductAnalysis(double sampleRate, int32_t maxFrames,
   product_.dispatch(vst2::effOpen, 0, 0, nullptr, 0.0f);
   product_.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
   product_.dispatch(vst2::effSetBlockSize, 0, maxFrames, nullptr, 0.0f);
+  // The hops do not depend on formant correction (detection and target read
+  // the input as it came), so until the stages are asked for this copy runs
+  // with it off and skips its cost; the loaded plug-in's setting is kept for
+  // the stages.
+  formantPosition_ = product_.parameterForHost(kParamFormantCorrection);
+  product_.setParameterFromHost(kParamFormantCorrection, 0.0f);
   for (int i = 0; i < kParamCount; ++i) {
     if (const std::optional<float> position = parameters.sentPosition(i)) setPosition(i, *position);
   }
@@ -25,6 +31,10 @@ ProductAnalysis::ProductAnalysis(double sampleRate, int32_t maxFrames,
 }
 
 void ProductAnalysis::setPosition(int index, float position) {
+  if (index == kParamFormantCorrection && stageWriter_ == nullptr) {
+    formantPosition_ = position;
+    return;
+  }
   product_.setParameterFromHost(index, position);
 }
 
@@ -32,6 +42,7 @@ void ProductAnalysis::setPosition(int index, float position) {
 void ProductAnalysis::recordStages(AudioWriter& writer) {
   interleaved_.resize(input_.size() * kStageCount);
   stageWriter_ = &writer;
+  product_.setParameterFromHost(kParamFormantCorrection, formantPosition_);
   product_.observe(this, true);
 }
 
