@@ -16,29 +16,33 @@ void leaveSignalsToMainThread() {
 
 }  // namespace
 
-SerialWorker::SerialWorker(size_t maxPending)
-    : maxPending_(maxPending), thread_([this] { run(); }) {}
+SerialWorker::SerialWorker(size_t batch, size_t maxPending)
+    : batch_(batch), maxPending_(maxPending), thread_([this] { run(); }) {}
 
 SerialWorker::~SerialWorker() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  workWaits_.notify_one();
   thread_.join();
 }
 
 void SerialWorker::post(std::function<void()> task) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return tasks_.size() < maxPending_; });
+  callerWaits_.wait(lock, [this] { return tasks_.size() < maxPending_; });
   tasks_.push_back(std::move(task));
+  const bool wake = tasks_.size() == batch_;
   lock.unlock();
-  changed_.notify_all();
+  if (wake) workWaits_.notify_one();
 }
 
 void SerialWorker::finish() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return tasks_.empty() && !busy_; });
+  flushing_ = true;
+  workWaits_.notify_one();
+  callerWaits_.wait(lock, [this] { return tasks_.empty() && !busy_; });
+  flushing_ = false;
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
@@ -46,27 +50,30 @@ void SerialWorker::run() {
   leaveSignalsToMainThread();
   std::unique_lock lock(mutex_);
   while (true) {
-    changed_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-    if (tasks_.empty()) return;
-    std::function<void()> task = std::move(tasks_.front());
-    tasks_.pop_front();
-    busy_ = true;
-    const bool skip = failure_ != nullptr;
-    lock.unlock();
-    changed_.notify_all();
-    std::exception_ptr failed;
-    if (!skip) {
-      try {
-        task();
-      } catch (...) {
-        failed = std::current_exception();
+    workWaits_.wait(lock, [this] { return due(); });
+    if (tasks_.empty()) return;  // stopping, with nothing left
+    // Once woken the thread works through everything that waits.
+    while (!tasks_.empty()) {
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      busy_ = true;
+      const bool skip = failure_ != nullptr;
+      lock.unlock();
+      callerWaits_.notify_all();
+      std::exception_ptr failed;
+      if (!skip) {
+        try {
+          task();
+        } catch (...) {
+          failed = std::current_exception();
+        }
       }
+      task = nullptr;
+      lock.lock();
+      busy_ = false;
+      if (failed && !failure_) failure_ = failed;
     }
-    task = nullptr;
-    lock.lock();
-    busy_ = false;
-    if (failed && !failure_) failure_ = failed;
-    changed_.notify_all();
+    callerWaits_.notify_all();
   }
 }
 

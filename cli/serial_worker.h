@@ -15,9 +15,11 @@ namespace tonequiver::cli {
 
 class SerialWorker {
  public:
-  // Setup only: starts the thread. At most `maxPending` tasks wait at a time,
-  // so that memory does not grow with the length of a file.
-  explicit SerialWorker(size_t maxPending = 64);
+  // Setup only: starts the thread. The thread wakes when `batch` tasks wait
+  // (a few times a second of audio when a task is a block, rather than at
+  // every block); at most `maxPending` wait, so that memory does not grow
+  // with the length of a file.
+  explicit SerialWorker(size_t batch = 16, size_t maxPending = 64);
   // Finishes the tasks given, dropping any failure (call finish() to see it).
   ~SerialWorker();
   SerialWorker(const SerialWorker&) = delete;
@@ -32,12 +34,16 @@ class SerialWorker {
 
  private:
   void run();
+  bool due() const { return tasks_.size() >= batch_ || flushing_ || stopping_; }
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable workWaits_;    // the thread, for tasks
+  std::condition_variable callerWaits_;  // post and finish, for room or the end
   std::deque<std::function<void()>> tasks_;
+  size_t batch_;
   size_t maxPending_;
   bool busy_ = false;
+  bool flushing_ = false;
   bool stopping_ = false;
   std::exception_ptr failure_;
   std::thread thread_;  // last: starts once the rest is set up
