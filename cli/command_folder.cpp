@@ -5,19 +5,19 @@
 
 namespace tonequiver::cli {
 
-std::string commandFolder() {
+std::vector<std::string> commandFileLocations(const std::string& configured,
+                                              const std::string& file) {
+  std::vector<std::string> places;
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  return self.parent_path().string();
-}
-
-std::string installedFile(const std::string& folder, const std::string& configured,
-                          const std::string& file) {
-  const std::filesystem::path place(configured);
-  if (place.is_absolute()) return (place / file).string();
-  if (folder.empty()) return {};
-  return (std::filesystem::path(folder) / place / file).lexically_normal().string();
+  const std::filesystem::path installed(configured);
+  if (!error) places.push_back((self.parent_path() / file).string());
+  if (installed.is_absolute()) {
+    places.push_back((installed / file).string());
+  } else if (!error) {
+    places.push_back((self.parent_path() / installed / file).lexically_normal().string());
+  }
+  return places;
 }
 
 }  // namespace tonequiver::cli

@@ -5,15 +5,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tonequiver::cli {
 
-// The folder of the running executable; empty when the kernel does not say.
-std::string commandFolder();
-
-// `file` in the install folder `configured`, which is relative to the
-// command's `folder` unless it is absolute; empty when neither is known.
-std::string installedFile(const std::string& folder, const std::string& configured,
-                          const std::string& file);
+// Where one of the command's files may lie, in the order to try: beside the
+// command (a build tree), then in the install folder `configured`, which is
+// relative to the command's folder unless it is absolute. Empty when the
+// kernel does not name the command and `configured` is relative.
+std::vector<std::string> commandFileLocations(const std::string& configured,
+                                              const std::string& file);
 
 }  // namespace tonequiver::cli

@@ -12,22 +12,11 @@
 namespace tonequiver::cli {
 namespace {
 
-std::vector<std::string> moduleLocations() {
-  std::vector<std::string> places;
-  const std::string folder = commandFolder();
-  if (!folder.empty()) places.push_back(folder + "/" + kMeasureModuleFile);
-  if (const std::string installed =
-          installedFile(folder, TONEQUIVER_MODULE_DIR_FROM_COMMAND, kMeasureModuleFile);
-      !installed.empty()) {
-    places.push_back(installed);
-  }
-  return places;
-}
-
 // The module stays loaded until the command exits: trackers and their
 // readings are the module's code and memory.
 const MeasureModule& loadModule() {
-  const std::vector<std::string> places = moduleLocations();
+  const std::vector<std::string> places =
+      commandFileLocations(TONEQUIVER_MODULE_DIR_FROM_COMMAND, kMeasureModuleFile);
   for (const std::string& place : places) {
     if (access(place.c_str(), R_OK) != 0) continue;
     // Always an absolute path, so the loader searches no library path for it.

@@ -18,14 +18,8 @@ namespace {
 constexpr const char* kPluginFile = "Tonequiver.so";
 
 std::vector<std::string> defaultLocations() {
-  std::vector<std::string> places;
-  const std::string folder = commandFolder();
-  if (!folder.empty()) places.push_back(folder + "/" + kPluginFile);
-  if (const std::string installed =
-          installedFile(folder, TONEQUIVER_VST_DIR_FROM_COMMAND, kPluginFile);
-      !installed.empty()) {
-    places.push_back(installed);
-  }
+  std::vector<std::string> places =
+      commandFileLocations(TONEQUIVER_VST_DIR_FROM_COMMAND, kPluginFile);
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
     places.push_back(std::string(home) + "/.vst/" + kPluginFile);
   }
