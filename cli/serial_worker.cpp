@@ -32,7 +32,7 @@ void SerialWorker::post(std::function<void()> task) {
   std::unique_lock lock(mutex_);
   callerWaits_.wait(lock, [this] { return tasks_.size() < maxPending_; });
   tasks_.push_back(std::move(task));
-  const bool wake = tasks_.size() == batch_;
+  const bool wake = tasks_.size() == batch_ || firstTask_;
   lock.unlock();
   if (wake) workWaits_.notify_one();
 }
@@ -56,6 +56,7 @@ void SerialWorker::run() {
     while (!tasks_.empty()) {
       std::function<void()> task = std::move(tasks_.front());
       tasks_.pop_front();
+      firstTask_ = false;
       busy_ = true;
       const bool skip = failure_ != nullptr;
       lock.unlock();

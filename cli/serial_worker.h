@@ -15,11 +15,12 @@ namespace tonequiver::cli {
 
 class SerialWorker {
  public:
-  // Setup only: starts the thread. The thread wakes when `batch` tasks wait
+  // Setup only: starts the thread. The thread starts on the first task at
+  // once (a setup, which may take a while), then wakes when `batch` tasks wait
   // (a few times a second of audio when a task is a block, rather than at
   // every block); at most `maxPending` wait, so that memory does not grow
-  // with the length of a file.
-  explicit SerialWorker(size_t batch = 16, size_t maxPending = 64);
+  // with the length of a file, and a slow setup does not hold the caller up.
+  explicit SerialWorker(size_t batch = 16, size_t maxPending = 1024);
   // Finishes the tasks given, dropping any failure (call finish() to see it).
   ~SerialWorker();
   SerialWorker(const SerialWorker&) = delete;
@@ -34,7 +35,9 @@ class SerialWorker {
 
  private:
   void run();
-  bool due() const { return tasks_.size() >= batch_ || flushing_ || stopping_; }
+  bool due() const {
+    return tasks_.size() >= batch_ || (firstTask_ && !tasks_.empty()) || flushing_ || stopping_;
+  }
 
   std::mutex mutex_;
   std::condition_variable workWaits_;    // the thread, for tasks
@@ -43,6 +46,7 @@ class SerialWorker {
   size_t batch_;
   size_t maxPending_;
   bool busy_ = false;
+  bool firstTask_ = true;  // none has been taken yet
   bool flushing_ = false;
   bool stopping_ = false;
   std::exception_ptr failure_;
