@@ -24,7 +24,8 @@ const MeasureModule& loadModule() {
     if (handle == nullptr) throw RuntimeError("cannot load " + place + ": " + dlerror());
     const auto entry = reinterpret_cast<MeasureModuleEntry>(dlsym(handle, kMeasureModuleEntry));
     const MeasureModule* module = entry != nullptr ? entry() : nullptr;
-    if (module == nullptr || module->interface != kMeasureModuleInterface) {
+    if (module == nullptr || module->interface != kMeasureModuleInterface ||
+        module->plotInputSize != sizeof(PlotInput)) {
       dlclose(handle);
       throw RuntimeError(place + " is not this command's measuring module");
     }

@@ -3,8 +3,10 @@
 // ffmpeg's codecs) and the pitch picture (cairo, with its fonts and X11
 // libraries). The command loads it only for --report, --json and --plot, so
 // that help, params and a plain process start with the few libraries they
-// need. Both sides are built from the same tree; the interface number guards
-// against a module left over from another build.
+// need. Both sides are built from the same tree; the interface number (to be
+// raised with any change of PitchTracker, MeasuredPitch, PlotInput or this
+// table) and the size of PlotInput guard against a module left over from
+// another build.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,7 @@ inline constexpr const char* kMeasureModuleEntry = "tonequiver_measure_module";
 
 struct MeasureModule {
   uint32_t interface;
+  uint32_t plotInputSize;
   // Setup only: allocates. Throws RuntimeError when the tracker cannot
   // measure at this rate.
   std::unique_ptr<PitchTracker> (*newTracker)(double sampleRate);

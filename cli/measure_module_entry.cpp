@@ -11,7 +11,8 @@ std::unique_ptr<PitchTracker> newAubioTracker(double sampleRate) {
   return std::make_unique<AubioTracker>(sampleRate);
 }
 
-constexpr MeasureModule kModule{kMeasureModuleInterface, newAubioTracker, writePitchPlot};
+constexpr MeasureModule kModule{kMeasureModuleInterface, sizeof(PlotInput), newAubioTracker,
+                                writePitchPlot};
 
 }  // namespace
 }  // namespace tonequiver::cli

@@ -52,26 +52,39 @@ TEST_F(StartupLibrariesTest, OnlyTheReportAndThePictureLoadAubioAndCairo) {
   }
 }
 
-TEST_F(StartupLibrariesTest, WithoutTheModuleOnlyReportsAndPicturesFail) {
-  // The command and its plug-in alone, as a partial copy would leave them.
+TEST_F(StartupLibrariesTest, WithoutItsModuleOnlyReportsAndPicturesFail) {
   namespace fs = std::filesystem;
-  fs::create_directory(path("bare"));
-  fs::copy_file(TONEQUIVER_COMMAND, path("bare/tonequiver"));
-  fs::copy_file(TONEQUIVER_PLUGIN_PATH, path("bare/Tonequiver.so"));
   writeAudio(path("in.wav"), sine(44100, 1, 8192, 220.0, 0.3));
-  const std::string command = path("bare/tonequiver");
+  struct Case {
+    const char* folder;
+    const char* moduleFrom;  // a file put where the module belongs, or none
+    const char* error;
+  };
+  // The command and its plug-in alone, as a partial copy would leave them, and
+  // with a library of another kind under the module's name.
+  const Case cases[] = {
+      {"bare", nullptr, "tonequiver: cannot find tonequiver-measure.so"},
+      {"foreign", TONEQUIVER_PLUGIN_PATH, "is not this command's measuring module"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string folder = path(c.folder);
+    fs::create_directory(folder);
+    fs::copy_file(TONEQUIVER_COMMAND, folder + "/tonequiver");
+    fs::copy_file(TONEQUIVER_PLUGIN_PATH, folder + "/Tonequiver.so");
+    if (c.moduleFrom != nullptr) fs::copy_file(c.moduleFrom, folder + "/tonequiver-measure.so");
+    const std::string command = folder + "/tonequiver";
 
-  const RunResult plain =
-      testutil::runProgram({command, "process", path("in.wav"), path("out.wav"), "-q"});
-  EXPECT_EQ(plain.status, 0) << plain.err;
-  EXPECT_TRUE(fs::exists(path("out.wav")));
+    const RunResult plain =
+        testutil::runProgram({command, "process", path("in.wav"), folder + "/out.wav", "-q"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_TRUE(fs::exists(folder + "/out.wav"));
 
-  const RunResult report = testutil::runProgram(
-      {command, "process", path("in.wav"), path("reported.wav"), "-q", "--report"});
-  EXPECT_EQ(report.status, 1);
-  EXPECT_NE(report.err.find("tonequiver: cannot find tonequiver-measure.so"), std::string::npos)
-      << report.err;
-  EXPECT_FALSE(fs::exists(path("reported.wav")));
+    const RunResult report = testutil::runProgram(
+        {command, "process", path("in.wav"), folder + "/reported.wav", "-q", "--report"});
+    EXPECT_EQ(report.status, 1);
+    EXPECT_NE(report.err.find(c.error), std::string::npos) << report.err;
+    EXPECT_FALSE(fs::exists(folder + "/reported.wav"));
+  }
 }
 
 }  // namespace
