@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,21 @@ const MeasureModule& loadModule() {
 }  // namespace
 
 const MeasureModule& measureModule() {
-  // A function-local static is initialised once even when threads race for
-  // it; a failed load throws and is tried again by the next caller.
-  static const MeasureModule& module = loadModule();
-  return module;
+  // Both trackers of a report ask at once, each from its own thread; the
+  // first loads, and a failure stands for the rest of the run.
+  static std::mutex mutex;
+  static const MeasureModule* module = nullptr;
+  static std::string failure;
+  std::lock_guard lock(mutex);
+  if (module == nullptr && failure.empty()) {
+    try {
+      module = &loadModule();
+    } catch (const RuntimeError& error) {
+      failure = error.what();
+    }
+  }
+  if (module == nullptr) throw RuntimeError(failure);
+  return *module;
 }
 
 std::unique_ptr<PitchTracker> newIndependentTracker(double sampleRate) {
