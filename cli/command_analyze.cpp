@@ -4,12 +4,13 @@
 #include <memory>
 #include <vector>
 
-#include "aubio_tracker.h"
 #include "audio_file.h"
 #include "automation.h"
+#include "background_tracker.h"
 #include "cli_error.h"
 #include "command_defaults.h"
 #include "commands.h"
+#include "measure_loader.h"
 #include "note_names.h"
 #include "output_file.h"
 #include "pitch_plot.h"
@@ -146,9 +147,12 @@ int runAnalyze(const Options& options) {
   }
 
   // The independent tracker's view of the input, for the report and the
-  // picture.
-  std::unique_ptr<AubioTracker> inputMeter;
-  if (wantsReport(options) || plotting) inputMeter = std::make_unique<AubioTracker>(rate);
+  // picture, measured beside the analysis.
+  std::unique_ptr<BackgroundTracker> inputMeter;
+  if (wantsReport(options) || plotting) {
+    inputMeter =
+        std::make_unique<BackgroundTracker>([rate] { return newIndependentTracker(rate); });
+  }
 
   const size_t blockFrames = static_cast<size_t>(block);
   const size_t channels = static_cast<size_t>(reader.channels());
@@ -167,20 +171,22 @@ int runAnalyze(const Options& options) {
     position += static_cast<int64_t>(frames);
   }
   std::fflush(stdout);
+  const PitchTracker* inputReadings = inputMeter ? &inputMeter->finished() : nullptr;
   table.finish();
   if (stages) stages->commit();
   if (plotting) {
     plot.title = inPath;
     plot.durationSeconds = static_cast<double>(position) / rate;
-    plot.measured = inputMeter->measurements();
+    plot.measured = inputReadings->measurements();
     plot.referenceA = parameters.value(parameters.find("Concert A ref"));
     plot.view = {options.plotStart, options.plotEnd, options.plotWidth, options.plotHeight};
-    writePitchPlot(options.plot, plot);
+    measureModule().writePitchPlot(options.plot, plot);
   }
   if (wantsReport(options)) {
-    publishReport(options, buildIntonationReport(
-                               inputMeter->description(), referenceScaleFor(options, parameters),
-                               inputMeter->hopSeconds(), inputMeter->measurements(), nullptr));
+    publishReport(
+        options,
+        buildIntonationReport(inputReadings->description(), referenceScaleFor(options, parameters),
+                              inputReadings->hopSeconds(), inputReadings->measurements(), nullptr));
   }
   return 0;
 }

@@ -10,20 +10,22 @@
 #include <utility>
 #include <vector>
 
-#include "aubio_tracker.h"
 #include "audio_file.h"
 #include "automation.h"
+#include "background_tracker.h"
 #include "batch_run.h"
 #include "cli_error.h"
 #include "command_defaults.h"
 #include "commands.h"
 #include "intonation_report.h"
+#include "measure_loader.h"
 #include "melody.h"
 #include "pitch_plot.h"
 #include "plugin_session.h"
 #include "product_analysis.h"
 #include "progress.h"
 #include "report_settings.h"
+#include "serial_worker.h"
 
 namespace tonequiver::cli {
 namespace {
@@ -115,26 +117,6 @@ std::vector<AutomationEvent> timedChanges(const Options& options, PluginParamete
 
 namespace {
 
-// The output as the independent tracker hears it: the plug-in's reported
-// delay is skipped whether or not the file keeps it, so that its measurements
-// line up with the input's.
-class OutputMeter {
- public:
-  OutputMeter(double sampleRate, int64_t delay) : tracker_(sampleRate), toSkip_(delay) {}
-
-  void process(const double* samples, size_t frames) {
-    const size_t skip =
-        static_cast<size_t>(std::min<int64_t>(toSkip_, static_cast<int64_t>(frames)));
-    toSkip_ -= static_cast<int64_t>(skip);
-    tracker_.process(samples + skip, frames - skip);
-  }
-  const AubioTracker& tracker() const { return tracker_; }
-
- private:
-  AubioTracker tracker_;
-  int64_t toSkip_;
-};
-
 void printSummary(const std::string& path, int64_t frames, double rate, double peak, double speed,
                   const AudioWriter& writer, bool quiet) {
   const double seconds = static_cast<double>(frames) / rate;
@@ -175,8 +157,8 @@ struct Lane {
   ChannelBuffers outputs;
   // The independent measurements of this lane's first channel: the input for
   // the report, the output for the report and the picture.
-  std::unique_ptr<AubioTracker> inputMeter;
-  std::unique_ptr<OutputMeter> outputMeter;
+  std::unique_ptr<BackgroundTracker> inputMeter;
+  std::unique_ptr<BackgroundTracker> outputMeter;
 };
 
 // Channels per instance: 1 for dual mono, else the whole file.
@@ -238,6 +220,8 @@ int runProcess(const Options& options) {
 
   PlotInput plot;
   std::unique_ptr<ProductAnalysis> analysis;
+  // The picture's analysis runs on a thread of its own, beside the plug-in.
+  std::unique_ptr<SerialWorker> analysisWorker;
   if (!options.plot.empty()) {
     if (!parameters.isTonequiver()) {
       throw UsageError("--plot shows Tonequiver's pitch analysis; " + session.path +
@@ -247,6 +231,7 @@ int runProcess(const Options& options) {
         rate, block, parameters, [&plot](const HopReport& hop) { plot.hops.push_back(hop); });
     plot.noteStates = analysis->noteStates();
     plot.sharps = referenceScaleFor(options, parameters).accidentals == Accidentals::sharps;
+    analysisWorker = std::make_unique<SerialWorker>();
   }
 
   for (auto& lane : lanes) lane->session.plugin->resume();
@@ -254,11 +239,16 @@ int runProcess(const Options& options) {
   const int64_t reportedDelay = std::max<int64_t>(0, plugin.initialDelay());
   const int64_t latency = options.latencyCompensation ? reportedDelay : 0;
 
+  // The independent measurements of each lane's first channel: the input
+  // for the report, the output for the report and the picture. The output's
+  // tracker skips the plug-in's reported delay whether or not the file keeps
+  // it, so that its readings line up with the input's.
   const bool reporting = wantsReport(options);
+  const auto independentTracker = [rate] { return newIndependentTracker(rate); };
   for (auto& lane : lanes) {
-    if (reporting) lane->inputMeter = std::make_unique<AubioTracker>(rate);
+    if (reporting) lane->inputMeter = std::make_unique<BackgroundTracker>(independentTracker);
     if (reporting || (analysis && lane == lanes.front())) {
-      lane->outputMeter = std::make_unique<OutputMeter>(rate, reportedDelay);
+      lane->outputMeter = std::make_unique<BackgroundTracker>(independentTracker, reportedDelay);
     }
   }
 
@@ -300,7 +290,9 @@ int runProcess(const Options& options) {
 
     automation.dueBefore(position, static_cast<int64_t>(frames), [&](const AutomationEvent& e) {
       for (auto& lane : lanes) lane->session.parameters->set(e.index, e.position);
-      if (analysis) analysis->setPosition(e.index, e.position);
+      if (analysis) {
+        analysisWorker->post([&analysis, e] { analysis->setPosition(e.index, e.position); });
+      }
     });
 
     const size_t skip =
@@ -314,7 +306,10 @@ int runProcess(const Options& options) {
       inputs.takeFrom(interleavedIn, static_cast<size_t>(fileChannels), lane->firstChannel,
                       lane->channels, frames);
       if (analysis && !tail && lane == lanes.front()) {
-        analysis->process(inputs.channel(0), static_cast<uint32_t>(frames));
+        const double* first = inputs.channel(0);
+        analysisWorker->post([&analysis, block = std::vector<double>(first, first + frames)] {
+          analysis->process(block.data(), static_cast<uint32_t>(block.size()));
+        });
       }
       if (lane->inputMeter && !tail) lane->inputMeter->process(inputs.channel(0), frames);
       if (useDouble) {
@@ -338,24 +333,32 @@ int runProcess(const Options& options) {
   }
   for (auto& lane : lanes) lane->session.plugin->suspend();
   progress.finish();
+  // What ran beside the plug-in is waited for before the file appears, so
+  // that a tracker or module that failed leaves no output.
+  if (analysisWorker) analysisWorker->finish();
+  for (auto& lane : lanes) {
+    if (lane->inputMeter) lane->inputMeter->finished();
+    if (lane->outputMeter) lane->outputMeter->finished();
+  }
   writer.commit();
 
   if (analysis) {
     plot.title = inPath;
     plot.durationSeconds = static_cast<double>(position - flushed) / rate;
-    plot.measured = lanes.front()->outputMeter->tracker().measurements();
+    plot.measured = lanes.front()->outputMeter->finished().measurements();
     plot.measuredIsOutput = true;
     plot.referenceA = parameters.value(parameters.find("Concert A ref"));
     plot.view = {options.plotStart, options.plotEnd, options.plotWidth, options.plotHeight};
-    writePitchPlot(options.plot, plot);
+    measureModule().writePitchPlot(options.plot, plot);
   }
   if (reporting) {
     std::vector<IntonationReport> reports;
     for (const auto& lane : lanes) {
-      reports.push_back(buildIntonationReport(
-          lane->inputMeter->description(), referenceScaleFor(options, parameters),
-          lane->inputMeter->hopSeconds(), lane->inputMeter->measurements(),
-          &lane->outputMeter->tracker().measurements()));
+      const PitchTracker& input = lane->inputMeter->finished();
+      reports.push_back(buildIntonationReport(input.description(),
+                                              referenceScaleFor(options, parameters),
+                                              input.hopSeconds(), input.measurements(),
+                                              &lane->outputMeter->finished().measurements()));
     }
     publishReports(options, reports);
   }

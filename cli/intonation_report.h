@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "aubio_tracker.h"
 #include "note_names.h"
+#include "pitch_tracker.h"
 
 namespace tonequiver::cli {
 

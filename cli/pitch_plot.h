@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "aubio_tracker.h"
-#include "product_analysis.h"
+#include "hop_report.h"
+#include "pitch_tracker.h"
 
 namespace tonequiver::cli {
 

@@ -17,6 +17,12 @@ ProductAnalysis::ProductAnalysis(double sampleRate, int32_t maxFrames,
   product_.open();
   product_.changeSampleRate(static_cast<double>(static_cast<float>(sampleRate)));
   product_.changeBlockSize(maxFrames);
+  // The hops do not depend on formant correction (detection and target read
+  // the input as it came), so until the stages are asked for this copy runs
+  // with it off and skips its cost; the loaded plug-in's setting is kept for
+  // the stages.
+  formantPosition_ = product_.paramPosition(kParamFormantCorrection);
+  product_.setParamPosition(kParamFormantCorrection, 0.0);
   for (int i = 0; i < kParamCount; ++i) {
     if (const std::optional<float> position = parameters.sentPosition(i)) setPosition(i, *position);
   }
@@ -24,6 +30,10 @@ ProductAnalysis::ProductAnalysis(double sampleRate, int32_t maxFrames,
 }
 
 void ProductAnalysis::setPosition(int index, float position) {
+  if (index == kParamFormantCorrection && stageWriter_ == nullptr) {
+    formantPosition_ = position;
+    return;
+  }
   product_.setParamPosition(index, static_cast<double>(position));
 }
 
@@ -31,6 +41,7 @@ void ProductAnalysis::setPosition(int index, float position) {
 void ProductAnalysis::recordStages(AudioWriter& writer) {
   interleaved_.resize(input_.size() * kStageCount);
   stageWriter_ = &writer;
+  product_.setParamPosition(kParamFormantCorrection, static_cast<double>(formantPosition_));
   product_.observe(this, true);
 }
 

@@ -163,6 +163,33 @@ TEST_F(AnalyzeTest, RecordedStagesEndInThePlugInsOutput) {
     }
 }
 
+// The hop rows come from a copy of the product that skips formant correction
+// unless the stages are recorded: the detection and the target never read
+// it, so the rows must be those of the copy that runs every setting.
+TEST_F(AnalyzeTest, HopRowsAreTheSameWithoutTheFormantWork) {
+  const std::string toggles = "0.25,Formant correction,off\n0.5,Formant correction,on\n";
+  writeBytes(path("toggles.csv"), std::vector<uint8_t>(toggles.begin(), toggles.end()));
+  const std::vector<std::vector<std::string>> settings = {
+      {},
+      {"--key", "C", "-s", "Correction strength=1"},
+      {"--key", "D", "-s", "Correction strength=1", "-s", "Formant warp=0.6", "--automate",
+       path("toggles.csv")}};
+  writeAudio(path("in.wav"), voiceLike(44100, {{0.3, 220.0}, {0.1, 0.0}, {0.4, 290.0}}));
+  for (const auto& setting : settings) {
+    SCOPED_TRACE(testing::PrintToString(setting));
+    std::vector<std::string> hops = {"analyze", path("in.wav"), "-q", "--csv", path("hops.csv")};
+    hops.insert(hops.end(), setting.begin(), setting.end());
+    std::vector<std::string> full = hops;
+    full[4] = path("full.csv");
+    full.insert(full.end(), {"--stages", path("stages.wav")});
+    ASSERT_EQ(runCommand(hops).status, 0);
+    ASSERT_EQ(runCommand(full).status, 0);
+    const std::vector<uint8_t> rows = readBytes(path("hops.csv"));
+    EXPECT_GT(rows.size(), 1000u);
+    EXPECT_EQ(rows, readBytes(path("full.csv")));
+  }
+}
+
 TEST_F(AnalyzeTest, DemoWritesItsInputCorrectedOutputAndPicture) {
   const RunResult run = runCommand({"demo", path("demo")});
   ASSERT_EQ(run.status, 0) << run.err;

@@ -1,6 +1,6 @@
-// The installed command finds the installed plug-in from its own folder, also
-// after the installed tree was moved: nothing of the configured prefix is
-// baked into it.
+// The installed command finds the installed plug-in and its measuring module
+// from its own folder, also after the installed tree was moved: nothing of the
+// configured prefix is baked into it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,7 +14,7 @@ namespace {
 
 class InstallTest : public CommandTest {};
 
-TEST_F(InstallTest, InstalledCommandFindsItsPluginWhereverTheTreeLies) {
+TEST_F(InstallTest, InstalledCommandFindsItsPluginAndModuleWhereverTheTreeLies) {
   const RunResult install = testutil::runProgram(
       {CMAKE_COMMAND, "--install", TONEQUIVER_BUILD_DIR, "--prefix", path("staged")});
   ASSERT_EQ(install.status, 0) << install.out << install.err;
@@ -33,6 +33,13 @@ TEST_F(InstallTest, InstalledCommandFindsItsPluginWhereverTheTreeLies) {
   }
   EXPECT_EQ(listed.status, 0) << listed.err;
   EXPECT_NE(listed.out.find("Formant warp"), std::string::npos) << listed.out;
+
+  // The report's tracker comes from the installed measuring module.
+  writeAudio(path("in.wav"), sine(44100, 1, 8192, 220.0, 0.3));
+  const RunResult reported = testutil::runProgram(
+      {path("moved/bin/tonequiver"), "analyze", path("in.wav"), "-q", "--report"});
+  EXPECT_EQ(reported.status, 0) << reported.err;
+  EXPECT_NE(reported.out.find("aubio"), std::string::npos) << reported.out;
 }
 
 // The installed presets are found by name, with or without ".fxp", from
