@@ -77,12 +77,34 @@ struct Phrase {
   size_t samples() const { return input.size(); }
 };
 
-// The whole phrase through the driver, block by block.
-void runPhrase(CorrectionEngine& e, Phrase& p) {
-  for (size_t start = 0; start + bench::kBlock <= p.samples(); start += bench::kBlock) {
+// The whole phrase through the driver, in host blocks of `block` samples.
+void runPhrase(CorrectionEngine& e, Phrase& p, size_t block = bench::kBlock) {
+  for (size_t start = 0; start + block <= p.samples(); start += block) {
     tonequiver::processBlock(e, p.input.data() + start, p.left.data() + start,
-                             p.right.data() + start, bench::kBlock);
+                             p.right.data() + start, static_cast<uint32_t>(block));
   }
+}
+
+// The fewest ticks of `measured` through the driver after `warm`, on an
+// engine set up afresh for every repeat.
+uint64_t wholeRun(CorrectionEngine& e, Phrase& warm, Phrase& measured, bool formantCorrection,
+                  size_t block = bench::kBlock) {
+  uint64_t best = std::numeric_limits<uint64_t>::max();
+  for (int r = 0; r < kRepeats; ++r) {
+    tonequiver::setupEngine(e, kRate);
+    hardTune(e, formantCorrection);
+    runPhrase(e, warm);
+    best = std::min(best, fewestTicks([&] { runPhrase(e, measured, block); }, 1));
+  }
+  return best;
+}
+
+Phrase silentAfter(const Phrase& voice, size_t samples) {
+  Phrase p = voice;
+  p.input.assign(samples, 0.0);
+  p.left.assign(samples, 0.0);
+  p.right.assign(samples, 0.0);
+  return p;
 }
 
 void print(const char* what, uint64_t ticks, size_t samples, double perCycle) {
@@ -120,19 +142,35 @@ int main(int argc, char** argv) {
   for (const auto path : tonequiver::kVectorPaths) {
     if (!tonequiver::vectorPathSupported(path) || !tonequiver::forceVectorPath(path)) continue;
     for (const bool on : {true, false}) {
-      uint64_t best = std::numeric_limits<uint64_t>::max();
-      for (int r = 0; r < kRepeats; ++r) {
-        tonequiver::setupEngine(e, kRate);
-        hardTune(e, on);
-        runPhrase(e, phrase);
-        best = std::min(best, fewestTicks([&] { runPhrase(e, measured); }, 1));
-      }
+      const uint64_t best = wholeRun(e, phrase, measured, on);
       char what[64];
       std::snprintf(what, sizeof what, "block, %s, formant correction %s",
                     tonequiver::vectorPathName(path), on ? "on" : "off");
       print(what, best, n, perCycle);
     }
   }
+
+  // The cliffs, on the path the machine chooses: host blocks of one sample,
+  // and digital silence once the voice has died away (a second after it).
+  tonequiver::forceVectorPath(tonequiver::chooseVectorPath(std::getenv("TONEQUIVER_VECTOR_PATH")));
+  const uint64_t voice = wholeRun(e, phrase, measured, true);
+  const uint64_t single = wholeRun(e, phrase, measured, true, 1);
+  Phrase voiceThenSilence = phrase;
+  voiceThenSilence.input.resize(phrase.samples() + kRate, 0.0);
+  voiceThenSilence.input.resize(voiceThenSilence.samples() -
+                                voiceThenSilence.samples() % bench::kBlock);
+  voiceThenSilence.left.assign(voiceThenSilence.samples(), 0.0);
+  voiceThenSilence.right.assign(voiceThenSilence.samples(), 0.0);
+  Phrase silence = silentAfter(measured, n);
+  const uint64_t silent = wholeRun(e, voiceThenSilence, silence, true);
+  std::printf("%s path, formant correction on:\n",
+              tonequiver::vectorPathName(tonequiver::activeVectorPath()));
+  print("  blocks of 512, voice", voice, n, perCycle);
+  print("  blocks of 1, voice", single, n, perCycle);
+  print("  blocks of 512, silence after the voice", silent, n, perCycle);
+  std::printf("  %-42s %8.2f\n  %-42s %8.2f\n", "blocks of 1 / blocks of 512",
+              static_cast<double>(single) / static_cast<double>(voice), "silence / voice",
+              static_cast<double>(silent) / static_cast<double>(voice));
 
   // The stages alone, on the plain path, from the state the phrase left.
   const tonequiver::DenormalGuard denormalGuard;
