@@ -223,6 +223,10 @@ struct CorrectionEngine {
   float formantAlphaComplement = 0.0f;      // 1 - formantAlpha, rounded to single
   float formantCoefAlphaComplement = 0.0f;  // 1 - formantCoefAlpha, rounded to single
   float synthLambda = 0.0f;
+  // What synthLambda was last taken from ("Formant warp" and warpLambda).
+  bool synthLambdaTaken = false;
+  float synthLambdaWarp = 0.0f;
+  float synthLambdaAnalysis = 0.0f;
 
   // Parameter cache, written only by the plug-in's parameter-change hook.
   float paramRefA = 440.0f;

@@ -144,6 +144,7 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.formantMute = 1.0f;
   // Nothing of the previous rate's synthesis work stays run ahead.
   e.synthesisPassesReady = false;
+  e.synthLambdaTaken = false;
   e.synthesisStages = std::make_unique<SynthesisStage[]>(e.formantOrder);
   e.synthesisV = 0.0;
   e.formantMuteAlpha = decayPerSample(1.0, rate);

@@ -28,6 +28,7 @@
 // passes run again on it.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "fft/float_lanes.h"
@@ -50,6 +51,18 @@ void clearSynthesisState(CorrectionEngine& engine) {
 
 // Audio thread, instance lock held: block start.
 void prepareFormantSynthesis(CorrectionEngine& engine) {
+  // The coefficient follows "Formant warp" and warpLambda alone, so it is
+  // taken again only when one of them has changed: a host that sends blocks
+  // of a few samples would otherwise pay a power per block.
+  const bool same = engine.synthLambdaTaken &&
+                    std::bit_cast<uint32_t>(engine.paramFormantWarp) ==
+                        std::bit_cast<uint32_t>(engine.synthLambdaWarp) &&
+                    std::bit_cast<uint32_t>(engine.warpLambda) ==
+                        std::bit_cast<uint32_t>(engine.synthLambdaAnalysis);
+  if (same) return;
+  engine.synthLambdaTaken = true;
+  engine.synthLambdaWarp = engine.paramFormantWarp;
+  engine.synthLambdaAnalysis = engine.warpLambda;
   // The exponent is rounded to single and the power taken in single.
   const float p =
       powSingle(2.0f, static_cast<float>(static_cast<double>(engine.paramFormantWarp) / 2.0));
