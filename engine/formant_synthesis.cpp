@@ -230,7 +230,8 @@ float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t
 // correction is on.
 float synthesiseFormantsAhead(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
                               bool nextInBlock) {
-  // A damped synthesis scales its state and v between v and the update pass.
+  // The guards scale a damped synthesis' state after its update, before the
+  // next sample's passes may read it.
   const bool evaluateNext = nextInBlock && engine.synthesisDampedSamples == 0;
   return synthesise(engine, shiftedSample, delayedIndex, evaluateNext);
 }

@@ -231,7 +231,7 @@ TEST_F(FormantSynthesisTest, ZeroCoefficientsPassTheSampleToTheIntegrator) {
 }
 
 TEST_F(FormantSynthesisTest, ZeroDenominatorGivesZeroAndStillUpdates) {
-  // One stage with r·λ = 1 on a zero state: G(0) = 0 and G(1) = 1, so den = 0.
+  // One stage with r·λ = 1 on a zero state: the response sum T1 = 1, so 1 − T1 = 0.
   engine.synthLambda = -0.5f;
   engine.fcoefHistory[0][5] = -2.0f;
   engine.flpState = 0.25f;
