@@ -1,9 +1,9 @@
 // Formant correction as one unit for the driver: the input's envelope removed
 // before the pitch shift and put back after it. How the work is scheduled
 // inside is the unit's own business: the analysis runs as a pipeline a few
-// samples ahead of the driver (formant_pipeline.h), the synthesis overlaps its
-// update pass with the next evaluation passes, and the guards follow it
-// (synthesis_guards.cpp).
+// samples ahead of the driver (formant_pipeline.h), the synthesis runs the
+// next sample's passes as soon as a sample's v is known (formant_carry.h),
+// and the guards follow it (synthesis_guards.cpp).
 #pragma once
 
 #include <cstdint>

@@ -6,29 +6,32 @@
 // whose coefficient "Formant warp" can move. Every all-pass section has a
 // direct path, so the inverse cannot be taken stage by stage; but with the
 // state fixed the lattice is affine in its input, G(v) = −v + 2·Σ r_k·c_k(v).
-// Two evaluation passes, G(0) and G(1), fix that map; the input v whose
-// residual is the shifted sample follows from one division, and an update pass
-// advances the state with it. A leaky integrator undoes the analysis' first
+// A zero-input pass on the state and a response pass on the coefficients fix
+// that map; the input v whose residual is the shifted sample follows from one
+// multiplication by a reciprocal, and the state advances with it by one
+// multiply-add per value. A leaky integrator undoes the analysis' first
 // difference, and a fade protects the moments after the correction is
 // switched on.
 //
-// Every formula is evaluated in double and rounded to single where it is
-// stored, bit-exactly. The update pass with a sample's v is left pending and
-// runs at the next call, stage by stage beside that call's evaluation passes
-// (formant_carry.h explains).
+// The lattice runs in double, and the next sample's passes run as soon as a
+// sample's v is known (formant_carry.h gives the exact order of operations).
+// The de-emphasis output is rounded to single, as every stored sample is.
 //
 // The guards that keep the result to the dry input's level and low end, and
 // restart a synthesis that runs away, follow this stage (synthesis_guards.cpp).
 //
 // Non-finite values: a shifted sample or a state that overflows would stay in
 // the lattice and the integrator for good. A non-finite v or integrator output
-// is caught here, a non-finite all-pass output by the update pass; either
-// clears the synthesis state back to its setup value, and a sample caught here
-// comes out as 0.
+// is caught here and clears the synthesis state back to its setup value, and
+// the sample comes out as 0; a non-finite state shows in the next zero-input
+// sum, which is checked before it is used: the state is cleared and the
+// passes run again on it.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
+#include "fft/float_lanes.h"
 #include "formant_carry.h"
 #include "single_math.h"
 #include "stages.h"
@@ -39,30 +42,27 @@ TONEQUIVER_ENGINE_CODE_BEGIN
 // Audio thread: rare path.
 void clearSynthesisState(CorrectionEngine& engine) {
   for (uint32_t k = 0; k < engine.formantOrder; ++k) {
-    engine.frbState[k] = 0.0f;
-    engine.frcState[k] = 0.0f;
-    engine.ftvec[k] = 0.0f;
+    engine.frbState[k] = 0.0;
+    engine.frcState[k] = 0.0;
   }
   engine.flpState = 0.0f;
-  engine.synthesisUpdatePending = false;
-  engine.nextPassesReady = false;
-}
-
-// Audio thread, instance lock held.
-void settleFormantSynthesis(CorrectionEngine& engine) {
-  if (!engine.synthesisUpdatePending) return;
-  engine.synthesisUpdatePending = false;
-  UpdatePass pass(engine.pendingV);
-  const double lambda = static_cast<double>(engine.pendingLambda);
-  for (uint32_t k = 0; k < engine.formantOrder; ++k) {
-    pass.stage(lambda, engine.frbState[k].lanes, engine.frcState[k].lanes,
-               engine.pendingCoefficients[k].lanes);
-  }
-  if (!std::isfinite(pass.lastAllPassOut)) clearSynthesisState(engine);
+  engine.synthesisPassesReady = false;
 }
 
 // Audio thread, instance lock held: block start.
 void prepareFormantSynthesis(CorrectionEngine& engine) {
+  // The coefficient follows "Formant warp" and warpLambda alone, so it is
+  // taken again only when one of them has changed: a host that sends blocks
+  // of a few samples would otherwise pay a power per block.
+  const bool same = engine.synthLambdaTaken &&
+                    std::bit_cast<uint32_t>(engine.paramFormantWarp) ==
+                        std::bit_cast<uint32_t>(engine.synthLambdaWarp) &&
+                    std::bit_cast<uint32_t>(engine.warpLambda) ==
+                        std::bit_cast<uint32_t>(engine.synthLambdaAnalysis);
+  if (same) return;
+  engine.synthLambdaTaken = true;
+  engine.synthLambdaWarp = engine.paramFormantWarp;
+  engine.synthLambdaAnalysis = engine.warpLambda;
   // The exponent is rounded to single and the power taken in single.
   const float p =
       powSingle(2.0f, static_cast<float>(static_cast<double>(engine.paramFormantWarp) / 2.0));
@@ -74,63 +74,98 @@ void prepareFormantSynthesis(CorrectionEngine& engine) {
 
 namespace {
 
-// The evaluation passes G(0) and G(1) on the current state of `order` stages,
-// with a pending update pass run beside them, stage by stage: stage k of the
-// passes needs only stage k of the updated state, so the two chains overlap.
-// Returns g1 and g0 in the lanes of a pair; ftvec holds G(1)'s terms, and
-// pendingCoefficients the column at delayedIndex, for the update pass that
-// follows.
-// kFixedOrder is the order when it is known at compile time (0: it is not).
-template <uint32_t kFixedOrder>
-FloatPair evaluateFormantLattice(CorrectionEngine& engine, uint32_t delayedIndex, uint32_t order) {
-  const double lambda = static_cast<double>(engine.synthLambda);
-  const FloatArray* const history = engine.fcoefHistory.get();
-  SingleInPair* const allPassIn = engine.frbState.get();
-  SingleInPair* const allPassOut = engine.frcState.get();
-  SingleInPair* const coefficients = engine.pendingCoefficients.get();
-  float* const termsAtOne = engine.ftvec.get();
-  FloatPair terms[kMaxFormantStages];
-  EvaluationPasses passes;
-  const auto evaluationStage = [&](uint32_t k, Double2 in, Double2 out) {
-    const FloatPair r = inEveryLane(history[k][delayedIndex]);
-    const Double2 rw = widePair(r);
-    coefficients[k].lanes = rw;
-    terms[k] = passes.stage(lambda, in, out, r, rw);
-    termsAtOne[k] = terms[k][kLaneAtOne];
-  };
-  bool evaluated = false;
-  if (engine.synthesisUpdatePending) {
-    engine.synthesisUpdatePending = false;
-    UpdatePass update(engine.pendingV);
-    const double updateLambda = static_cast<double>(engine.pendingLambda);
-    forEachStage<kFixedOrder>(order, [&](uint32_t k) {
-      // The updated state goes straight on to the passes, not through memory;
-      // the pass reads this stage's coefficient before the passes replace it.
-      const UpdatePass::State updated = update.stage(updateLambda, allPassIn[k].lanes,
-                                                     allPassOut[k].lanes, coefficients[k].lanes);
-      evaluationStage(k, updated.allPassIn, updated.allPassOut);
-    });
-    // Rare path: a non-finite state is cleared, and the passes run again on it.
-    evaluated = std::isfinite(update.lastAllPassOut);
-    if (!evaluated) clearSynthesisState(engine);
+// The running values of both passes from one stage to the next
+// (formant_carry.h): 0 the zero-input pass, 1 the response pass.
+struct PassValues {
+  double b0 = 0.0, e0 = 0.0, sum0 = 0.0;
+  double b1 = 1.0, e1 = 1.0, sum1 = 0.0;
+};
+
+// One stage of both passes, kFirst for stage 0, where the zero-input pass
+// enters with b = e = 0; when kUpdate, the stage's state is first advanced
+// with v from the passes run before.
+template <bool kFirst, bool kUpdate>
+TONEQUIVER_LANES_INLINE void passStage(PassValues& p, double lambda, double r, double v,
+                                       double& allPassIn, double& allPassOut,
+                                       SynthesisStage& stage) {
+  if constexpr (kUpdate) {
+    allPassIn = stage.zeroIn + v * stage.responseIn;
+    allPassOut = stage.zeroOut + v * stage.responseOut;
   }
-  if (!evaluated) {
-    passes = EvaluationPasses();
-    forEachStage<kFixedOrder>(
-        order, [&](uint32_t k) { evaluationStage(k, allPassIn[k].lanes, allPassOut[k].lanes); });
+  const double q = allPassIn - lambda * allPassOut;
+  const double c1 = lambda * p.b1;
+  const double t1 = r * c1;
+  stage.responseIn = p.b1;
+  stage.responseOut = c1;
+  p.b1 = c1 - r * p.e1;
+  p.e1 = p.e1 - t1;
+  if constexpr (kFirst) {
+    const double t0 = r * q;
+    stage.zeroIn = 0.0;
+    stage.zeroOut = q;
+    p.b0 = q;
+    p.e0 = -t0;
+    p.sum0 = t0;
+    p.sum1 = t1;
+  } else {
+    const double c0 = lambda * p.b0 + q;
+    const double t0 = r * c0;
+    stage.zeroIn = p.b0;
+    stage.zeroOut = c0;
+    p.b0 = c0 - r * p.e0;
+    p.e0 = p.e0 - t0;
+    p.sum0 = p.sum0 + t0;
+    p.sum1 = p.sum1 + t1;
   }
-  return passes.results<kFixedOrder>(order, terms);
 }
 
-// The evaluation passes for the sample at delayedIndex, with any pending
-// update pass. Setup always gives the order the lattice is written out for.
-FloatPair evaluatePasses(CorrectionEngine& engine, uint32_t delayedIndex) {
+// Zero-input and response passes over the stages (formant_carry.h), for the
+// coefficient column at delayedIndex on the current state; when kUpdate,
+// each stage's state is first advanced with v from the passes run before.
+// kFixedOrder is the order when it is known at compile time (0: it is not).
+template <uint32_t kFixedOrder, bool kUpdate>
+void runPasses(CorrectionEngine& engine, uint32_t delayedIndex, uint32_t order, double v) {
+  const double lambda = static_cast<double>(engine.synthLambda);
+  const FloatArray* const history = engine.fcoefHistory.get();
+  double* const allPassIn = engine.frbState.get();
+  double* const allPassOut = engine.frcState.get();
+  SynthesisStage* const stages = engine.synthesisStages.get();
+  PassValues p;
+  forEachStage<kFixedOrder>(
+      order, [&](uint32_t k) __attribute__((always_inline)) {
+        const double r = static_cast<double>(history[k][delayedIndex]);
+        if (k == 0) {
+          passStage<true, kUpdate>(p, lambda, r, v, allPassIn[k], allPassOut[k], stages[k]);
+        } else {
+          passStage<false, kUpdate>(p, lambda, r, v, allPassIn[k], allPassOut[k], stages[k]);
+        }
+      });
+  const double denominator = 1.0 - p.sum1;
+  engine.synthesisZeroInput = p.sum0;
+  engine.synthesisSingular = denominator == 0.0;
+  engine.synthesisReciprocal = 1.0 / denominator;
+}
+
+// The passes for the sample at delayedIndex, with the update by v first when
+// `update`. Setup always gives the order the lattice is written out for.
+template <bool kUpdate>
+void passes(CorrectionEngine& engine, uint32_t delayedIndex, double v) {
   if (engine.formantOrder == kPipelinedFormantOrder) {
-    return evaluateFormantLattice<kPipelinedFormantOrder>(engine, delayedIndex,
-                                                          kPipelinedFormantOrder);
+    runPasses<kPipelinedFormantOrder, kUpdate>(engine, delayedIndex, kPipelinedFormantOrder, v);
+  } else {
+    runPasses<0, kUpdate>(engine, delayedIndex, std::min(engine.formantOrder, kMaxFormantStages),
+                          v);
   }
-  return evaluateFormantLattice<0>(engine, delayedIndex,
-                                   std::min(engine.formantOrder, kMaxFormantStages));
+}
+
+// Audio thread: the state advanced with v through the passes run for it.
+void updateState(CorrectionEngine& engine, double v) {
+  const uint32_t order = std::min(engine.formantOrder, kMaxFormantStages);
+  for (uint32_t k = 0; k < order; ++k) {
+    const SynthesisStage& stage = engine.synthesisStages[k];
+    engine.frbState[k] = stage.zeroIn + v * stage.responseIn;
+    engine.frcState[k] = stage.zeroOut + v * stage.responseOut;
+  }
 }
 
 // The synthesis of one sample, with its passes if they were run ahead; when
@@ -139,44 +174,35 @@ FloatPair evaluatePasses(CorrectionEngine& engine, uint32_t delayedIndex) {
 // within a block, for the sample the driver synthesises next.
 float synthesise(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
                  bool evaluateNext) {
-  FloatPair g;
-  if (engine.nextPassesReady) {
-    g = engine.nextPasses;
-    engine.nextPassesReady = false;
-  } else {
-    g = evaluatePasses(engine, delayedIndex);
+  if (!engine.synthesisPassesReady) passes<false>(engine, delayedIndex, 0.0);
+  engine.synthesisPassesReady = false;
+  if (!std::isfinite(engine.synthesisZeroInput)) {
+    // Rare path: a state that stopped being finite is cleared, and the
+    // passes run again on it.
+    clearSynthesisState(engine);
+    passes<false>(engine, delayedIndex, 0.0);
   }
-  // Both results widened at once.
-  const Double2 gw = widePair(g);
-  const double g1 = gw[kLaneAtOne];
-  const double g0 = gw[kLaneAtZero];
-
-  const float s2 = static_cast<float>(2.0 * static_cast<double>(shiftedSample));
-  const float den = static_cast<float>((1.0 - g1) + g0);
-  float v = 0.0f;
-  if (den != 0.0f) {
-    v = static_cast<float>((static_cast<double>(s2) + g0) / static_cast<double>(den));
-  }
+  const double v = engine.synthesisSingular
+                       ? 0.0
+                       : (static_cast<double>(shiftedSample) + engine.synthesisZeroInput) *
+                             engine.synthesisReciprocal;
 
   // De-emphasis: the leaky integrator that undoes the analysis' first difference.
-  float y = static_cast<float>(static_cast<double>(v) + static_cast<double>(engine.flpAlpha) *
-                                                            static_cast<double>(engine.flpState));
+  float y = static_cast<float>(v + static_cast<double>(engine.flpAlpha) *
+                                       static_cast<double>(engine.flpState));
   if (std::isfinite(y)) {
-    // The update pass with v runs with the next evaluation passes
-    // (formant_carry.h).
-    engine.synthesisUpdatePending = true;
-    engine.pendingV = v;
-    engine.pendingLambda = engine.synthLambda;
     engine.synthesisV = v;
+    if (evaluateNext) {
+      passes<true>(engine, (delayedIndex + 1) & (engine.bufSize - 1), v);
+      engine.synthesisPassesReady = true;
+    } else {
+      updateState(engine, v);
+    }
   } else {
     // v or the integrator is not finite: nothing of it may stay.
     clearSynthesisState(engine);
-    engine.synthesisV = 0.0f;
+    engine.synthesisV = 0.0;
     y = 0.0f;
-  }
-  if (evaluateNext) {
-    engine.nextPasses = evaluatePasses(engine, (delayedIndex + 1) & (engine.bufSize - 1));
-    engine.nextPassesReady = true;
   }
   engine.flpState = y;
 
@@ -204,7 +230,8 @@ float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t
 // correction is on.
 float synthesiseFormantsAhead(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
                               bool nextInBlock) {
-  // A damped synthesis scales its state and v between v and the update pass.
+  // The guards scale a damped synthesis' state after its update, before the
+  // next sample's passes may read it.
   const bool evaluateNext = nextInBlock && engine.synthesisDampedSamples == 0;
   return synthesise(engine, shiftedSample, delayedIndex, evaluateNext);
 }

@@ -40,9 +40,9 @@ void shiftPitch(CorrectionEngine& engine);
 // with the coefficients stored at delayedIndex (formant_synthesis.cpp).
 float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex);
 // The same for the block driver: when the next sample is in the same block,
-// its evaluation passes run as soon as this sample's v is known, so that the
-// synthesis' chain of roundings goes on while the driver does the rest of
-// the sample (formant_synthesis.cpp).
+// its passes run as soon as this sample's v is known, so that the synthesis'
+// serial chain goes on while the driver does the rest of the sample
+// (formant_synthesis.cpp).
 float synthesiseFormantsAhead(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
                               bool nextInBlock);
 // Per sample, right after synthesiseFormants: the guards that keep the

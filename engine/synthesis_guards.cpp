@@ -222,18 +222,17 @@ float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float dr
   // Runaway: the reconstructed pre-emphasised sample against the input's first
   // difference; both leave out the integrator, whose low-frequency gain makes
   // a lowered voice legitimately louder than the input.
-  const double v = static_cast<double>(e.synthesisV);
+  const double v = e.synthesisV;
   e.synthesisPower =
       v * v * e.synthesisPowerAlphaComplement + e.synthesisPower * e.synthesisPowerAlpha;
   if (e.synthesisDampedSamples > 0) {
-    // The update pass is linear in the state and v together: scaling both
-    // before it scales the state after it, so the pass stays pending for the
-    // next call (no passes run ahead while the synthesis is damped).
+    // The state after this sample's update; no passes run ahead while the
+    // synthesis is damped, so the next call's passes read the scaled state.
+    const double factor = static_cast<double>(kDampedStateFactor);
     for (uint32_t k = 0; k < e.formantOrder; ++k) {
-      e.frbState[k] = e.frbState[k] * kDampedStateFactor;
-      e.frcState[k] = e.frcState[k] * kDampedStateFactor;
+      e.frbState[k] *= factor;
+      e.frcState[k] *= factor;
     }
-    e.pendingV *= kDampedStateFactor;
     --e.synthesisDampedSamples;
   }
   followDifferencePeak(e);

@@ -4,7 +4,7 @@
 #   scripts/install-deps.sh            build and test packages
 #   scripts/install-deps.sh --windows  also the Windows cross-build and Wine packages
 #   scripts/install-deps.sh --peer     also what bench/compare-peer.sh runs: a peer corrector
-#                                      (x42-plugins), its file runner, sox and hyperfine
+#                                      (x42-plugins), its file runner and sox
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
@@ -17,7 +17,7 @@ if [[ "${1:-}" == "--windows" ]]; then
   packages+=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 binutils-mingw-w64-x86-64)
 fi
 if [[ "${1:-}" == "--peer" ]]; then
-  packages+=(x42-plugins lv2file sox hyperfine)
+  packages+=(x42-plugins lv2file sox)
 fi
 
 missing=()
