@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Phrase phrase;
-  phrase.input = bench::sung(kRate, seconds + 1.0);
+  phrase.input = testutil::sungLike(kRate, seconds + 1.0);
   phrase.left.assign(phrase.samples(), 0.0);
   phrase.right.assign(phrase.samples(), 0.0);
   // The first second brings the engine to its running state; the rest is measured.
