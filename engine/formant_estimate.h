@@ -38,7 +38,7 @@ namespace tonequiver {
 // lag window scaled with the pitch would, and the coefficients, smoothed over
 // 200 ms, average out what the shorter window follows within each period. With
 // it the margin above 500 Hz is 1.15 where it was 1.35 (median "kept" of
-// upward shifts of voices above 250 Hz 60 … 75 % → 85 %, with no runaway).
+// upward shifts of voices above 250 Hz 60 … 75 % → 83 … 86 %, no runaway).
 // A voice the margin applies to still comes out quieter under a moved pitch:
 // its envelope's peaks sit on the harmonics it was fitted to, and moved
 // harmonics fall beside them (2 … 4 dB, steadily, over held notes). The level
