@@ -131,6 +131,16 @@ struct CorrectionEngine {
   // the same way.
   double formantRegulariser = 0.0;
   double formantRegulariserNext = 0.0;
+  // The smoothing factor of the estimate's power and cross terms, and 1 minus
+  // it rounded to single, following the voice's pitch in the same way: both
+  // hold single-precision values.
+  double formantPowerAlpha = 0.0;
+  double formantPowerAlphaComplement = 0.0;
+  double formantPowerAlphaNext = 0.0;
+  double formantPowerAlphaComplementNext = 0.0;
+  // The most the level guard may raise the corrected voice, set at each hop
+  // for the voice the margin applies to (formant_estimate.h).
+  double levelGainCeiling = 1.2589254117941673;  // +2 dB
   float warpLambda = 0.0f;
   FloatArray fkCross;
   FloatArray fbState;
@@ -220,7 +230,6 @@ struct CorrectionEngine {
   int32_t scaleSize = 12;
   int32_t rotateSteps = 0;
   float smoothWidth = 0.0f;
-  float formantAlphaComplement = 0.0f;      // 1 - formantAlpha, rounded to single
   float formantCoefAlphaComplement = 0.0f;  // 1 - formantCoefAlpha, rounded to single
   float synthLambda = 0.0f;
   // What synthLambda was last taken from ("Formant warp" and warpLambda).

@@ -57,17 +57,22 @@ void clearAnalysisState(CorrectionEngine& engine, uint32_t writeIndex) {
 
 // Audio thread, instance lock held: block start.
 void prepareFormantAnalysis(CorrectionEngine& engine) {
-  engine.formantAlphaComplement =
-      static_cast<float>(1.0 - static_cast<double>(engine.formantAlpha));
   engine.formantCoefAlphaComplement =
       static_cast<float>(1.0 - static_cast<double>(engine.formantCoefAlpha));
 }
 
 namespace {
 
+// The pitch the hop just analysed detected, in hertz; 0 when it is unvoiced
+// (noise, breath, a consonant: no harmonics to avoid).
+double voicedPitch(const CorrectionEngine& engine) {
+  if (!(engine.confidence >= engine.voicedThreshold)) return 0.0;
+  return static_cast<double>(engine.refA) * std::exp2(static_cast<double>(engine.inPitch) / 12.0);
+}
+
 // The margin for the hop just analysed (formant_estimate.h): that of the
-// detected pitch when the hop is voiced; an unvoiced hop (noise, breath, a
-// consonant) has no harmonics to avoid and keeps the plain estimate.
+// detected pitch when the hop is voiced; an unvoiced hop keeps the plain
+// estimate.
 double marginForPitch(const CorrectionEngine& engine) {
   if (!(engine.confidence >= engine.voicedThreshold)) return kUnvoicedMargin;
   const double octaves = std::log2(static_cast<double>(engine.refA) / kLowMarginPitch) +
@@ -76,6 +81,23 @@ double marginForPitch(const CorrectionEngine& engine) {
   if (!(t > 0.0)) return kLowMargin;
   if (t >= 1.0) return kHighMargin;
   return kLowMargin + (kHighMargin - kLowMargin) * t;
+}
+
+// The power and cross terms' smoothing for the hop just analysed
+// (formant_estimate.h): they forget to -60 dB over kPowerWindowPeriods of the
+// detected pitch, or over the setup's 12.5 ms when that is shorter (a lower
+// voice, an unvoiced hop).
+float powerAlphaForPitch(const CorrectionEngine& engine, double pitch) {
+  const double perSecond = pitch / kPowerWindowPeriods;
+  if (!(perSecond > kPowerForgetPerSecond)) return engine.formantAlpha;
+  const float exponent = static_cast<float>(perSecond / static_cast<double>(engine.engineRate));
+  return static_cast<float>(std::pow(static_cast<double>(0.001f), static_cast<double>(exponent)));
+}
+
+void setPowerAlphaNext(CorrectionEngine& engine, float alpha) {
+  engine.formantPowerAlphaNext = static_cast<double>(alpha);
+  engine.formantPowerAlphaComplementNext =
+      static_cast<double>(static_cast<float>(1.0 - static_cast<double>(alpha)));
 }
 
 // The regulariser for the hop just heard (formant_estimate.h): a share of the
@@ -93,6 +115,10 @@ void setupFormantMargin(CorrectionEngine& engine) {
   engine.formantMarginNext = kUnvoicedMargin;
   engine.formantRegulariser = kRegulariserFloor;
   engine.formantRegulariserNext = kRegulariserFloor;
+  engine.levelGainCeiling = kLevelGainCeiling;
+  setPowerAlphaNext(engine, engine.formantAlpha);
+  engine.formantPowerAlpha = engine.formantPowerAlphaNext;
+  engine.formantPowerAlphaComplement = engine.formantPowerAlphaComplementNext;
 }
 
 // Audio thread, instance lock held: per hop. The samples after this hop keep
@@ -101,15 +127,21 @@ void setupFormantMargin(CorrectionEngine& engine) {
 // precedes it has run.
 void updateFormantMargin(CorrectionEngine& engine) {
   engine.formantMargin = engine.formantMarginNext;
-  engine.formantMarginNext = marginForPitch(engine);
   engine.formantRegulariser = engine.formantRegulariserNext;
+  engine.formantPowerAlpha = engine.formantPowerAlphaNext;
+  engine.formantPowerAlphaComplement = engine.formantPowerAlphaComplementNext;
+  engine.formantMarginNext = marginForPitch(engine);
+  // The voice the margin now applies to loses level under a moved pitch.
+  engine.levelGainCeiling =
+      engine.formantMargin > kLowMargin ? kHighVoiceLevelGainCeiling : kLevelGainCeiling;
   engine.formantRegulariserNext = regulariserForLevel(engine);
+  setPowerAlphaNext(engine, powerAlphaForPitch(engine, voicedPitch(engine)));
 }
 
 // Audio thread, instance lock held: once per sample while formant correction is on.
 float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIndex) {
-  const double alpha = static_cast<double>(engine.formantAlpha);
-  const double alphaComplement = static_cast<double>(engine.formantAlphaComplement);
+  const double alpha = engine.formantPowerAlpha;
+  const double alphaComplement = engine.formantPowerAlphaComplement;
   const double coefAlpha = static_cast<double>(engine.formantCoefAlpha);
   const double coefAlphaComplement = static_cast<double>(engine.formantCoefAlphaComplement);
   const double margin = engine.formantMargin;

@@ -46,13 +46,13 @@ using Coefficients = FormantPipelineConstants;
 template <typename L>
 TONEQUIVER_LANES_INLINE L stage(L& power, L& cross, L& smoothCoef, L& allPassIn, L& allPassOut,
                                 L& e, L& b, L& sum, const L& margin, const L& regulariser,
-                                const Coefficients& k) {
-  const L oldPower = power * k.alpha;
-  const L oldCross = cross * k.alpha;
+                                const L& alpha, const L& alphaComplement, const Coefficients& k) {
+  const L oldPower = power * alpha;
+  const L oldCross = cross * alpha;
   const L oldCoef = smoothCoef * k.coefAlpha;
   // e·e·ᾱ = (e·ᾱ)·e with one rounding either way: a product of two floats is
   // exact in double.
-  const L eScaled = e * k.alphaComplement;
+  const L eScaled = e * alphaComplement;
   const L p = roundedToSingle(eScaled * e + oldPower);
   const L denominator = p * margin + regulariser;
   const L c = roundedToSingle((b - allPassOut) * k.lambda + allPassIn);
@@ -107,6 +107,16 @@ struct Completed {
   double powerSum;
 };
 
+// What enters lane 0 at step s: sample s's first difference and the
+// estimate's margin, regulariser and power smoothing for it.
+struct Entering {
+  double difference = 0.0;
+  double margin = 0.0;
+  double regulariser = 0.0;
+  double alpha = 0.0;
+  double alphaComplement = 0.0;
+};
+
 // All stages at once, when every lane holds a sample analysed from the current
 // state: the sample entering lane 0 comes in registers, and each vector of
 // outputs is stored one lane up, into the lanes the next step reads them from
@@ -115,25 +125,28 @@ struct Completed {
 // lanes already read. Lane 0 keeps what it held: the next step that reads it
 // takes its sample in its place.
 TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficients& k,
-                                           double difference, double margin, double regulariser,
-                                           float* coefficients) {
+                                           const Entering& in, float* coefficients) {
   Completed completed{};
   for (uint32_t v = kVectors; v-- > 0;) {
     Lanes e = load(p.forward, v), b = load(p.backward, v), sum = load(p.powerSum, v);
     Lanes margins = load(p.margin, v);
     Lanes regularisers = load(p.regulariser, v);
+    Lanes alphas = load(p.alpha, v);
+    Lanes alphaComplements = load(p.alphaComplement, v);
     if (v == 0) {
-      e[0] = difference;
-      b[0] = difference;
+      e[0] = in.difference;
+      b[0] = in.difference;
       sum[0] = 0.0;
-      margins[0] = margin;
-      regularisers[0] = regulariser;
+      margins[0] = in.margin;
+      regularisers[0] = in.regulariser;
+      alphas[0] = in.alpha;
+      alphaComplements[0] = in.alphaComplement;
     }
     Lanes power = load(p.power, v), cross = load(p.cross, v);
     Lanes smoothCoef = load(p.smoothCoef, v);
     Lanes allPassIn = load(p.allPassIn, v), allPassOut = load(p.allPassOut, v);
-    const Lanes r =
-        stage(power, cross, smoothCoef, allPassIn, allPassOut, e, b, sum, margins, regularisers, k);
+    const Lanes r = stage(power, cross, smoothCoef, allPassIn, allPassOut, e, b, sum, margins,
+                          regularisers, alphas, alphaComplements, k);
     store(p.power, v, power);
     store(p.cross, v, cross);
     store(p.smoothCoef, v, smoothCoef);
@@ -149,17 +162,11 @@ TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficient
     storeOneLaneUp(p.powerSum, v, sum);
     storeOneLaneUp(p.margin, v, margins);
     storeOneLaneUp(p.regulariser, v, regularisers);
+    storeOneLaneUp(p.alpha, v, alphas);
+    storeOneLaneUp(p.alphaComplement, v, alphaComplements);
   }
   return completed;
 }
-
-// What enters lane 0 at step s: sample s's first difference, margin and
-// regulariser.
-struct Entering {
-  double difference = 0.0;
-  double margin = 0.0;
-  double regulariser = 0.0;
-};
 
 TONEQUIVER_LANES_INLINE Entering enter(const CorrectionEngine& engine, FormantPipeline& p,
                                        uint32_t s) {
@@ -167,9 +174,12 @@ TONEQUIVER_LANES_INLINE Entering enter(const CorrectionEngine& engine, FormantPi
   // The difference of two floats rounded to double and then to single is
   // their single-precision difference.
   const float x = engineSample(p.input[s]);
-  const Entering entering = {static_cast<double>(x - p.previousInput),
-                             hopBefore ? engine.formantMarginNext : engine.formantMargin,
-                             hopBefore ? engine.formantRegulariserNext : engine.formantRegulariser};
+  const Entering entering = {
+      static_cast<double>(x - p.previousInput),
+      hopBefore ? engine.formantMarginNext : engine.formantMargin,
+      hopBefore ? engine.formantRegulariserNext : engine.formantRegulariser,
+      hopBefore ? engine.formantPowerAlphaNext : engine.formantPowerAlpha,
+      hopBefore ? engine.formantPowerAlphaComplementNext : engine.formantPowerAlphaComplement};
   p.previousInput = x;
   return entering;
 }
@@ -191,15 +201,18 @@ __attribute__((noinline)) Completed partialStep(const CorrectionEngine& engine, 
   if (entering) {
     p.margin[0] = in.margin;
     p.regulariser[0] = in.regulariser;
+    p.alpha[0] = in.alpha;
+    p.alphaComplement[0] = in.alphaComplement;
     p.forward[0] = in.difference;
     p.backward[0] = in.difference;
     p.powerSum[0] = 0.0;
   }
   for (uint32_t lane = 0; lane <= kLastStage; ++lane) {
     if (s < lane || s - lane < p.first || s - lane >= p.end) continue;
-    const double r = stage(p.power[lane], p.cross[lane], p.smoothCoef[lane], p.allPassIn[lane],
-                           p.allPassOut[lane], p.forward[lane], p.backward[lane], p.powerSum[lane],
-                           p.margin[lane], p.regulariser[lane], k);
+    const double r =
+        stage(p.power[lane], p.cross[lane], p.smoothCoef[lane], p.allPassIn[lane],
+              p.allPassOut[lane], p.forward[lane], p.backward[lane], p.powerSum[lane],
+              p.margin[lane], p.regulariser[lane], p.alpha[lane], p.alphaComplement[lane], k);
     coefficients[lane] = static_cast<float>(r);
   }
   const Completed completed = {p.forward[kLastStage], p.powerSum[kLastStage]};
@@ -208,6 +221,8 @@ __attribute__((noinline)) Completed partialStep(const CorrectionEngine& engine, 
   shiftUp(p.powerSum);
   shiftUp(p.margin);
   shiftUp(p.regulariser);
+  shiftUp(p.alpha);
+  shiftUp(p.alphaComplement);
   return completed;
 }
 
@@ -255,8 +270,7 @@ float advancePipeline(const CorrectionEngine& engine, FormantPipeline& p, uint32
   Completed completed;
   if (isFullStep(p, s)) {
     const Entering in = enter(engine, p, s);
-    completed =
-        fullStep(p, k, in.difference, in.margin, in.regulariser, p.stepCoefficients[s % kRing]);
+    completed = fullStep(p, k, in, p.stepCoefficients[s % kRing]);
   } else {
     completed = partialStep(engine, p, k, s);
   }

@@ -16,10 +16,10 @@
 //   loses level, one that moves onto it gains. The level guard compares the
 //   corrected signal's power with that of the dry input it lines up with (both
 //   smoothed over 5 ms) and moves the gain toward their ratio, by 10 dB
-//   down or 2 dB up at most. Moved harmonics also turn their phases under
-//   the envelope, so at the same power a peak can stand higher than any the
-//   singer made: the guard keeps every peak within 1.25 times the input's
-//   recent peak.
+//   down or 2 dB up at most (6 dB for a voice above 250 Hz). Moved harmonics
+//   also turn their phases under the envelope, so at the same power a peak
+//   can stand higher than any the singer made: the guard keeps every peak
+//   within 1.25 times the input's recent peak.
 // - The coefficients follow the voice within each period, and on narrow
 //   formants that variation can pump a mode of the inverse lattice although
 //   every frozen lattice is stable. When the smoothed power of the
@@ -62,14 +62,13 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kLevelPowerSeconds = 0.005;
 constexpr double kLevelGainSeconds = 0.002;
 constexpr uint32_t kLevelTargetInterval = 16;
-// The most the level guard lowers the gain for power (10 dB) and raises it
-// (2 dB: more would also lift the onsets that the grains place a little later
-// than the dry voice). The runaway and peak bounds stand against the input's
-// recent peak, so a quiet syllable beside loud ones can rise well above its
-// own level without reaching them; a cut of 4 dB at most left such a rise at
-// +4.8 dB under hard tune, 10 dB holds it to +4.2 dB.
+// The most the level guard lowers the gain for power (10 dB); the most it
+// raises it follows the voice (levelGainCeiling, formant_estimate.h). The
+// runaway and peak bounds stand against the input's recent peak, so a quiet
+// syllable beside loud ones can rise well above its own level without
+// reaching them; a cut of 4 dB at most left such a rise at +4.8 dB under hard
+// tune, 10 dB holds it to +4.2 dB.
 constexpr double kLevelGainFloor = 0.31622776601683794;
-constexpr double kLevelGainCeiling = 1.2589254117941673;
 // The highest peak it lets through, against the input's recent peak (+1.9 dB).
 constexpr double kPeakCeiling = 1.25;
 
@@ -150,7 +149,7 @@ double levelGuard(CorrectionEngine& e, double y, double dry) {
     e.levelTarget = 1.0;
     if (e.levelWetPower > 0.0) {
       e.levelTarget = std::clamp(std::sqrt(e.levelDryPower / e.levelWetPower), kLevelGainFloor,
-                                 kLevelGainCeiling);
+                                 e.levelGainCeiling);
     }
   }
   const double g = e.levelGainAlpha;
