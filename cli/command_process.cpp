@@ -355,10 +355,9 @@ int runProcess(const Options& options) {
     std::vector<IntonationReport> reports;
     for (const auto& lane : lanes) {
       const PitchTracker& input = lane->inputMeter->finished();
-      reports.push_back(buildIntonationReport(input.description(),
-                                              referenceScaleFor(options, parameters),
-                                              input.hopSeconds(), input.measurements(),
-                                              &lane->outputMeter->finished().measurements()));
+      reports.push_back(buildIntonationReport(
+          input.description(), referenceScaleFor(options, parameters), input.hopSeconds(),
+          input.measurements(), &lane->outputMeter->finished().measurements()));
     }
     publishReports(options, reports);
   }
