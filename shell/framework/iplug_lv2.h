@@ -16,13 +16,14 @@ namespace iplug {
 struct PlugHost;  // what the LV2 entry point received from the host; opaque here
 
 // Port numbers: the parameters first, each at its parameter index, then the
-// audio input, the audio output and the latency report.
+// audio input, the audio output, the latency report and the MIDI input.
 struct Lv2PortLayout {
   uint32_t controls = 0;
   constexpr uint32_t audioInput() const { return controls; }
   constexpr uint32_t audioOutput() const { return controls + 1; }
   constexpr uint32_t latency() const { return controls + 2; }
-  constexpr uint32_t count() const { return controls + 3; }
+  constexpr uint32_t midiInput() const { return controls + 3; }
+  constexpr uint32_t count() const { return controls + 4; }
 };
 
 class IPlugLV2 : public IPlugBase {
@@ -51,11 +52,16 @@ class IPlugLV2 : public IPlugBase {
 
  private:
   void readControlPorts();
+  // The MIDI events of the run from `next` on that act within the piece of
+  // `frames` samples at `offset` (all that are left, for the run's last piece).
+  const void* passMidiEvents(const void* next, uint32_t offset, uint32_t frames, bool last);
 
   std::vector<const float*> controlPorts_;
   const float* audioInput_ = nullptr;
   float* audioOutput_ = nullptr;
   float* latencyOutput_ = nullptr;
+  const void* midiInput_ = nullptr;  // an LV2_Atom_Sequence
+  uint32_t midiEventType_ = 0;
   // Two of each, as processDoubleBlock sees the declared channels; the second
   // input stays silent and the second output goes nowhere.
   std::vector<double> inputScratch_[2];
