@@ -9,6 +9,7 @@
 #include "automation.h"
 #include "cli_error.h"
 #include "commands.h"
+#include "melody.h"
 #include "note_names.h"
 #include "output_file.h"
 #include "pitch_plot.h"
@@ -114,6 +115,7 @@ int runAnalyze(const Options& options) {
                                   ? std::vector<AutomationEvent>{}
                                   : readAutomation(options.automation, parameters),
                               rate);
+  MelodyCursor melody(melodyNotes(options, parameters, rate));
 
   HopTable table(!options.quiet, options.csv);
   PlotInput plot;
@@ -145,6 +147,7 @@ int runAnalyze(const Options& options) {
       parameters.set(e.index, e.position);
       analysis.setPosition(e.index, e.position);
     });
+    analysis.sendMidi(melody.block(position, static_cast<int64_t>(frames)));
     // The plug-in analyses its first input channel only.
     for (size_t i = 0; i < frames; ++i) mono[i] = interleaved[i * channels];
     analysis.process(mono.data(), static_cast<uint32_t>(frames));

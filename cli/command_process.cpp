@@ -83,25 +83,10 @@ class ChannelBuffers {
   std::vector<float*> singlePointers_;
 };
 
-// The parameter changes over time: the automation file and the melody, which
-// may not both drive the same parameter.
+// The parameter changes over time, from the automation file.
 std::vector<AutomationEvent> timedChanges(const Options& options, PluginParameters& parameters) {
-  std::vector<AutomationEvent> events = options.automation.empty()
-                                            ? std::vector<AutomationEvent>{}
-                                            : readAutomation(options.automation, parameters);
-  if (options.melody.empty()) return events;
-  if (!parameters.isTonequiver()) {
-    throw UsageError("--melody drives Tonequiver's \"Fixed pitch\"; this plug-in has none");
-  }
-  checkMelodyOwnsItsParameters(events, options.sets, parameters);
-  const std::vector<AutomationEvent> melody = melodyAutomation(
-      {options.melody, options.melodyTrack, options.melodyChannel, options.melodyTranspose},
-      parameters);
-  std::vector<AutomationEvent> merged;
-  std::merge(
-      events.begin(), events.end(), melody.begin(), melody.end(), std::back_inserter(merged),
-      [](const AutomationEvent& a, const AutomationEvent& b) { return a.seconds < b.seconds; });
-  return merged;
+  return options.automation.empty() ? std::vector<AutomationEvent>{}
+                                    : readAutomation(options.automation, parameters);
 }
 
 // The output as the independent tracker hears it: the plug-in's reported
@@ -154,6 +139,7 @@ int runProcess(const Options& options) {
   PluginParameters& parameters = *session.parameters;
 
   AutomationCursor automation(timedChanges(options, parameters), rate);
+  MelodyCursor melody(melodyNotes(options, parameters, rate));
 
   PlotInput plot;
   std::unique_ptr<ProductAnalysis> analysis;
@@ -212,6 +198,11 @@ int runProcess(const Options& options) {
       parameters.set(e.index, e.position);
       if (analysis) analysis->setPosition(e.index, e.position);
     });
+    const auto& notes = melody.block(position, static_cast<int64_t>(frames));
+    if (!notes.empty()) {
+      plugin.sendMidi(notes);
+      if (analysis) analysis->sendMidi(notes);
+    }
 
     inputs.takeFrom(interleavedIn, static_cast<size_t>(fileChannels), frames);
     if (analysis && !tail) analysis->process(inputs.channel(0), static_cast<uint32_t>(frames));

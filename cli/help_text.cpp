@@ -77,13 +77,11 @@ Options:
                           (chromatic when none), the median and 90th-
                           percentile deviation and a table of held notes
       --json FILE.json    write the same report as JSON
-      --melody FILE.mid   follow the notes of a MIDI file: while a note
-                          sounds, "Fixed pitch" is set to it and "Pull to
-                          fixed pitch" to 1, between notes the pull is 0; of
-                          overlapping notes the latest sounds. Changes land
-                          at the block boundary at or before their time, up
-                          to one block early (11.6 ms with -b 512 at 44.1
-                          kHz; a smaller --block is finer). Notes beyond 36
+      --melody FILE.mid   follow the notes of a MIDI file, played to the
+                          plug-in as note events at their own samples: while
+                          a note sounds it is the target with full pull,
+                          between notes the settings hold; of overlapping
+                          notes the latest sounds. Notes beyond 36
                           semitones from A4 are an error
       --melody-track N    the track to follow, counted from 1 (default: the
                           first track with notes)
@@ -104,6 +102,9 @@ written.
 Options:
   -b, --block N           frames per block for automation (default 512)
   -a, --automate FILE.csv parameter changes over time (see process --help)
+      --melody FILE.mid   the target from a MIDI file's notes, with
+                          --melody-track, --melody-channel and
+                          --melody-transpose (see process --help)
       --plot FILE.png     draw the detected and target pitch on a piano roll,
                           with the input's pitch as measured by aubio
       --csv FILE.csv      write the report as CSV

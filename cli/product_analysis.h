@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio_file.h"
+#include "plugin_host.h"
 #include "plugin_parameters.h"
 #include "tonequiver.h"
 
@@ -42,6 +43,8 @@ class ProductAnalysis final : private ProcessObserver {
 
   // A host position for parameter `index`, as the loaded plug-in receives it.
   void setPosition(int index, float position);
+  // MIDI events for the next block, as the loaded plug-in receives them.
+  void sendMidi(const std::vector<vsthost::MidiMessage>& messages);
 
   // Setup only: allocates. From now on every sample's stages go to `writer`
   // as kStageCount channels.
