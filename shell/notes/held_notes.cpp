@@ -1,15 +1,11 @@
 #include "held_notes.h"
 
+#include "midi_messages.h"
+
 namespace tonequiver {
 
 namespace {
 
-constexpr uint8_t kNoteOff = 0x80;
-constexpr uint8_t kNoteOn = 0x90;
-constexpr uint8_t kController = 0xB0;
-constexpr uint8_t kPitchBend = 0xE0;
-constexpr uint8_t kAllSoundOff = 120;
-constexpr uint8_t kAllNotesOff = 123;
 constexpr double kBendRangeSemitones = 2.0;
 
 }  // namespace
@@ -17,8 +13,8 @@ constexpr double kBendRangeSemitones = 2.0;
 void HeldNotes::take(const uint8_t bytes[3]) {
   const uint32_t channel = bytes[0] & 0x0F;
   const auto note = static_cast<uint16_t>(channel * kKeys + (bytes[1] & 0x7F));
-  switch (bytes[0] & 0xF0) {
-    case kNoteOn:
+  switch (midi::kind(bytes[0])) {
+    case midi::kNoteOn:
       // A note-on of velocity 0 is a note-off.
       if ((bytes[2] & 0x7F) != 0) {
         press(note);
@@ -26,16 +22,16 @@ void HeldNotes::take(const uint8_t bytes[3]) {
         release(note);
       }
       break;
-    case kNoteOff:
+    case midi::kNoteOff:
       release(note);
       break;
-    case kPitchBend:
+    case midi::kPitchBend:
       bend_[channel] = static_cast<uint16_t>((bytes[2] & 0x7F) << 7 | (bytes[1] & 0x7F));
       break;
-    case kController:
+    case midi::kController:
       // All notes off and all sound off end every note of the voice, whatever
       // channel held it: the plug-in plays one voice from every channel.
-      if ((bytes[1] & 0x7F) == kAllNotesOff || (bytes[1] & 0x7F) == kAllSoundOff) count_ = 0;
+      if (midi::endsNotes(bytes[1])) count_ = 0;
       break;
     default:
       break;

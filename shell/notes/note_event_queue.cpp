@@ -1,27 +1,18 @@
 #include "note_event_queue.h"
 
+#include "midi_messages.h"
+
 namespace tonequiver {
-
-namespace {
-
-constexpr uint8_t kNoteOff = 0x80;
-constexpr uint8_t kNoteOn = 0x90;
-constexpr uint8_t kController = 0xB0;
-constexpr uint8_t kPitchBend = 0xE0;
-constexpr uint8_t kAllSoundOff = 120;
-constexpr uint8_t kAllNotesOff = 123;
-
-}  // namespace
 
 bool isNoteMessage(const uint8_t* bytes, uint32_t size) {
   if (bytes == nullptr || size < 3) return false;
-  switch (bytes[0] & 0xF0) {
-    case kNoteOff:
-    case kNoteOn:
-    case kPitchBend:
+  switch (midi::kind(bytes[0])) {
+    case midi::kNoteOff:
+    case midi::kNoteOn:
+    case midi::kPitchBend:
       return true;
-    case kController:
-      return (bytes[1] & 0x7F) == kAllNotesOff || (bytes[1] & 0x7F) == kAllSoundOff;
+    case midi::kController:
+      return midi::endsNotes(bytes[1]);
     default:
       return false;
   }
