@@ -32,6 +32,23 @@ TEST(Lv2Notes, PlayedMelodySoundsAsInTheVstPlugin) {
   }
 }
 
+// A reactivation starts the engine afresh, and no note held before sounds
+// again when a later one ends.
+TEST(Lv2Notes, ReactivationEndsTheNotes) {
+  const std::vector<float> input = testutil::sungTone(44100);
+  std::string error;
+  auto fresh = Lv2Plugin::load(testutil::kNoteRate, error);
+  ASSERT_NE(fresh, nullptr) << error;
+  const std::vector<testutil::TimedMidi> later = {{100, {0x90, 60, 100}}, {20001, {0x80, 60, 0}}};
+  const std::vector<float> expected = fresh->process(input, 512, later);
+  auto played = Lv2Plugin::load(testutil::kNoteRate, error);
+  ASSERT_NE(played, nullptr) << error;
+  played->process(input, 512, {{100, {0x90, 72, 100}}});
+  played->deactivate();
+  played->activate();
+  EXPECT_TRUE(played->process(input, 512, later) == expected);
+}
+
 TEST(Lv2Notes, HostWithoutTheUridMapIsRefused) {
   Lv2Module module;
   ASSERT_NE(module.descriptor(), nullptr) << module.error();
