@@ -326,9 +326,11 @@ void Episode::events() {
     }
     if (dice_.chance(0.05)) {
       // A MIDI record whose size stops short of its data bytes, and whose
-      // memory ends there too.
+      // memory ends before them too (in whole 8-byte units, as hosts align
+      // records).
       const auto byteSize = static_cast<int32_t>(dice_.below(19));
-      records.push_back(randomBuffer(dice_, static_cast<std::size_t>(byteSize) + 8));
+      const auto kept = static_cast<std::size_t>(byteSize + 7) / 8 * 8;
+      records.push_back(randomBuffer(dice_, kept + 8));
       auto* event = records.back()->as<vst2::VstEvent>();
       event->type = vst2::kVstMidiType;
       event->byteSize = byteSize;
