@@ -18,6 +18,26 @@
 namespace shelltest {
 namespace {
 
+// 150 blocks of 128 samples on a thread of its own, counting the blocks with a
+// sample that is not finite; `processing` turns false after the last.
+std::thread audioThread(vsthost::Plugin& plugin, std::atomic<bool>& processing,
+                        std::atomic<int>& nonFiniteBlocks) {
+  return std::thread([&] {
+    std::vector<float> in = voice(128), out0(128), out1(128);
+    float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {out0.data(), out1.data()};
+    for (int block = 0; block < 150; ++block) {
+      plugin.processReplacing(inputs, outputs, 128);
+      const auto finite = [](float s) { return std::isfinite(s); };
+      if (!std::all_of(out0.begin(), out0.end(), finite) ||
+          !std::all_of(out1.begin(), out1.end(), finite)) {
+        ++nonFiniteBlocks;
+      }
+    }
+    processing = false;
+  });
+}
+
 TEST(Concurrency, ParameterChangesDuringProcessing) {
   auto plugin = loadTonequiver();
   ASSERT_NE(plugin, nullptr);
@@ -27,20 +47,7 @@ TEST(Concurrency, ParameterChangesDuringProcessing) {
 
   std::atomic<bool> processing{true};
   std::atomic<int> nonFiniteBlocks{0};
-  std::thread audio([&] {
-    std::vector<float> in = voice(128), out0(128), out1(128);
-    float* inputs[2] = {in.data(), in.data()};
-    float* outputs[2] = {out0.data(), out1.data()};
-    for (int block = 0; block < 150; ++block) {
-      plugin->processReplacing(inputs, outputs, 128);
-      const auto finite = [](float s) { return std::isfinite(s); };
-      if (!std::all_of(out0.begin(), out0.end(), finite) ||
-          !std::all_of(out1.begin(), out1.end(), finite)) {
-        ++nonFiniteBlocks;
-      }
-    }
-    processing = false;
-  });
+  std::thread audio = audioThread(*plugin, processing, nonFiniteBlocks);
 
   std::array<float, 27> readBack{};
   int changes = 0;
@@ -70,17 +77,7 @@ TEST(Concurrency, NoteEventsDuringProcessing) {
 
   std::atomic<bool> processing{true};
   std::atomic<int> nonFiniteBlocks{0};
-  std::thread audio([&] {
-    std::vector<float> in = voice(128), out0(128), out1(128);
-    float* inputs[2] = {in.data(), in.data()};
-    float* outputs[2] = {out0.data(), out1.data()};
-    for (int block = 0; block < 150; ++block) {
-      plugin->processReplacing(inputs, outputs, 128);
-      const auto finite = [](float s) { return std::isfinite(s); };
-      if (!std::all_of(out0.begin(), out0.end(), finite)) ++nonFiniteBlocks;
-    }
-    processing = false;
-  });
+  std::thread audio = audioThread(*plugin, processing, nonFiniteBlocks);
   for (int lists = 0; processing || lists < 100; ++lists) {
     const auto key = static_cast<uint8_t>(48 + lists % 24);
     plugin->sendMidi({{lists % 128, {0x90, key, 100}},
