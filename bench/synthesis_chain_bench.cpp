@@ -30,7 +30,7 @@ struct SynthesisWorkload {
     engine.paramFormantWarp = warp;
     tonequiver::prepareFormantAnalysis(engine);
     tonequiver::prepareFormantSynthesis(engine);
-    const std::vector<double> input = bench::sung(kRate, 1.0);
+    const std::vector<double> input = testutil::sungLike(kRate, 1.0);
     residual.assign(engine.bufSize, 0.0f);
     for (size_t i = 0; i < input.size(); ++i) {
       const auto slot = static_cast<uint32_t>(i % engine.bufSize);

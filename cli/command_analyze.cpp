@@ -8,6 +8,7 @@
 #include "audio_file.h"
 #include "automation.h"
 #include "cli_error.h"
+#include "command_defaults.h"
 #include "commands.h"
 #include "melody.h"
 #include "note_names.h"
@@ -111,12 +112,21 @@ int runAnalyze(const Options& options) {
   if (!parameters.isTonequiver()) {
     throw UsageError("analyze runs Tonequiver's engine; " + session.path + " is another plug-in");
   }
-  AutomationCursor automation(options.automation.empty()
-                                  ? std::vector<AutomationEvent>{}
-                                  : readAutomation(options.automation, parameters),
-                              rate);
+  const std::vector<AutomationEvent> changes = options.automation.empty()
+                                                   ? std::vector<AutomationEvent>{}
+                                                   : readAutomation(options.automation, parameters);
+  AutomationCursor automation(changes, rate);
   MelodyCursor melody(melodyNotes(options, parameters, rate));
 
+  if (!options.quiet) {
+    std::fprintf(stderr, "%s\n", strengthLine(options, parameters, changes).c_str());
+    // The engine's view is of one voice; say which, rather than drop the
+    // others without a word.
+    if (reader.channels() > 1) {
+      std::fprintf(stderr, "analyze reads the first of the %d channels of %s\n", reader.channels(),
+                   inPath.c_str());
+    }
+  }
   HopTable table(!options.quiet, options.csv);
   PlotInput plot;
   const bool plotting = !options.plot.empty();
@@ -162,6 +172,7 @@ int runAnalyze(const Options& options) {
     plot.durationSeconds = static_cast<double>(position) / rate;
     plot.measured = inputMeter->measurements();
     plot.referenceA = parameters.value(parameters.find("Concert A ref"));
+    plot.view = {options.plotStart, options.plotEnd, options.plotWidth, options.plotHeight};
     writePitchPlot(options.plot, plot);
   }
   if (wantsReport(options)) {

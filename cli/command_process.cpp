@@ -6,12 +6,16 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "aubio_tracker.h"
 #include "audio_file.h"
 #include "automation.h"
+#include "batch_run.h"
 #include "cli_error.h"
+#include "command_defaults.h"
 #include "commands.h"
 #include "intonation_report.h"
 #include "melody.h"
@@ -40,25 +44,28 @@ class ChannelBuffers {
   float** singlePointers() { return singlePointers_.data(); }
   size_t count() const { return samples_.size(); }
 
-  // Plug-in input k takes file channel k; a mono file feeds the first two.
-  void takeFrom(const std::vector<double>& interleaved, size_t fileChannels, size_t frames) {
+  // Plug-in input k takes file channel first + k of the `channels` the
+  // plug-in carries; one channel feeds the first two inputs.
+  void takeFrom(const std::vector<double>& interleaved, size_t fileChannels, size_t first,
+                size_t channels, size_t frames) {
     for (size_t k = 0; k < samples_.size(); ++k) {
-      const size_t source = std::min(k, fileChannels - 1);
+      const size_t source = first + std::min(k, channels - 1);
       for (size_t i = 0; i < frames; ++i) {
         samples_[k][i] = k < 2 ? interleaved[i * fileChannels + source] : 0.0;
       }
     }
   }
 
-  // Frames [from, from + frames) of the first `channels` channels, interleaved;
-  // returns their peak magnitude.
-  double giveTo(std::vector<double>& interleaved, size_t channels, size_t from,
-                size_t frames) const {
+  // Frames [from, from + frames) of the first `channels` channels into file
+  // channels first … first + channels - 1 of `interleaved`; returns their
+  // peak magnitude.
+  double giveTo(std::vector<double>& interleaved, size_t fileChannels, size_t first,
+                size_t channels, size_t from, size_t frames) const {
     double peak = 0.0;
     for (size_t i = 0; i < frames; ++i) {
       for (size_t c = 0; c < channels; ++c) {
         const double sample = samples_[c][from + i];
-        interleaved[i * channels + c] = sample;
+        interleaved[i * fileChannels + first + c] = sample;
         peak = std::max(peak, std::fabs(sample));
       }
     }
@@ -110,35 +117,105 @@ class OutputMeter {
 };
 
 void printSummary(const std::string& path, int64_t frames, double rate, double peak, double speed,
-                  bool clips, bool quiet) {
+                  const AudioWriter& writer, bool quiet) {
   const double seconds = static_cast<double>(frames) / rate;
   if (!quiet) {
     std::fprintf(stderr, "%s: %.2f s, peak %.1f dBFS, %.1fx real time\n", path.c_str(), seconds,
                  decibels(peak), speed);
   }
-  if (peak > 1.0) {
-    std::fprintf(stderr,
-                 "tonequiver: warning: the output peaks at %+.1f dBFS, above full scale (%s)\n",
-                 decibels(peak), clips ? "clipped in the file" : "kept in the float file");
+  if (peak <= 1.0) return;
+  std::string where = "kept in the file";
+  if (writer.clips()) {
+    where = "clipped in the " + sampleFormatName(writer.format()) + " file; --float" +
+            (writer.canHoldFloat() ? "" : " with a .wav, .caf or .w64 name") + " keeps it";
+  }
+  std::fprintf(stderr, "tonequiver: warning: %s peaks at %+.1f dBFS, above full scale (%s)\n",
+               path.c_str(), decibels(peak), where.c_str());
+}
+
+// One plug-in instance and the file channels it carries. Tonequiver corrects
+// one voice, the one on its first input, so each channel of a file gets an
+// instance of its own with the same settings: a stereo file is two voices
+// corrected alike. Another plug-in takes a mono or stereo file whole, as a
+// host gives it, and a file of more channels than it has inputs channel by
+// channel.
+struct Lane {
+  Lane(PluginSession opened, size_t first, size_t count, int block)
+      : session(std::move(opened)),
+        firstChannel(first),
+        channels(count),
+        outChannels(std::min(count, static_cast<size_t>(session.plugin->numOutputs()))),
+        inputs(session.plugin->numInputs(), block),
+        outputs(session.plugin->numOutputs(), block) {}
+
+  PluginSession session;
+  size_t firstChannel;
+  size_t channels;     // read from the file
+  size_t outChannels;  // written to the file
+  ChannelBuffers inputs;
+  ChannelBuffers outputs;
+  // The independent measurements of this lane's first channel: the input for
+  // the report, the output for the report and the picture.
+  std::unique_ptr<AubioTracker> inputMeter;
+  std::unique_ptr<OutputMeter> outputMeter;
+};
+
+// Channels per instance: 1 for dual mono, else the whole file.
+size_t channelsPerLane(const PluginSession& session, int fileChannels) {
+  const bool wholeFile =
+      !session.parameters->isTonequiver() && fileChannels <= session.plugin->numInputs();
+  return wholeFile ? static_cast<size_t>(fileChannels) : 1;
+}
+
+// The sample format --bits or --float asks for.
+SampleFormat requestedFormat(const Options& options) {
+  switch (options.bits) {
+    case 8:
+      return SampleFormat::pcm8;
+    case 16:
+      return SampleFormat::pcm16;
+    case 32:
+      return SampleFormat::pcm32;
+    case 24:
+      return SampleFormat::pcm24;
+    default:
+      return SampleFormat::float32;
   }
 }
 
 }  // namespace
 
 int runProcess(const Options& options) {
+  if (!options.outputFolder.empty()) return runBatch(options);
   const std::string& inPath = options.files[0];
   const std::string& outPath = options.files[1];
-  const SampleFormat format = options.floatOutput ? SampleFormat::float32 : SampleFormat::pcm24;
-  checkWritableType(outPath, format);
+  if (options.bits != 0 || options.floatOutput) {
+    checkWritableType(outPath, requestedFormat(options));
+  } else {
+    checkWritableType(outPath, SampleFormat::asInput, false);
+  }
 
   AudioReader reader(inPath);
   const double rate = reader.sampleRate();
   const int block = options.blockSize;
-  PluginSession session = openSession(options, rate, block);
-  vsthost::Plugin& plugin = *session.plugin;
+  const int fileChannels = reader.channels();
+  // The first instance saves the preset; the others only take the settings.
+  std::vector<std::unique_ptr<Lane>> lanes;
+  {
+    PluginSession first = openSession(options, rate, block);
+    const size_t perLane = channelsPerLane(first, fileChannels);
+    lanes.push_back(std::make_unique<Lane>(std::move(first), 0, perLane, block));
+    Options others = options;
+    others.savePreset.clear();
+    for (size_t c = perLane; c < static_cast<size_t>(fileChannels); c += perLane) {
+      lanes.push_back(std::make_unique<Lane>(openSession(others, rate, block), c, perLane, block));
+    }
+  }
+  PluginSession& session = lanes.front()->session;
   PluginParameters& parameters = *session.parameters;
 
-  AutomationCursor automation(timedChanges(options, parameters), rate);
+  const std::vector<AutomationEvent> changes = timedChanges(options, parameters);
+  AutomationCursor automation(changes, rate);
   MelodyCursor melody(melodyNotes(options, parameters, rate));
 
   PlotInput plot;
@@ -153,30 +230,38 @@ int runProcess(const Options& options) {
     plot.noteStates = analysis->noteStates();
   }
 
-  plugin.resume();
+  for (auto& lane : lanes) lane->session.plugin->resume();
+  vsthost::Plugin& plugin = *session.plugin;
   const int64_t reportedDelay = std::max<int64_t>(0, plugin.initialDelay());
   const int64_t latency = options.latencyCompensation ? reportedDelay : 0;
 
-  // The independent measurements: the input for the report, the output for
-  // the report and the picture.
   const bool reporting = wantsReport(options);
-  std::unique_ptr<AubioTracker> inputMeter;
-  std::unique_ptr<OutputMeter> outputMeter;
-  if (reporting) inputMeter = std::make_unique<AubioTracker>(rate);
-  if (reporting || analysis) outputMeter = std::make_unique<OutputMeter>(rate, reportedDelay);
+  for (auto& lane : lanes) {
+    if (reporting) lane->inputMeter = std::make_unique<AubioTracker>(rate);
+    if (reporting || (analysis && lane == lanes.front())) {
+      lane->outputMeter = std::make_unique<OutputMeter>(rate, reportedDelay);
+    }
+  }
 
-  const int fileChannels = reader.channels();
-  const int outChannels = std::min(fileChannels, plugin.numOutputs());
-  AudioWriter writer(outPath, outChannels, reader.sampleRate(), format);
+  size_t outChannels = 0;
+  for (const auto& lane : lanes) outChannels += lane->outChannels;
+  const SampleFormat format = options.bits != 0 || options.floatOutput
+                                  ? requestedFormat(options)
+                                  : sampleFormatOf(reader.format());
+  AudioWriter writer(outPath, static_cast<int>(outChannels), reader.sampleRate(), format,
+                     options.bits != 0 || options.floatOutput);
+  if (!options.quiet && !options.inBatch) {
+    if (const std::string line = strengthLine(options, parameters, changes); !line.empty()) {
+      std::fprintf(stderr, "%s\n", line.c_str());
+    }
+  }
 
   const size_t blockFrames = static_cast<size_t>(block);
   std::vector<double> interleavedIn(blockFrames * static_cast<size_t>(fileChannels));
-  std::vector<double> interleavedOut(blockFrames * static_cast<size_t>(outChannels));
-  ChannelBuffers inputs(plugin.numInputs(), block);
-  ChannelBuffers outputs(plugin.numOutputs(), block);
+  std::vector<double> interleavedOut(blockFrames * outChannels);
   const bool useDouble = plugin.canDoubleReplacing();
 
-  Progress progress(reader.frames(), rate, options.quiet);
+  Progress progress(reader.frames(), rate, options.quiet || options.inBatch);
   int64_t position = 0;  // frames fed to the plug-in
   int64_t flushed = 0;   // zeros fed after the end of the file
   int64_t toDrop = latency;
@@ -195,59 +280,72 @@ int runProcess(const Options& options) {
     }
 
     automation.dueBefore(position, static_cast<int64_t>(frames), [&](const AutomationEvent& e) {
-      parameters.set(e.index, e.position);
+      for (auto& lane : lanes) lane->session.parameters->set(e.index, e.position);
       if (analysis) analysis->setPosition(e.index, e.position);
     });
     const auto& notes = melody.block(position, static_cast<int64_t>(frames));
     if (!notes.empty()) {
-      plugin.sendMidi(notes);
+      for (auto& lane : lanes) lane->session.plugin->sendMidi(notes);
       if (analysis) analysis->sendMidi(notes);
     }
 
-    inputs.takeFrom(interleavedIn, static_cast<size_t>(fileChannels), frames);
-    if (analysis && !tail) analysis->process(inputs.channel(0), static_cast<uint32_t>(frames));
-    if (inputMeter && !tail) inputMeter->process(inputs.channel(0), frames);
-    if (useDouble) {
-      plugin.processDouble(inputs.pointers(), outputs.pointers(), static_cast<int32_t>(frames));
-    } else {
-      inputs.toSingles(frames);
-      plugin.processReplacing(inputs.singlePointers(), outputs.singlePointers(),
-                              static_cast<int32_t>(frames));
-      outputs.fromSingles(frames);
-    }
-    position += static_cast<int64_t>(frames);
-    if (outputMeter) outputMeter->process(outputs.channel(0), frames);
-
     const size_t skip =
         static_cast<size_t>(std::min<int64_t>(toDrop, static_cast<int64_t>(frames)));
-    toDrop -= static_cast<int64_t>(skip);
     const size_t keep = frames - skip;
-    peak = std::max(peak,
-                    outputs.giveTo(interleavedOut, static_cast<size_t>(outChannels), skip, keep));
+    size_t firstOut = 0;
+    for (auto& lane : lanes) {
+      vsthost::Plugin& instance = *lane->session.plugin;
+      ChannelBuffers& inputs = lane->inputs;
+      ChannelBuffers& outputs = lane->outputs;
+      inputs.takeFrom(interleavedIn, static_cast<size_t>(fileChannels), lane->firstChannel,
+                      lane->channels, frames);
+      if (analysis && !tail && lane == lanes.front()) {
+        analysis->process(inputs.channel(0), static_cast<uint32_t>(frames));
+      }
+      if (lane->inputMeter && !tail) lane->inputMeter->process(inputs.channel(0), frames);
+      if (useDouble) {
+        instance.processDouble(inputs.pointers(), outputs.pointers(), static_cast<int32_t>(frames));
+      } else {
+        inputs.toSingles(frames);
+        instance.processReplacing(inputs.singlePointers(), outputs.singlePointers(),
+                                  static_cast<int32_t>(frames));
+        outputs.fromSingles(frames);
+      }
+      if (lane->outputMeter) lane->outputMeter->process(outputs.channel(0), frames);
+      peak = std::max(peak, outputs.giveTo(interleavedOut, outChannels, firstOut, lane->outChannels,
+                                           skip, keep));
+      firstOut += lane->outChannels;
+    }
+    position += static_cast<int64_t>(frames);
+    toDrop -= static_cast<int64_t>(skip);
     if (keep > 0) writer.write(interleavedOut.data(), keep);
     written += static_cast<int64_t>(keep);
     progress.update(position);
   }
-  plugin.suspend();
+  for (auto& lane : lanes) lane->session.plugin->suspend();
   progress.finish();
   writer.commit();
 
   if (analysis) {
     plot.title = inPath;
     plot.durationSeconds = static_cast<double>(position - flushed) / rate;
-    plot.measured = outputMeter->tracker().measurements();
+    plot.measured = lanes.front()->outputMeter->tracker().measurements();
     plot.measuredIsOutput = true;
     plot.referenceA = parameters.value(parameters.find("Concert A ref"));
+    plot.view = {options.plotStart, options.plotEnd, options.plotWidth, options.plotHeight};
     writePitchPlot(options.plot, plot);
   }
   if (reporting) {
-    publishReport(options, buildIntonationReport(
-                               inputMeter->description(), referenceScaleFor(options, parameters),
-                               inputMeter->hopSeconds(), inputMeter->measurements(),
-                               &outputMeter->tracker().measurements()));
+    std::vector<IntonationReport> reports;
+    for (const auto& lane : lanes) {
+      reports.push_back(buildIntonationReport(
+          lane->inputMeter->description(), referenceScaleFor(options, parameters),
+          lane->inputMeter->hopSeconds(), lane->inputMeter->measurements(),
+          &lane->outputMeter->tracker().measurements()));
+    }
+    publishReports(options, reports);
   }
-  printSummary(outPath, written, rate, peak, progress.speed(written), writer.clips(),
-               options.quiet);
+  printSummary(outPath, written, rate, peak, progress.speed(written), writer, options.quiet);
   return 0;
 }
 

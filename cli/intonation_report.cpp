@@ -135,6 +135,20 @@ std::string fixed(double value, int decimals, bool withSign = false) {
   return text;
 }
 
+// The held notes in one line: how many, and how many the output ends on
+// within 10 cents.
+std::string heldNotesSummary(const IntonationReport& report) {
+  const size_t count = report.notes.size();
+  std::string text = "  " + std::to_string(count) + (count == 1 ? " held note" : " held notes");
+  if (report.output) {
+    const auto landed = std::count_if(
+        report.notes.begin(), report.notes.end(),
+        [](const NoteRow& n) { return n.meanCentsAfter && std::fabs(*n.meanCentsAfter) <= 10.0; });
+    text += ", " + std::to_string(landed) + " of them within 10 cents after";
+  }
+  return text + "; --report-notes lists them\n";
+}
+
 }  // namespace
 
 IntonationReport buildIntonationReport(const std::string& tracker, const ReferenceScale& scale,
@@ -149,7 +163,7 @@ IntonationReport buildIntonationReport(const std::string& tracker, const Referen
   return report;
 }
 
-std::string formatIntonationReport(const IntonationReport& report) {
+std::string formatIntonationReport(const IntonationReport& report, bool withNotes) {
   std::string text = "Intonation against " + report.scale.name +
                      " (A4 = " + fixed(report.scale.referenceA, 1) + " Hz), measured by " +
                      report.tracker + ":\n";
@@ -178,6 +192,7 @@ std::string formatIntonationReport(const IntonationReport& report) {
   line("median deviation", 1, 1.0, &IntonationSummary::medianCents, " ct");
   line("90th percentile", 1, 1.0, &IntonationSummary::percentile90Cents, " ct");
   if (report.notes.empty()) return text;
+  if (!withNotes) return text + heldNotesSummary(report);
 
   char row[160];
   std::snprintf(row, sizeof row, "\n  %-5s %9s %9s  %s\n", "note", "start s", "length s",
@@ -197,11 +212,11 @@ std::string formatIntonationReport(const IntonationReport& report) {
   return text;
 }
 
-void writeIntonationJson(const std::string& path, const IntonationReport& report) {
+namespace {
+
+// One channel's measurements: the summaries and the note table.
+nlohmann::ordered_json channelJson(const IntonationReport& report) {
   nlohmann::ordered_json json;
-  json["tracker"] = report.tracker;
-  json["scale"] = report.scale.name;
-  json["reference_a_hz"] = report.scale.referenceA;
   json["input"] = summaryJson(report.input);
   if (report.output) json["output"] = summaryJson(*report.output);
   nlohmann::ordered_json notes = nlohmann::ordered_json::array();
@@ -219,6 +234,33 @@ void writeIntonationJson(const std::string& path, const IntonationReport& report
     notes.push_back(row);
   }
   json["notes"] = notes;
+  return json;
+}
+
+}  // namespace
+
+void writeIntonationJson(const std::string& path, const IntonationReport& report) {
+  writeIntonationJson(path, std::vector<IntonationReport>{report});
+}
+
+void writeIntonationJson(const std::string& path, const std::vector<IntonationReport>& channels) {
+  const IntonationReport& first = channels.front();
+  nlohmann::ordered_json json;
+  json["tracker"] = first.tracker;
+  json["scale"] = first.scale.name;
+  json["reference_a_hz"] = first.scale.referenceA;
+  if (channels.size() == 1) {
+    json.update(channelJson(first));
+  } else {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (size_t c = 0; c < channels.size(); ++c) {
+      nlohmann::ordered_json entry;
+      entry["channel"] = c + 1;
+      entry.update(channelJson(channels[c]));
+      list.push_back(entry);
+    }
+    json["channels"] = list;
+  }
   // Replace rather than throw on file names that are not valid UTF-8.
   const std::string text =
       json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";

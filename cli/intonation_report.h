@@ -56,10 +56,14 @@ IntonationReport buildIntonationReport(const std::string& tracker, const Referen
                                        double hopSeconds, const std::vector<MeasuredPitch>& input,
                                        const std::vector<MeasuredPitch>* output);
 
-// The report as text for the terminal.
-std::string formatIntonationReport(const IntonationReport& report);
+// The report as text for the terminal: the summary, and the table of held
+// notes `withNotes` (else their count).
+std::string formatIntonationReport(const IntonationReport& report, bool withNotes);
 
 // The same as JSON, written through an output file; throws RuntimeError.
 void writeIntonationJson(const std::string& path, const IntonationReport& report);
+// Several channels of one file: their measurements under "channels", each
+// with its number from 1; one channel is written as above.
+void writeIntonationJson(const std::string& path, const std::vector<IntonationReport>& channels);
 
 }  // namespace tonequiver::cli

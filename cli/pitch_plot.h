@@ -18,6 +18,15 @@ namespace tonequiver::cli {
 constexpr int kPlotWidth = 1200;
 constexpr int kPlotHeight = 600;
 
+// The stretch of time shown and the picture's size in pixels; an end of 0 is
+// the end of the file.
+struct PlotView {
+  double startSeconds = 0.0;
+  double endSeconds = 0.0;
+  int width = kPlotWidth;
+  int height = kPlotHeight;
+};
+
 struct PlotInput {
   std::string title;
   double durationSeconds = 0.0;
@@ -26,9 +35,11 @@ struct PlotInput {
   std::vector<MeasuredPitch> measured;   // drawn when not empty
   bool measuredIsOutput = false;         // else measured on the input
   double referenceA = 440.0;             // Hz, for placing the measured pitch
+  PlotView view;
 };
 
-// Writes a kPlotWidth x kPlotHeight PNG; throws RuntimeError.
+// Writes a PNG of the view's size; throws RuntimeError, also for a view that
+// starts after the end of the file.
 void writePitchPlot(const std::string& path, const PlotInput& input);
 
 }  // namespace tonequiver::cli

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli_error.h"
+#include "command_defaults.h"
 #include "fxp_preset.h"
 #include "parameter_description.h"
 #include "scales.h"
@@ -139,6 +140,7 @@ PluginSession openSession(const Options& options, double sampleRate, int blockSi
   session.path = locatePlugin(options.plugin);
   session.plugin = openPlugin(session.path, sampleRate, blockSize);
   session.parameters = std::make_unique<PluginParameters>(*session.plugin);
+  applyCommandDefaults(options, *session.parameters);
   if (!options.preset.empty()) loadPreset(options.preset, session);
   if (!options.key.empty()) applyKeyAndScale(options, *session.parameters);
   for (const std::string& assignment : options.sets) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "vst2/abi.h"
-
 namespace tonequiver::cli {
 
 // Setup only: allocates.
@@ -14,10 +12,11 @@ ProductAnalysis::ProductAnalysis(double sampleRate, int32_t maxFrames,
       output0_(input_.size()),
       output1_(input_.size()),
       sink_(std::move(sink)) {
-  // The requests our host library makes of the loaded plug-in, in its order.
-  product_.dispatch(vst2::effOpen, 0, 0, nullptr, 0.0f);
-  product_.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
-  product_.dispatch(vst2::effSetBlockSize, 0, maxFrames, nullptr, 0.0f);
+  // What our host library asks of the loaded plug-in, in its order; the rate
+  // reaches the plug-in in single precision.
+  product_.open();
+  product_.changeSampleRate(static_cast<double>(static_cast<float>(sampleRate)));
+  product_.changeBlockSize(maxFrames);
   for (int i = 0; i < kParamCount; ++i) {
     if (const std::optional<float> position = parameters.sentPosition(i)) setPosition(i, *position);
   }
@@ -25,7 +24,7 @@ ProductAnalysis::ProductAnalysis(double sampleRate, int32_t maxFrames,
 }
 
 void ProductAnalysis::setPosition(int index, float position) {
-  product_.setParameterFromHost(index, position);
+  product_.setParamPosition(index, static_cast<double>(position));
 }
 
 void ProductAnalysis::sendMidi(const std::vector<vsthost::MidiMessage>& messages) {
@@ -46,7 +45,7 @@ void ProductAnalysis::process(const double* input, uint32_t frames) {
   // The plug-in reads its first input only; both inputs see the file's first channel.
   double* inputs[2] = {input_.data(), input_.data()};
   double* outputs[2] = {output0_.data(), output1_.data()};
-  product_.processDouble(inputs, outputs, static_cast<int32_t>(frames));
+  product_.process(inputs, outputs, static_cast<int32_t>(frames));
   blockStart_ += frames;
 }
 

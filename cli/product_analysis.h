@@ -60,7 +60,7 @@ class ProductAnalysis final : private ProcessObserver {
   void hopDone(const CorrectionEngine& engine, uint32_t frames) override;
   void stagesDone(const StageFrame* stages, uint32_t count) override;
 
-  Tonequiver product_{nullptr};
+  Tonequiver product_;
   std::vector<double> input_;
   std::vector<double> output0_;
   std::vector<double> output1_;

@@ -32,12 +32,26 @@ ReferenceScale referenceScaleFor(const Options& options, const PluginParameters&
 }
 
 void publishReport(const Options& options, const IntonationReport& report) {
+  publishReports(options, {report});
+}
+
+void publishReports(const Options& options, const std::vector<IntonationReport>& channels) {
   if (options.report) {
+    // One write, so that the reports of files processed side by side do not
+    // interleave.
+    std::string text = options.inBatch ? options.files[0] + ":\n" : std::string();
+    for (size_t c = 0; c < channels.size(); ++c) {
+      if (channels.size() > 1) {
+        text += (c == 0 ? "" : "\n") + std::string("Channel ") + std::to_string(c + 1) + " of " +
+                std::to_string(channels.size()) + ": ";
+      }
+      text += formatIntonationReport(channels[c], options.reportNotes);
+    }
     std::fflush(stdout);
-    std::fputs(formatIntonationReport(report).c_str(), stdout);
+    std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
   }
-  if (!options.json.empty()) writeIntonationJson(options.json, report);
+  if (!options.json.empty()) writeIntonationJson(options.json, channels);
 }
 
 }  // namespace tonequiver::cli

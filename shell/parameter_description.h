@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "correction_engine.h"
-#include "framework/parameter.h"
+#include "parameter.h"
 
 namespace tonequiver {
 

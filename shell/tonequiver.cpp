@@ -29,6 +29,9 @@ iplug::PlugIdentity tonequiverIdentity() {
   iplug::PlugIdentity identity;
   identity.paramCount = kParamCount;
   identity.channelIOs = "1-1 2-2";
+  // The engine processes the first input only; the second is declared for
+  // hosts that want a stereo insert.
+  identity.inputsRead = 1;
   identity.programCount = 1;
   identity.effectName = "Tonequiver";
   identity.productName = "";
@@ -41,7 +44,7 @@ iplug::PlugIdentity tonequiverIdentity() {
   return identity;
 }
 
-Tonequiver::Tonequiver(const iplug::PlugHost* host) : IPlug(host, tonequiverIdentity()) {
+Tonequiver::Tonequiver(const iplug::PlugHost& host) : IPlugBase(tonequiverIdentity(), host) {
   engine_.latencySink = &latencyForwarder_;
   engine_.engineRate = kInitialEngineRate;
   setupEngine(engine_, kInitialEngineRate);

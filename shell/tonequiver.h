@@ -8,24 +8,13 @@
 
 #include "block_driver.h"
 #include "correction_engine.h"
-#if defined(TONEQUIVER_LV2)
-#include "framework/iplug_lv2.h"
-#else
-#include "framework/iplug_vst.h"
-#endif
+#include "iplug_base.h"
 #include "notes/held_notes.h"
 #include "notes/note_event_queue.h"
 #include "parameter_description.h"
+#include "plug_host.h"
 
 namespace tonequiver {
-
-// Format-neutral name of the framework class a product derives from: each
-// plug-in format's library builds the product class on its own framework class.
-#if defined(TONEQUIVER_LV2)
-using IPlug = iplug::IPlugLV2;
-#else
-using IPlug = iplug::IPlugVST;
-#endif
 
 // Watches the product class's processing from the inside, for tools that
 // report what the plug-in does: the values of every analysis hop and the
@@ -40,10 +29,12 @@ class ProcessObserver {
   virtual void stagesDone(const StageFrame* stages, uint32_t count) = 0;
 };
 
-class Tonequiver final : public IPlug {
+// The product class on the format-free framework; each plug-in format holds
+// one, made through iplug::makePlug.
+class Tonequiver final : public iplug::IPlugBase {
  public:
   // Setup only: builds the engine for 44100 Hz and defines the parameters.
-  explicit Tonequiver(const iplug::PlugHost* host);
+  explicit Tonequiver(const iplug::PlugHost& host = {});
   ~Tonequiver() override;
 
   // Host thread: rebuilds the engine when the integer sample rate changed.

@@ -71,13 +71,13 @@ run_job() {
   name=$(basename "$clip" .wav)
   out=$work/$system-$name-$shift.wav
   case $system in
-    on) "$tonequiver" process -q -f -s "Pitch shift=$shift" "$clip" "$out" ;;
-    off) "$tonequiver" process -q -f -s "Pitch shift=$shift" -s "Formant correction=off" "$clip" "$out" ;;
+    on) "$tonequiver" process -q -f -s "Correction strength=0" -s "Pitch shift=$shift" "$clip" "$out" ;;
+    off) "$tonequiver" process -q -f -s "Correction strength=0" -s "Pitch shift=$shift" -s "Formant correction=off" "$clip" "$out" ;;
     rb-r3) rubberband -q -3 -F -p "$shift" "$clip" "$out" >/dev/null 2>&1 ;;
     rb-r2) rubberband -q -2 -F -p "$shift" "$clip" "$out" >/dev/null 2>&1 ;;
     fat1) lv2file -i "$clip" -o "$out" -p mode:0 -p corr:1 -p fastmode:1 -p offset:"$shift" "$fat1" \
             >/dev/null 2>&1 ;;
-    warp) "$tonequiver" process -q -f -s "Formant warp=$shift" "$clip" "$out"; asked=0 ;;
+    warp) "$tonequiver" process -q -f -s "Correction strength=0" -s "Formant warp=$shift" "$clip" "$out"; asked=0 ;;
   esac
   local fields source vowel kind f0 rate
   IFS=_ read -r source vowel kind f0 rate <<<"$name"

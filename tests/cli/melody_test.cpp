@@ -1,6 +1,5 @@
 // process --melody: a MIDI file's notes as the target, timed by its tempo
 // map, and its failures.
-#include <aubio/aubio.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,40 +44,6 @@ void writeMidi(const std::string& path, const std::vector<TempoChange>& tempi,
   writeBytes(path, midi_bytes::singleTrackFile(kPpqn, events));
 }
 
-// aubio's yin reading of the audio around `seconds`: the median of the
-// confident readings over a tenth of a second.
-double measuredHz(const Audio& audio, double seconds) {
-  const uint_t window = 2048;
-  const uint_t hop = 256;
-  aubio_pitch_t* pitch = new_aubio_pitch("yinfast", window, hop, static_cast<uint_t>(audio.rate));
-  aubio_pitch_set_unit(pitch, "Hz");
-  fvec_t* in = new_fvec(hop);
-  fvec_t* out = new_fvec(1);
-  std::vector<double> readings;
-  const int64_t centre = std::llround(seconds * audio.rate);
-  const int64_t start = std::max<int64_t>(0, centre - window - audio.rate / 20);
-  for (int64_t at = start;
-       at + hop <= std::min(audio.frames(), centre + audio.rate / 20 + window / 2); at += hop) {
-    for (uint_t i = 0; i < hop; ++i) in->data[i] = audio.samples[static_cast<size_t>(at + i)];
-    aubio_pitch_do(pitch, in, out);
-    const int64_t windowCentre = at + hop - window / 2;
-    if (std::llabs(windowCentre - centre) <= audio.rate / 20 &&
-        aubio_pitch_get_confidence(pitch) > 0.85f) {
-      readings.push_back(static_cast<double>(out->data[0]));
-    }
-  }
-  del_fvec(out);
-  del_fvec(in);
-  del_aubio_pitch(pitch);
-  if (readings.empty()) return 0.0;
-  std::nth_element(readings.begin(), readings.begin() + readings.size() / 2, readings.end());
-  return readings[readings.size() / 2];
-}
-
-double centsBetween(double hz, double referenceHz) {
-  return 1200.0 * std::log2(hz / referenceHz);
-}
-
 double hzOfKey(int key) {
   return 440.0 * std::pow(2.0, (key - 69) / 12.0);
 }
@@ -90,8 +55,9 @@ TEST_F(MelodyTest, VoiceFollowsTheNotesAtTheirTempoMappedTimes) {
             {{0.0, 0.8, 60}, {1.0, 1.8, 64}, {2.0, 3.5, 67}, {3.0, 3.8, 57}});
   const double voiceHz = 290.0;
   writeAudio(path("voice.wav"), voiceLike(44100, {{3.2, voiceHz}}));
+  // Strength 0: between the notes the voice is left as sung.
   const RunResult run = runCommand({"process", path("voice.wav"), path("out.wav"), "-q", "--melody",
-                                    path("tune.mid"), "-b", "128"});
+                                    path("tune.mid"), "-b", "128", "-s", "Correction strength=0"});
   ASSERT_EQ(run.status, 0) << run.err;
   const Audio out = readAudio(path("out.wav"));
   struct Expected {
@@ -144,13 +110,14 @@ TEST_F(MelodyTest, SmpteTimedFileIsTimedInFrames) {
 TEST_F(MelodyTest, OutputIsTheSameForEveryBlockSize) {
   writeMidi(path("tune.mid"), {{0.0, 500000}}, {{0.0, 0.9, 60}, {0.7, 1.6, 64}, {1.9, 2.5, 62}});
   writeAudio(path("voice.wav"), voiceLike(44100, {{2.7, 290.0}}));
-  std::vector<uint8_t> reference;
+  // The samples: a float file's header holds the time it was written.
+  std::vector<float> reference;
   for (const char* block : {"512", "1", "100", "4096"}) {
     SCOPED_TRACE(block);
     const RunResult run = runCommand({"process", path("voice.wav"), path("out.wav"), "-q",
                                       "--melody", path("tune.mid"), "-b", block});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<uint8_t> output = readBytes(path("out.wav"));
+    const std::vector<float> output = readAudio(path("out.wav")).samples;
     if (reference.empty()) reference = output;
     EXPECT_TRUE(output == reference);
   }

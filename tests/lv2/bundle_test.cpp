@@ -82,7 +82,7 @@ TEST_F(BundleTest, Lv2infoListsEveryParameterAndTheLatency) {
 
   const auto ports = portsOf(info.out);
   ASSERT_EQ(ports.size(), 31u);
-  const tonequiver::Tonequiver table(nullptr);
+  const tonequiver::Tonequiver table;
   for (int32_t index = 0; index < table.paramCount(); ++index) {
     const iplug::Parameter& param = *table.paramAt(index);
     const PortListing& port = ports.at(index);

@@ -11,7 +11,7 @@
 namespace lv2test {
 
 std::vector<float> defaultControls() {
-  const tonequiver::Tonequiver table(nullptr);
+  const tonequiver::Tonequiver table;
   std::vector<float> values;
   for (int32_t i = 0; i < table.paramCount(); ++i) {
     values.push_back(static_cast<float>(table.paramAt(i)->value));

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/iplug_lv2.h"
+#include "iplug_lv2.h"
 #include "lv2_module.h"
 #include "played_notes.h"
 

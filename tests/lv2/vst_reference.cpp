@@ -54,7 +54,7 @@ std::vector<float> render(vsthost::Plugin& plugin, const std::vector<float>& inp
 }  // namespace
 
 float positionFor(const Setting& setting) {
-  const tonequiver::Tonequiver table(nullptr);
+  const tonequiver::Tonequiver table;
   const iplug::Parameter& param = *table.paramAt(setting.index);
   return static_cast<float>((static_cast<double>(setting.value) - param.min) /
                             (param.max - param.min));
