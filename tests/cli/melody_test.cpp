@@ -137,6 +137,23 @@ TEST_F(MelodyTest, SettingsHoldBetweenTheNotes) {
   EXPECT_LT(std::fabs(centsBetween(measuredHz(out, 1.4), hzOfKey(67))), 10.0);
 }
 
+// Each channel of a file has its own instance, and each is played the notes.
+TEST_F(MelodyTest, EveryChannelFollowsTheNotes) {
+  writeMidi(path("tune.mid"), {{0.0, 500000}}, {{0.0, 1.6, 60}});
+  const Audio left = voiceLike(44100, {{1.8, 290.0}});
+  const Audio right = voiceLike(44100, {{1.8, 350.0}});
+  writeAudio(path("voice.wav"), stereoOf(left, right));
+  const RunResult run = runCommand(
+      {"process", path("voice.wav"), path("out.wav"), "-q", "--melody", path("tune.mid")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Audio out = readAudio(path("out.wav"));
+  ASSERT_EQ(out.channels, 2);
+  for (int channel = 0; channel < 2; ++channel) {
+    SCOPED_TRACE(channel);
+    EXPECT_LT(std::fabs(centsBetween(measuredHz(channelOf(out, channel), 0.6), hzOfKey(60))), 10.0);
+  }
+}
+
 // analyze hears the notes as the plug-in does: every hop inside a note
 // targets it, and the hops outside the notes keep the voice's own note.
 TEST_F(MelodyTest, AnalyzeTargetsEachNoteFromItsSample) {
