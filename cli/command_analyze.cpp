@@ -11,6 +11,7 @@
 #include "command_defaults.h"
 #include "commands.h"
 #include "measure_loader.h"
+#include "melody.h"
 #include "note_names.h"
 #include "output_file.h"
 #include "pitch_plot.h"
@@ -118,6 +119,7 @@ int runAnalyze(const Options& options) {
   }
   const std::vector<AutomationEvent> changes = timedChanges(options, parameters);
   AutomationCursor automation(changes, rate);
+  MelodyCursor melody(melodyNotes(options, parameters, rate));
 
   if (!options.quiet) {
     std::fprintf(stderr, "%s\n", strengthLine(options, parameters, changes).c_str());
@@ -164,6 +166,7 @@ int runAnalyze(const Options& options) {
       parameters.set(e.index, e.position);
       analysis.setPosition(e.index, e.position);
     });
+    analysis.sendMidi(melody.block(position, static_cast<int64_t>(frames)));
     // The plug-in analyses its first input channel only.
     for (size_t i = 0; i < frames; ++i) mono[i] = interleaved[i * channels];
     analysis.process(mono.data(), static_cast<uint32_t>(frames));

@@ -94,25 +94,10 @@ class ChannelBuffers {
 
 }  // namespace
 
-// The parameter changes over time: the automation file and the melody, which
-// may not both drive the same parameter.
+// The parameter changes over time, from the automation file.
 std::vector<AutomationEvent> timedChanges(const Options& options, PluginParameters& parameters) {
-  std::vector<AutomationEvent> events = options.automation.empty()
-                                            ? std::vector<AutomationEvent>{}
-                                            : readAutomation(options.automation, parameters);
-  if (options.melody.empty()) return events;
-  if (!parameters.isTonequiver()) {
-    throw UsageError("--melody drives Tonequiver's \"Fixed pitch\"; this plug-in has none");
-  }
-  checkMelodyOwnsItsParameters(events, options.sets, parameters);
-  const std::vector<AutomationEvent> melody = melodyAutomation(
-      {options.melody, options.melodyTrack, options.melodyChannel, options.melodyTranspose},
-      parameters);
-  std::vector<AutomationEvent> merged;
-  std::merge(
-      events.begin(), events.end(), melody.begin(), melody.end(), std::back_inserter(merged),
-      [](const AutomationEvent& a, const AutomationEvent& b) { return a.seconds < b.seconds; });
-  return merged;
+  return options.automation.empty() ? std::vector<AutomationEvent>{}
+                                    : readAutomation(options.automation, parameters);
 }
 
 namespace {
@@ -217,6 +202,7 @@ int runProcess(const Options& options) {
 
   const std::vector<AutomationEvent> changes = timedChanges(options, parameters);
   AutomationCursor automation(changes, rate);
+  MelodyCursor melody(melodyNotes(options, parameters, rate));
 
   PlotInput plot;
   std::unique_ptr<ProductAnalysis> analysis;
@@ -294,6 +280,13 @@ int runProcess(const Options& options) {
         analysisWorker->post([&analysis, e] { analysis->setPosition(e.index, e.position); });
       }
     });
+    const auto& notes = melody.block(position, static_cast<int64_t>(frames));
+    if (!notes.empty()) {
+      for (auto& lane : lanes) lane->session.plugin->sendMidi(notes);
+      if (analysis) {
+        analysisWorker->post([&analysis, copy = notes] { analysis->sendMidi(copy); });
+      }
+    }
 
     const size_t skip =
         static_cast<size_t>(std::min<int64_t>(toDrop, static_cast<int64_t>(frames)));

@@ -101,13 +101,11 @@ Options:
                           for each channel
       --report-notes      the same with the table of held notes
       --json FILE.json    write the same report, with the notes, as JSON
-      --melody FILE.mid   follow the notes of a MIDI file: while a note
-                          sounds, "Fixed pitch" is set to it and "Pull to
-                          fixed pitch" to 1, between notes the pull is 0; of
-                          overlapping notes the latest sounds. Changes land
-                          at the block boundary at or before their time, up
-                          to one block early (11.6 ms with -b 512 at 44.1
-                          kHz; a smaller --block is finer). Notes beyond 36
+      --melody FILE.mid   follow the notes of a MIDI file, played to the
+                          plug-in as note events at their own samples: while
+                          a note sounds it is the target with full pull,
+                          between notes the settings hold; of overlapping
+                          notes the latest sounds. Notes beyond 36
                           semitones from A4 are an error
       --melody-track N    the track to follow, counted from 1 (default: the
                           first track with notes)

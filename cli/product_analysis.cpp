@@ -37,6 +37,12 @@ void ProductAnalysis::setPosition(int index, float position) {
   product_.setParamPosition(index, static_cast<double>(position));
 }
 
+void ProductAnalysis::sendMidi(const std::vector<vsthost::MidiMessage>& messages) {
+  for (const vsthost::MidiMessage& message : messages) {
+    product_.handleMidiMessage(message.deltaFrames, message.bytes, 3);
+  }
+}
+
 // Setup only: allocates.
 void ProductAnalysis::recordStages(AudioWriter& writer) {
   interleaved_.resize(input_.size() * kStageCount);

@@ -12,6 +12,7 @@
 
 #include "audio_file.h"
 #include "hop_report.h"
+#include "plugin_host.h"
 #include "plugin_parameters.h"
 #include "tonequiver.h"
 
@@ -34,6 +35,8 @@ class ProductAnalysis final : private ProcessObserver {
 
   // A host position for parameter `index`, as the loaded plug-in receives it.
   void setPosition(int index, float position);
+  // MIDI events for the next block, as the loaded plug-in receives them.
+  void sendMidi(const std::vector<vsthost::MidiMessage>& messages);
 
   // Setup only: allocates. From now on every sample's stages go to `writer`
   // as kStageCount channels, and the copy runs with every setting of the

@@ -92,6 +92,15 @@ struct CorrectionEngine {
   uint32_t lagMax = 0;
   uint32_t lagMin = 0;
   float lfoPhase = 0.0f;
+  // The LFO's value at the last hop: a target aimed between hops (a played
+  // note starting or ending) keeps it rather than advancing the LFO.
+  float lfoValue = 0.0f;
+  // While a played note sounds, its pitch (semitones relative to refA, bend
+  // included) is the target with full pull, in place of "Fixed pitch" and
+  // "Pull to fixed pitch"; the parameters themselves are left as the host set
+  // them, and hold again when no note sounds.
+  bool noteSounding = false;
+  float notePitch = 0.0f;
   // The scale note the target holds, in whole semitones relative to refA
   // (kNoHeldNote before the first hop): a pitch must pass the midpoint to
   // its neighbour by a margin before the target leaves it (target_pitch.cpp).

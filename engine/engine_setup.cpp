@@ -121,6 +121,9 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.inWrite = 0;
   e.outRead = 0;
   e.lfoPhase = 0.0f;
+  e.lfoValue = 0.0f;
+  e.noteSounding = false;
+  e.notePitch = 0.0f;
 
   e.formantOrder = kPipelinedFormantOrder;
   e.formantAlpha = decayPerSample(80.0, rate);

@@ -32,6 +32,10 @@ void detectPitch(CorrectionEngine& engine);
 void updateFormantMargin(CorrectionEngine& engine);
 // Per hop, right after detectPitch: target pitch and phase increments (target_pitch.cpp).
 void updateTargetPitch(CorrectionEngine& engine);
+// Between hops, after a played note started, ended or bent: the target and
+// phase increments aimed again from the last hop's pitch and LFO value, so
+// that the note acts from its own sample (target_pitch.cpp).
+void retargetPitch(CorrectionEngine& engine);
 
 // Per sample: phase advance, grain capture and emission (pitch_shifter.cpp).
 void shiftPitch(CorrectionEngine& engine);

@@ -69,9 +69,14 @@ int32_t degreeSemitone(const CorrectionEngine& engine, int32_t degree) {
 // unvoiced hops as long as the frame starts the wait afresh: a shorter one (a
 // consonant, a frame the detector could not decide) leaves the note held from
 // the voiced hops before it, which are no onset.
-bool holdBinds(CorrectionEngine& engine, int32_t lowTone, int32_t highTone) {
+// Between hops (`atHop` false) nothing is counted: the hold binds as the
+// last hop left it.
+bool holdBinds(CorrectionEngine& engine, int32_t lowTone, int32_t highTone, bool atHop) {
   const bool held = engine.heldNote == lowTone || engine.heldNote == highTone;
   const auto settled = static_cast<int32_t>(engine.overlap);
+  if (!atHop) {
+    return held && (engine.confidence < engine.voicedThreshold || engine.holdVoicedHops >= settled);
+  }
   if (engine.confidence < engine.voicedThreshold) {
     if (engine.holdUnvoicedHops < settled) ++engine.holdUnvoicedHops;
     if (engine.holdUnvoicedHops >= settled) engine.holdVoicedHops = 0;
@@ -159,14 +164,27 @@ void prepareScale(CorrectionEngine& engine) {
   engine.smoothWidth = single(wide(engine.paramSmooth) * 0.8);
 }
 
-// Audio thread, instance lock held: every analysis hop, after detectPitch.
-void updateTargetPitch(CorrectionEngine& engine) {
+namespace {
+
+// The pitch pulled toward the fixed pitch, or the played note's pitch with
+// full pull while a note sounds.
+float pulledPitch(const CorrectionEngine& engine) {
+  if (engine.noteSounding) return engine.notePitch;
   const double pull = wide(engine.paramPull);
-  const float t = single((1.0 - pull) * wide(engine.inPitch) + pull * wide(engine.paramFixedPitch));
+  return single((1.0 - pull) * wide(engine.inPitch) + pull * wide(engine.paramFixedPitch));
+}
+
+// The target from the held pitch: at a hop (`atHop`) the LFO advances and the
+// hold counts the hop; between hops both stay as the last hop left them.
+void aimTarget(CorrectionEngine& engine, bool atHop) {
+  const float t = pulledPitch(engine);
   // A pitch no voice can have would turn into an index outside the scale
   // tables or a phase that never recovers; the hop then keeps the previous
   // target, LFO phase and increments.
   if (!isUsablePitch(t) || !isUsablePitch(engine.inPitch)) return;
+  // The LFO depends on its phase and the parameters alone.
+  const float lfoValue = atHop ? advanceLfo(engine) : engine.lfoValue;
+  engine.lfoValue = lfoValue;
 
   const int32_t scaleSize = engine.scaleSize;
   const int32_t* noteState = engine.noteState;
@@ -215,7 +233,7 @@ void updateTargetPitch(CorrectionEngine& engine) {
   const int32_t highTone = degreeSemitone(engine, lowDeg + 1);
   const double room = std::max(0.0, 0.5 - wide(w) / (2.0 * wide(g)));
   const double margin = std::min(kHoldMarginSemitones / span, room);
-  const bool holding = holdBinds(engine, lowTone, highTone);
+  const bool holding = holdBinds(engine, lowTone, highTone, atHop);
   float side = frac;
   if (holding)
     side = single(engine.heldNote == lowTone ? wide(frac) - margin : wide(frac) + margin);
@@ -243,7 +261,6 @@ void updateTargetPitch(CorrectionEngine& engine) {
 
   p = single(wide(p) + wide(engine.paramShift));
 
-  const float lfoValue = advanceLfo(engine);
   if (engine.paramLfoQuantise >= 1) {
     // Whole scale steps, halves rounded up.
     const int32_t steps =
@@ -289,6 +306,22 @@ void updateTargetPitch(CorrectionEngine& engine) {
   engine.inPhaseInc = phaseIncrement(engine, engine.inPitch);
   engine.outPhaseInc = phaseIncrement(engine, engine.outPitch);
   engine.phaseIncRatio = engine.outPhaseInc / engine.inPhaseInc;
+}
+
+}  // namespace
+
+// Audio thread, instance lock held: every analysis hop, after detectPitch.
+void updateTargetPitch(CorrectionEngine& engine) {
+  aimTarget(engine, true);
+}
+
+// Audio thread, instance lock held: between two samples, after a played note
+// changed. The block's scale tables and refA are those of the block the next
+// sample belongs to.
+void retargetPitch(CorrectionEngine& engine) {
+  prepareScale(engine);
+  engine.refA = engine.paramRefA;
+  aimTarget(engine, false);
 }
 
 TONEQUIVER_ENGINE_CODE_END

@@ -59,6 +59,10 @@ class IPlugBase {
   // that what follows sounds as from a new instance; the parameters stay.
   // For formats that require it when processing starts again; setup only.
   virtual void handleRestart() {}
+  // Audio thread (or the host's event thread), instance lock held, between
+  // blocks: a MIDI message of `size` bytes that acts at sample `frame` of the
+  // next block processed.
+  virtual void handleMidiMessage(int32_t /*frame*/, const uint8_t* /*bytes*/, uint32_t /*size*/) {}
 
   const PlugIdentity& identity() const { return identity_; }
   const ChannelLayout& channels() const { return channels_; }

@@ -23,6 +23,7 @@ struct PlugIdentity {
   int32_t latency = 0;
   bool programChunks = false;
   bool isInstrument = false;
+  bool receivesMidi = false;  // takes MIDI messages (handleMidiMessage)
 };
 
 // The channel counts a plug-in declares: the largest of its configurations,

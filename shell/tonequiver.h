@@ -9,6 +9,8 @@
 #include "block_driver.h"
 #include "correction_engine.h"
 #include "iplug_base.h"
+#include "notes/held_notes.h"
+#include "notes/note_event_queue.h"
 #include "parameter_description.h"
 #include "plug_host.h"
 
@@ -41,11 +43,15 @@ class Tonequiver final : public iplug::IPlugBase {
   void handleParamChange(int32_t index) override;
   // Host thread, setup only: the engine as a new one at its rate.
   void handleRestart() override;
+  // Instance lock held, between blocks: a note message for the next block.
+  void handleMidiMessage(int32_t frame, const uint8_t* bytes, uint32_t size) override;
   // Audio thread, instance lock held.
   void processDoubleBlock(double** inputs, double** outputs, int32_t frameCount) override;
 
   // For tests and tools that drive the product class without a host.
   const CorrectionEngine& engine() const { return engine_; }
+  // Note messages dropped because more came for one block than it holds.
+  uint64_t droppedNoteEvents() const { return noteEvents_.dropped(); }
 
   // Setup only: allocates. From now on blocks are processed in pieces that
   // end at analysis hops, and `observer` (null for none) sees each hop and,
@@ -65,12 +71,23 @@ class Tonequiver final : public iplug::IPlugBase {
   };
 
   void defineParameters();
-  void processObserved(const double* input, double* output0, double* output1, uint32_t frames);
+  // `offset`: where in the block the piece starts, for the observer's counts.
+  void processPiece(double* const* inputs, double* const* outputs, uint32_t offset,
+                    uint32_t frames);
+  void processObserved(const double* input, double* output0, double* output1, uint32_t frames,
+                       uint32_t offset);
+  // Audio thread, instance lock held, between two samples: the target follows
+  // the sounding note, or the parameters when none sounds.
+  void aimAtHeldNote();
+  // Instance lock held: every note ends and no event waits.
+  void endNotes();
 
   LatencyForwarder latencyForwarder_{*this};
   CorrectionEngine engine_;
   ProcessObserver* observer_ = nullptr;
   std::vector<StageFrame> stages_;
+  NoteEventQueue noteEvents_;
+  HeldNotes heldNotes_;
 };
 
 // The identity handed to the framework at construction.

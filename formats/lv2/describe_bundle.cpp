@@ -24,13 +24,16 @@ namespace tonequiver::lv2 {
 namespace {
 
 constexpr const char* kPrefixes =
+    "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
+    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+    "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
 constexpr const char* kPresetsFile = "presets.ttl";
 constexpr const char* kPluginFile = "tonequiver.ttl";
@@ -100,6 +103,17 @@ std::string controlPort(const ParamDescription& param, uint32_t index) {
   return port.str();
 }
 
+// The played notes' input: a sequence of MIDI events, the host's main control
+// input for the plug-in.
+std::string midiInputPort(uint32_t index) {
+  std::ostringstream port;
+  port << "[\n\t\ta lv2:InputPort , atom:AtomPort ;\n"
+       << "\t\tatom:bufferType atom:Sequence ;\n\t\tatom:supports midi:MidiEvent ;\n"
+       << "\t\tlv2:designation lv2:control ;\n\t\tlv2:index " << index << " ;\n"
+       << "\t\tlv2:symbol \"midi_in\" ;\n\t\tlv2:name \"MIDI input\"\n\t]";
+  return port.str();
+}
+
 std::string pluginDescription(const iplug::IPlugBase& plug) {
   const iplug::Lv2PortLayout ports = iplug::lv2Ports(plug);
   std::ostringstream ttl;
@@ -112,6 +126,7 @@ std::string pluginDescription(const iplug::IPlugBase& plug) {
       << "\trdfs:comment \"Automatic pitch correction of a monophonic voice.\" ;\n"
       // Nothing in run allocates, locks against another thread or calls the system.
       << "\tlv2:optionalFeature lv2:hardRTCapable ;\n"
+      << "\tlv2:requiredFeature urid:map ;\n"
       << "\tlv2:port ";
   for (std::size_t index = 0; index < kParamDescriptions.size(); ++index) {
     ttl << controlPort(kParamDescriptions[index], static_cast<uint32_t>(index)) << " , ";
@@ -124,7 +139,7 @@ std::string pluginDescription(const iplug::IPlugBase& plug) {
       << " ;\n\t\tlv2:symbol \"latency\" ;\n\t\tlv2:name \"Latency\" ;\n"
       << "\t\tlv2:designation lv2:latency ;\n"
       << "\t\tlv2:portProperty lv2:reportsLatency , lv2:integer ;\n"
-      << "\t\tunits:unit units:frame\n\t] .\n";
+      << "\t\tunits:unit units:frame\n\t] , " << midiInputPort(ports.midiInput()) << " .\n";
   return ttl.str();
 }
 
@@ -176,7 +191,7 @@ Preset presetFromProgramFile(const std::string& path) {
 }
 
 void checkSymbolsUnique() {
-  std::set<std::string> symbols = {"in", "out", "latency"};
+  std::set<std::string> symbols = {"in", "out", "latency", "midi_in"};
   for (const ParamDescription& param : kParamDescriptions) {
     if (!symbols.insert(portSymbol(param.name)).second) {
       throw std::runtime_error("two ports would share the symbol of \"" + std::string(param.name) +

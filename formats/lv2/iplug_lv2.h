@@ -2,8 +2,9 @@
 // input port per parameter. It owns the product instance, keeps the host's
 // port connections and turns the host's calls into IPlugBase operations:
 // control values become parameter values as host positions do, audio runs
-// through 64-bit scratch buffers in pieces, and the latency goes to its output
-// port. Every entry holds the instance lock for its whole run.
+// through 64-bit scratch buffers in pieces, the MIDI input's events reach the
+// product at their frames, and the latency goes to its output port. Every
+// entry holds the instance lock for its whole run.
 #pragma once
 
 #include <cstdint>
@@ -15,13 +16,14 @@
 namespace iplug {
 
 // Port numbers: the parameters first, each at its parameter index, then the
-// audio input, the audio output and the latency report.
+// audio input, the audio output, the latency report and the MIDI input.
 struct Lv2PortLayout {
   uint32_t controls = 0;
   constexpr uint32_t audioInput() const { return controls; }
   constexpr uint32_t audioOutput() const { return controls + 1; }
   constexpr uint32_t latency() const { return controls + 2; }
-  constexpr uint32_t count() const { return controls + 3; }
+  constexpr uint32_t midiInput() const { return controls + 3; }
+  constexpr uint32_t count() const { return controls + 4; }
 };
 
 // The ports of a plug-in with `plug`'s parameters.
@@ -34,8 +36,10 @@ class IPlugLV2 final {
   // Audio is processed in pieces of at most this many frames.
   static constexpr uint32_t kPieceFrames = 1024;
 
-  // Setup only: allocates the scratch buffers.
-  explicit IPlugLV2(std::unique_ptr<IPlugBase> plug);
+  // Setup only: allocates the scratch buffers. `midiEventType` is the host's
+  // URID of a MIDI event (midi:MidiEvent); 0 when it gave no map, and then no
+  // event of the MIDI input reaches the product.
+  IPlugLV2(std::unique_ptr<IPlugBase> plug, uint32_t midiEventType);
   ~IPlugLV2();
   IPlugLV2(const IPlugLV2&) = delete;
   IPlugLV2& operator=(const IPlugLV2&) = delete;
@@ -57,12 +61,17 @@ class IPlugLV2 final {
 
  private:
   void readControlPorts();
+  // The MIDI events of the run from `next` on that act within the piece of
+  // `frames` samples at `offset` (all that are left, for the run's last piece).
+  const void* passMidiEvents(const void* next, uint32_t offset, uint32_t frames, bool last);
 
   std::unique_ptr<IPlugBase> plug_;
   std::vector<const float*> controlPorts_;
   const float* audioInput_ = nullptr;
   float* audioOutput_ = nullptr;
   float* latencyOutput_ = nullptr;
+  const void* midiInput_ = nullptr;  // an LV2_Atom_Sequence
+  uint32_t midiEventType_ = 0;
   // Two of each, as processDoubleBlock sees the declared channels; the second
   // input stays silent and the second output goes nowhere.
   std::vector<double> inputScratch_[2];

@@ -206,6 +206,9 @@ intptr_t IPlugVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void*
       if (ptr == nullptr) return 0;
       const std::string capability = hostText(ptr);
       if (capability == "receiveVstTimeInfo") return 1;
+      if (capability == "receiveVstEvents" || capability == "receiveVstMidiEvent") {
+        return plug.identity().receivesMidi ? 1 : 0;
+      }
       if (capability == "hasCockosExtensions" || capability == "hasCockosViewAsConfig") {
         return kExtensionsAnswer;
       }

@@ -1,13 +1,27 @@
 // Events the host sends are sent straight back: a MIDI event as a new MIDI
 // event with the same frame offset and its three data bytes, any other event
 // as it came. Lists go out in batches from fixed storage, so echoing allocates
-// nothing on the audio thread.
+// nothing on the audio thread. A plug-in that receives MIDI is also handed
+// each MIDI event's bytes at its frame offset. An event whose declared size
+// does not reach its data bytes is passed on as it came and not read.
 #include <cstddef>
 #include <cstring>
 
 #include "iplug_vst_state.h"
 
 namespace iplug {
+
+namespace {
+
+// Hosts count an event's size with or without its type and size fields; the
+// data bytes lie within it either way when it reaches them without those.
+bool holdsMidiData(const vst2::VstEvent& event) {
+  constexpr auto kDataEnd = offsetof(vst2::VstMidiEvent, midiData) + 3;
+  constexpr auto kHeader = offsetof(vst2::VstEvent, deltaFrames);
+  return event.byteSize >= static_cast<int32_t>(kDataEnd - kHeader);
+}
+
+}  // namespace
 
 // Host thread (usually the audio thread, before the block), instance lock held.
 intptr_t IPlugVST::processEvents(const void* ptr) {
@@ -32,8 +46,12 @@ intptr_t IPlugVST::processEvents(const void* ptr) {
   for (int32_t i = 0; i < received->numEvents; ++i) {
     vst2::VstEvent* event = pointers[i];
     if (event == nullptr) continue;
-    if (event->type == vst2::kVstMidiType) {
+    if (event->type == vst2::kVstMidiType && holdsMidiData(*event)) {
       const auto* midi = reinterpret_cast<const vst2::VstMidiEvent*>(event);
+      if (plug_->identity().receivesMidi) {
+        plug_->handleMidiMessage(midi->deltaFrames,
+                                 reinterpret_cast<const uint8_t*>(midi->midiData), 3);
+      }
       vst2::VstMidiEvent& echo = s.echoedMidi[list.numEvents];
       echo = vst2::VstMidiEvent{};
       echo.type = vst2::kVstMidiType;

@@ -221,6 +221,17 @@ Audio channelOf(const Audio& audio, int channel) {
   return one;
 }
 
+Audio stereoOf(const Audio& left, const Audio& right) {
+  Audio stereo;
+  stereo.rate = left.rate;
+  stereo.channels = 2;
+  for (size_t i = 0; i < left.samples.size(); ++i) {
+    stereo.samples.push_back(left.samples[i]);
+    stereo.samples.push_back(right.samples[i]);
+  }
+  return stereo;
+}
+
 void expectPng(const std::vector<uint8_t>& bytes, uint32_t width, uint32_t height) {
   const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   ASSERT_GE(bytes.size(), 33u);

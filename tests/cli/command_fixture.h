@@ -84,6 +84,8 @@ double centsBetween(double hz, double referenceHz);
 
 // One channel of `audio` as a mono file's samples.
 Audio channelOf(const Audio& audio, int channel);
+// Two mono signals of one length as the channels of one stereo file.
+Audio stereoOf(const Audio& left, const Audio& right);
 
 // Expects a PNG of the given size: the signature, the IHDR chunk and its end.
 void expectPng(const std::vector<uint8_t>& bytes, uint32_t width, uint32_t height);

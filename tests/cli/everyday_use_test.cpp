@@ -59,13 +59,7 @@ TEST_F(EverydayUseTest, CommandHardTunesByDefaultAndSaysWhere) {
 TEST_F(EverydayUseTest, EveryChannelIsCorrectedOnItsOwn) {
   const Audio left = voiceLike(44100, {{1.0, detuned(440.0, 40.0)}});
   const Audio right = voiceLike(44100, {{1.0, detuned(329.63, -30.0)}});
-  Audio stereo;
-  stereo.channels = 2;
-  for (size_t i = 0; i < left.samples.size(); ++i) {
-    stereo.samples.push_back(left.samples[i]);
-    stereo.samples.push_back(right.samples[i]);
-  }
-  writeAudio(path("in.wav"), stereo);
+  writeAudio(path("in.wav"), stereoOf(left, right));
   const RunResult run =
       runCommand({"process", path("in.wav"), path("out.wav"), "-q", "--json", path("r.json")});
   ASSERT_EQ(run.status, 0) << run.err;

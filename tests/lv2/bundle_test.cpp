@@ -74,13 +74,14 @@ TEST_F(BundleTest, Lv2infoListsEveryParameterAndTheLatency) {
   EXPECT_TRUE(holds(info.out, "Class:             Pitch Shifter Plugin\n"));
   EXPECT_TRUE(holds(info.out, "Has latency:       yes, reported by port 29\n"));
   EXPECT_TRUE(holds(info.out, "lv2core#hardRTCapable"));
+  EXPECT_TRUE(holds(info.out, "Required Features: http://lv2plug.in/ns/ext/urid#map\n"));
   for (const char* preset :
        {"formant-shift-down", "gentle-natural", "hard-tune-c-major", "octave-down-double"}) {
     EXPECT_TRUE(holds(info.out, std::string("\t         ") + preset + "\n")) << preset;
   }
 
   const auto ports = portsOf(info.out);
-  ASSERT_EQ(ports.size(), 30u);
+  ASSERT_EQ(ports.size(), 31u);
   const tonequiver::Tonequiver table;
   for (int32_t index = 0; index < table.paramCount(); ++index) {
     const iplug::Parameter& param = *table.paramAt(index);
@@ -117,6 +118,11 @@ TEST_F(BundleTest, Lv2infoListsEveryParameterAndTheLatency) {
   EXPECT_TRUE(holds(latency.at("Type"), "#OutputPort"));
   EXPECT_EQ(latency.at("Designation"), "http://lv2plug.in/ns/lv2core#latency");
   EXPECT_TRUE(holds(latency.at("Properties"), "#reportsLatency"));
+  const PortListing& midi = ports.at(30);
+  EXPECT_TRUE(holds(midi.at("Type"), "atom#AtomPort"));
+  EXPECT_TRUE(holds(midi.at("Type"), "#InputPort"));
+  EXPECT_EQ(midi.at("Symbol"), "midi_in");
+  EXPECT_EQ(midi.at("Designation"), "http://lv2plug.in/ns/lv2core#control");
 }
 
 // What the description states, as RDF statements (sordi's N-Triples), where
