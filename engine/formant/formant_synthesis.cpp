@@ -31,7 +31,7 @@
 #include <bit>
 #include <cmath>
 
-#include "fft/float_lanes.h"
+#include "float_lanes.h"
 #include "formant_carry.h"
 #include "single_math.h"
 #include "stages.h"
