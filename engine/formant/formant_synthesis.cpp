@@ -32,9 +32,9 @@
 #include <cmath>
 
 #include "float_lanes.h"
-#include "formant_carry.h"
 #include "single_math.h"
 #include "stages.h"
+#include "synthesis_lattice.h"
 
 namespace tonequiver {
 TONEQUIVER_ENGINE_CODE_BEGIN
