@@ -27,7 +27,7 @@
 #include "block_driver.h"
 #include "correction_engine.h"
 #include "denormal_guard.h"
-#include "formant_lattice.h"
+#include "formant_correction.h"
 #include "stages.h"
 #include "vector_path.h"
 

@@ -33,7 +33,7 @@ using FloatArray = std::unique_ptr<float[]>;
 using DoubleArray = std::unique_ptr<double[]>;
 
 // What the synthesis lattice's two passes keep of one stage for the state
-// update (formant_carry.h): the all-pass input b and output c for the input 0
+// update (synthesis_lattice.h): the all-pass input b and output c for the input 0
 // on the state, and their responses to the input on a zero state.
 struct SynthesisStage {
   double zeroIn = 0.0;
@@ -157,7 +157,7 @@ struct CorrectionEngine {
   FloatArray fsigPower;
   FloatArray fsmoothCoef;
   // The synthesis lattice's all-pass state, per stage the previous input and
-  // output of its all-pass section, in double (formant_carry.h).
+  // output of its all-pass section, in double (synthesis_lattice.h).
   DoubleArray frbState;
   DoubleArray frcState;
   float fhpPrev = 0.0f;
@@ -167,7 +167,7 @@ struct CorrectionEngine {
   float formantMute = 1.0f;
   float formantMuteAlpha = 0.0f;
   // The passes of the sample the synthesis takes next, when they were run as
-  // soon as the previous sample's v was known (formant_carry.h): per stage
+  // soon as the previous sample's v was known (synthesis_lattice.h): per stage
   // what the update needs, the zero-input sum T0 and 1 / (1 − T1), or none
   // where 1 − T1 is 0.
   bool synthesisPassesReady = false;

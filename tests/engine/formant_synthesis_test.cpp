@@ -20,9 +20,9 @@
 #include "correction_engine.h"
 #include "denormal_guard.h"
 #include "fft/real_fft.h"
-#include "formant_carry.h"
 #include "stages.h"
 #include "sung_vowel.h"
+#include "synthesis_lattice.h"
 #include "test_seed.h"
 #include "test_signals.h"
 

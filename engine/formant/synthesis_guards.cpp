@@ -42,9 +42,9 @@
 #include <cmath>
 #include <limits>
 
-#include "formant_carry.h"
 #include "recent_input.h"
 #include "stages.h"
+#include "synthesis_lattice.h"
 
 namespace tonequiver {
 TONEQUIVER_ENGINE_CODE_BEGIN

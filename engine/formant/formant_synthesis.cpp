@@ -14,7 +14,7 @@
 // switched on.
 //
 // The lattice runs in double, and the next sample's passes run as soon as a
-// sample's v is known (formant_carry.h gives the exact order of operations).
+// sample's v is known (synthesis_lattice.h gives the exact order of operations).
 // The de-emphasis output is rounded to single, as every stored sample is.
 //
 // The guards that keep the result to the dry input's level and low end, and
@@ -31,10 +31,10 @@
 #include <bit>
 #include <cmath>
 
-#include "fft/float_lanes.h"
-#include "formant_carry.h"
+#include "float_lanes.h"
 #include "single_math.h"
 #include "stages.h"
+#include "synthesis_lattice.h"
 
 namespace tonequiver {
 TONEQUIVER_ENGINE_CODE_BEGIN
@@ -75,7 +75,7 @@ void prepareFormantSynthesis(CorrectionEngine& engine) {
 namespace {
 
 // The running values of both passes from one stage to the next
-// (formant_carry.h): 0 the zero-input pass, 1 the response pass.
+// (synthesis_lattice.h): 0 the zero-input pass, 1 the response pass.
 struct PassValues {
   double b0 = 0.0, e0 = 0.0, sum0 = 0.0;
   double b1 = 1.0, e1 = 1.0, sum1 = 0.0;
@@ -119,7 +119,7 @@ TONEQUIVER_LANES_INLINE void passStage(PassValues& p, double lambda, double r, d
   }
 }
 
-// Zero-input and response passes over the stages (formant_carry.h), for the
+// Zero-input and response passes over the stages (synthesis_lattice.h), for the
 // coefficient column at delayedIndex on the current state; when kUpdate,
 // each stage's state is first advanced with v from the passes run before.
 // kFixedOrder is the order when it is known at compile time (0: it is not).
@@ -170,7 +170,7 @@ void updateState(CorrectionEngine& engine, double v) {
 
 // The synthesis of one sample, with its passes if they were run ahead; when
 // `evaluateNext`, the next sample's passes run as soon as v is known
-// (formant_carry.h says why that is the same). Passes run ahead exist only
+// (synthesis_lattice.h says why that is the same). Passes run ahead exist only
 // within a block, for the sample the driver synthesises next.
 float synthesise(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
                  bool evaluateNext) {

@@ -2,7 +2,7 @@
 // before the pitch shift and put back after it. How the work is scheduled
 // inside is the unit's own business: the analysis runs as a pipeline a few
 // samples ahead of the driver (formant_pipeline.h), the synthesis runs the
-// next sample's passes as soon as a sample's v is known (formant_carry.h),
+// next sample's passes as soon as a sample's v is known (synthesis_lattice.h),
 // and the guards follow it (synthesis_guards.cpp).
 #pragma once
 

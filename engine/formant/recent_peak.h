@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "fft/float_lanes.h"
+#include "float_lanes.h"
 
 namespace tonequiver {
 

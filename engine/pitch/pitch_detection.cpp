@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fft/float_lanes.h"
+#include "float_lanes.h"
 #include "single_math.h"
 #include "stages.h"
 

@@ -1,5 +1,5 @@
 // Formant correction as one unit (the header says what it hides).
-#include "formant_lattice.h"
+#include "formant_correction.h"
 
 #include "formant_pipeline.h"
 #include "stages.h"

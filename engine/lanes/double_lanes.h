@@ -21,7 +21,7 @@
 #define TONEQUIVER_PAIRS_SSE2 1
 #endif
 
-#include "fft/float_lanes.h"
+#include "float_lanes.h"
 
 namespace tonequiver {
 
