@@ -174,7 +174,7 @@ void updateState(CorrectionEngine& engine, double v) {
 }
 
 // Fade after switching on: silent up to a state of 0.5, then rising to 1.
-float fadeIn(CorrectionEngine& engine, float y) {
+inline float fadeIn(CorrectionEngine& engine, float y) {
   // (mute − 0.5)·2 is exact, so the product is the one rounding of y·(mute − 0.5)·2.
   const float mute = engine.formantMute;
   // An open fade stays open, and the formulas say so exactly: (1 − μ) + μ·1
@@ -196,9 +196,10 @@ float fadeIn(CorrectionEngine& engine, float y) {
 // a·y when that product is +0 or a normal number (a −0, or a subnormal that
 // the processor reads as a zero of its sign, is left to the full synthesis).
 // `y` receives the integrator's output.
-bool restsSilent(const CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
-                 float& y) {
-  if (std::bit_cast<uint32_t>(shiftedSample) != 0u) return false;
+// Out of line, and asked only for a shifted sample of +0: a voice's samples
+// pay one comparison for it.
+__attribute__((noinline)) bool restsSilent(const CorrectionEngine& engine, uint32_t delayedIndex,
+                                           float& y) {
   if (!(std::fabs(engine.synthLambda) < 1.0f)) return false;
   const uint32_t order = std::min(engine.formantOrder, kMaxFormantStages);
   uint64_t stateBits = 0;
@@ -225,7 +226,7 @@ bool restsSilent(const CorrectionEngine& engine, float shiftedSample, uint32_t d
 float synthesise(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
                  bool evaluateNext) {
   float y = 0.0f;
-  if (restsSilent(engine, shiftedSample, delayedIndex, y)) {
+  if (std::bit_cast<uint32_t>(shiftedSample) == 0u && restsSilent(engine, delayedIndex, y)) {
     engine.synthesisPassesReady = false;
     engine.synthesisV = 0.0;
     engine.flpState = y;
