@@ -6,13 +6,20 @@
 
 namespace tonequiver {
 TONEQUIVER_ENGINE_CODE_BEGIN
+namespace {
+// The pipeline fills and drains eleven steps in every block, lane by lane; a
+// host block of one or two samples costs less through the per-sample
+// analysis, whose results are the same bit for bit.
+constexpr uint32_t kShortestPipelinedBlock = 3;
+}  // namespace
 
 // Audio thread, instance lock held: block start.
 void beginFormantBlock(CorrectionEngine& engine, const double* input, uint32_t frameCount,
                        bool on) {
   prepareFormantAnalysis(engine);
   prepareFormantSynthesis(engine);
-  engine.formantPipeline.active = on && engine.formantOrder == kPipelinedFormantOrder;
+  engine.formantPipeline.active =
+      on && engine.formantOrder == kPipelinedFormantOrder && frameCount >= kShortestPipelinedBlock;
   if (engine.formantPipeline.active) beginFormantPipeline(engine, input, frameCount);
 }
 

@@ -1,12 +1,14 @@
 // The formant pipeline's steps (formant_pipeline.h says why the analysis runs
 // as a pipeline). Built once for each vector path, into the namespace
 // TONEQUIVER_VECTOR_PATH names, with the lanes of its native width
-// (double_lanes.h): the sixteen lanes of a step are eight pairs, four quads or
-// two octets. Each stage's formula is written once, for one lane or for a vector
-// of lanes, and is the per-sample analysis' formula operation for operation:
-// every value in double, rounded to single where the analysis stores it, the
-// coefficient a true quotient (the per-sample analysis takes the same
-// quotient through its reciprocal only to keep the division off its chain).
+// (double_lanes.h) except on AVX2: the sixteen lanes of a step are eight
+// pairs, or two octets on AVX-512. AVX2 keeps the pairs, in its own encoding:
+// its quads made the whole block slower than the plain path's pairs, where
+// pairs made it faster (measured with bench/stage_cycles). Each stage's formula is written once,
+// for one lane or for a vector of lanes, and is the per-sample analysis' formula operation for
+// operation: every value in double, rounded to single where the analysis stores it, the coefficient
+// a true quotient (the per-sample analysis takes the same quotient through its reciprocal only to
+// keep the division off its chain).
 //
 // This object may call nothing but its own functions and the compiler's
 // builtins: an out-of-line function it shared with the rest of the engine
@@ -28,11 +30,17 @@
 namespace tonequiver::TONEQUIVER_VECTOR_PATH {
 namespace {
 
+// AVX2: pairs (see above).
+#if defined(__AVX2__) && !defined(__AVX512F__)
+using Lanes = Double2;
+using Floats = Float2;
+#else
 using Lanes = DoubleLanes;
 using Floats = FloatsOfDoubleLanes;
+#endif
 
 constexpr uint32_t kLanes = FormantPipeline::kLanes;
-constexpr uint32_t kWidth = kDoubleLanes;
+constexpr uint32_t kWidth = sizeof(Lanes) / sizeof(double);
 constexpr uint32_t kVectors = kLanes / kWidth;
 constexpr uint32_t kRing = FormantPipeline::kRing;
 constexpr uint32_t kLastStage = kPipelinedFormantOrder - 1;

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "float_lanes.h"
 #include "single_math.h"
@@ -158,6 +159,10 @@ void passes(CorrectionEngine& engine, uint32_t delayedIndex, double v) {
   }
 }
 
+// 2^64: twelve stages of (1 + 2^64) keep the response pass far below overflow.
+constexpr float kRestingCoefficientBound = 18446744073709551616.0f;
+constexpr double kSmallestNormal = std::numeric_limits<double>::min();
+
 // Audio thread: the state advanced with v through the passes run for it.
 void updateState(CorrectionEngine& engine, double v) {
   const uint32_t order = std::min(engine.formantOrder, kMaxFormantStages);
@@ -168,12 +173,65 @@ void updateState(CorrectionEngine& engine, double v) {
   }
 }
 
+// Fade after switching on: silent up to a state of 0.5, then rising to 1.
+inline float fadeIn(CorrectionEngine& engine, float y) {
+  // (mute − 0.5)·2 is exact, so the product is the one rounding of y·(mute − 0.5)·2.
+  const float mute = engine.formantMute;
+  // An open fade stays open, and the formulas say so exactly: (1 − μ) + μ·1
+  // lies within 2^-52 of 1 for any μ in [0, 1] and rounds to 1, and
+  // y·((1 − 0.5)·2) is y.
+  if (mute == 1.0f) return y;
+  const float corrected = mute > 0.5f ? y * ((mute - 0.5f) * 2.0f) : 0.0f;
+  const double mu = static_cast<double>(engine.formantMuteAlpha);
+  engine.formantMute = static_cast<float>((1.0 - mu) + mu * static_cast<double>(mute));
+  return corrected;
+}
+
+// True when this sample leaves the lattice at rest: a shifted sample of +0
+// on a state of +0 throughout. Every zero-input value is then ±0 and gives
+// the state +0 again whatever v; v is ±0 (the sum s + T0 is +0), whose only
+// reader squares it; and with coefficients below 2^64 and an all-pass
+// coefficient inside (−1, 1) the response pass stays finite, so no product
+// of it with v can be a NaN. What remains is the integrator: ±0 + a·y equals
+// a·y when that product is +0 or a normal number (a −0, or a subnormal that
+// the processor reads as a zero of its sign, is left to the full synthesis).
+// `y` receives the integrator's output.
+// Out of line, and asked only for a shifted sample of +0: a voice's samples
+// pay one comparison for it.
+__attribute__((noinline)) bool restsSilent(const CorrectionEngine& engine, uint32_t delayedIndex,
+                                           float& y) {
+  if (!(std::fabs(engine.synthLambda) < 1.0f)) return false;
+  const uint32_t order = std::min(engine.formantOrder, kMaxFormantStages);
+  uint64_t stateBits = 0;
+  bool bounded = true;
+  for (uint32_t k = 0; k < order; ++k) {
+    stateBits |=
+        std::bit_cast<uint64_t>(engine.frbState[k]) | std::bit_cast<uint64_t>(engine.frcState[k]);
+    bounded &= std::fabs(engine.fcoefHistory[k][delayedIndex]) < kRestingCoefficientBound;
+  }
+  if (stateBits != 0u || !bounded) return false;
+  const double decayed =
+      static_cast<double>(engine.flpAlpha) * static_cast<double>(engine.flpState);
+  if (std::bit_cast<uint64_t>(decayed) != 0u && !(std::fabs(decayed) >= kSmallestNormal)) {
+    return false;
+  }
+  y = static_cast<float>(decayed);
+  return std::isfinite(y);
+}
+
 // The synthesis of one sample, with its passes if they were run ahead; when
 // `evaluateNext`, the next sample's passes run as soon as v is known
 // (synthesis_lattice.h says why that is the same). Passes run ahead exist only
 // within a block, for the sample the driver synthesises next.
 float synthesise(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
                  bool evaluateNext) {
+  float y = 0.0f;
+  if (std::bit_cast<uint32_t>(shiftedSample) == 0u && restsSilent(engine, delayedIndex, y)) {
+    engine.synthesisPassesReady = false;
+    engine.synthesisV = 0.0;
+    engine.flpState = y;
+    return fadeIn(engine, y);
+  }
   if (!engine.synthesisPassesReady) passes<false>(engine, delayedIndex, 0.0);
   engine.synthesisPassesReady = false;
   if (!std::isfinite(engine.synthesisZeroInput)) {
@@ -188,8 +246,8 @@ float synthesise(CorrectionEngine& engine, float shiftedSample, uint32_t delayed
                              engine.synthesisReciprocal;
 
   // De-emphasis: the leaky integrator that undoes the analysis' first difference.
-  float y = static_cast<float>(v + static_cast<double>(engine.flpAlpha) *
-                                       static_cast<double>(engine.flpState));
+  y = static_cast<float>(v + static_cast<double>(engine.flpAlpha) *
+                                 static_cast<double>(engine.flpState));
   if (std::isfinite(y)) {
     engine.synthesisV = v;
     if (evaluateNext) {
@@ -205,18 +263,7 @@ float synthesise(CorrectionEngine& engine, float shiftedSample, uint32_t delayed
     y = 0.0f;
   }
   engine.flpState = y;
-
-  // Fade after switching on: silent up to a state of 0.5, then rising to 1.
-  // (mute − 0.5)·2 is exact, so the product is the one rounding of y·(mute − 0.5)·2.
-  const float mute = engine.formantMute;
-  // An open fade stays open, and the formulas say so exactly: (1 − μ) + μ·1
-  // lies within 2^-52 of 1 for any μ in [0, 1] and rounds to 1, and
-  // y·((1 − 0.5)·2) is y.
-  if (mute == 1.0f) return y;
-  const float corrected = mute > 0.5f ? y * ((mute - 0.5f) * 2.0f) : 0.0f;
-  const double mu = static_cast<double>(engine.formantMuteAlpha);
-  engine.formantMute = static_cast<float>((1.0 - mu) + mu * static_cast<double>(mute));
-  return corrected;
+  return fadeIn(engine, y);
 }
 
 }  // namespace

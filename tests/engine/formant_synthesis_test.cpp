@@ -230,6 +230,52 @@ TEST_F(FormantSynthesisTest, ZeroCoefficientsPassTheSampleToTheIntegrator) {
   }
 }
 
+// A lattice at rest (a state of +0 and a shifted sample of +0) on columns
+// that are not zero: a decaying column, one that turns 1 − T1 negative, one
+// with a singular denominator, one beyond any voice's coefficients; with the
+// integrator at +0, −0, a normal value of either sign or a tiny one, the fade
+// closed or open, and a state of −0 beside it. Output and state bit for bit.
+TEST_F(FormantSynthesisTest, ALatticeAtRestMatchesTheStraightforwardFormulation) {
+  const std::vector<std::vector<float>> columns = {
+      {0.4f, -0.2f, 1e-20f, -3e-30f, 0.0f, -0.0f, 0.1f},
+      {-1.9f, 1.7f, -0.8f, 0.9f, -1.5f, 1.2f, -0.6f},
+      {-2.0f},
+      {3e30f, -2e25f, 1e37f, -1e38f},
+  };
+  const float integrators[] = {0.0f, -0.0f, 0.3f, -2.5e-3f, 1.2e-38f, -1.2e-38f};
+  for (const float warp : {0.0f, -0.9f, 0.75f}) {
+    for (size_t c = 0; c < columns.size(); ++c) {
+      for (const float integrator : integrators) {
+        for (const float mute : {0.3f, 0.8f, 1.0f}) {
+          for (const bool negativeZeroState : {false, true}) {
+            SCOPED_TRACE("warp " + std::to_string(warp) + ", column " + std::to_string(c) +
+                         ", integrator " + std::to_string(integrator) + ", mute " +
+                         std::to_string(mute) + (negativeZeroState ? ", state -0" : ""));
+            CorrectionEngine reference;
+            fresh(reference, warp);
+            fresh(engine, warp);
+            if (c == 2) engine.synthLambda = reference.synthLambda = -0.5f;
+            for (CorrectionEngine* en : {&engine, &reference}) {
+              for (uint32_t k = 0; k < columns[c].size(); ++k) {
+                en->fcoefHistory[k][9] = columns[c][k];
+              }
+              en->flpState = integrator;
+              en->formantMute = mute;
+              if (negativeZeroState) en->frcState[1] = -0.0;
+            }
+            const DenormalGuard guard;
+            for (int sample = 0; sample < 3; ++sample) {
+              const float expected = straightforwardSynthesis(reference, 0.0f, 9);
+              ASSERT_EQ(bits(synthesiseFormants(engine, 0.0f, 9)), bits(expected)) << sample;
+              expectSameSynthesisState(engine, reference);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(FormantSynthesisTest, ZeroDenominatorGivesZeroAndStillUpdates) {
   // One stage with r·λ = 1 on a zero state: the response sum T1 = 1, so 1 − T1 = 0.
   engine.synthLambda = -0.5f;
