@@ -21,7 +21,7 @@ if [[ "${1:-}" == "--windows" ]]; then
 fi
 if [[ "${1:-}" == "--hosts" ]]; then
   packages+=(jalv jackd2 ardour xdotool x11-utils)
-  packages+=(libjack-jackd2-dev)
+  packages+=(libjack-jackd2-dev xvfb)
 fi
 if [[ "${1:-}" == "--peer" ]]; then
   packages+=(x42-plugins lv2file sox)
