@@ -234,6 +234,8 @@ s:new_midi_track(midi, midi, false, ARDOUR.PluginInfo(), nil, nil, 1, "Keys",
 local p = ARDOUR.LuaAPI.new_plugin(s, $plugin_args, "")
 assert(not p:isnil(), "the plug-in is not found")
 voice:add_processor_by_index(p, 0, nil, true)
+-- A moment for the engine to take the new track's ports before the sidechain's.
+os.execute("sleep 1")
 assert(voice:add_sidechain(p), "no sidechain")
 local sidechain = p:to_insert():sidechain_input()
 sidechain:add_port("", nil, ARDOUR.DataType("midi"))
@@ -242,7 +244,7 @@ s:save_state("", false, false, false, false, false)
 close_session()
 LUA
   # ardour7-lua now and then fails to register the sidechain's first port and
-  # aborts; a second try goes through.
+  # aborts; another try goes through.
   local try made=0
   for try in 1 2 3; do
     rm -rf "$session"
