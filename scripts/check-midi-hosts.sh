@@ -75,6 +75,8 @@ cat >"$work/expected" <<'EOF'
 7.0 8.0 69
 EOF
 
+# The played notes alone, for hosts where the plug-in keeps its own settings
+# (no correction): there the tone between notes stays as it is.
 awk '$1 >= 1.0 && $1 < 7.0 && !($1 == 4.5)' "$work/expected" >"$work/expected-notes"
 
 mkdir -p "$work/lv2" "$work/vst" "$work/config/ardour7" "$work/cache"
