@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsndfile1-dev libcairo2-dev libaubio-dev nlohmann-json3-dev
           dpf-plugins-vst clang-format clang libclang-rt-14-dev
-          lv2-dev lilv-utils sordi lv2file
+          lv2-dev lilv-utils sordi lv2file libx11-dev libxtst-dev xvfb xauth
           sox festival festvox-kallpc16k festvox-kdlpc16k festvox-italp16k
           festvox-us-slt-hts alsa-utils x42-plugins rubberband-cli praat aubio-tools bc)
 if [[ "${1:-}" == "--windows" ]]; then

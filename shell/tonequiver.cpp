@@ -91,9 +91,17 @@ void Tonequiver::processDoubleBlock(double** inputs, double** outputs, int32_t f
   const auto frames = static_cast<uint32_t>(frameCount);
   if (observer_ == nullptr) {
     processBlock(engine_, inputs[0], outputs[0], outputs[1], frames);
-    return;
+  } else {
+    processObserved(inputs[0], outputs[0], outputs[1], frames);
   }
-  processObserved(inputs[0], outputs[0], outputs[1], frames);
+  publishMeasurement(frames);
+}
+
+// Audio thread, instance lock held: three atomic stores, for an editor to read.
+void Tonequiver::publishMeasurement(uint32_t frames) {
+  measurements_.publishSetting(engine_.refA, static_cast<float>(engine_.engineRate));
+  measurements_.publish(
+      {engine_.inPitch, engine_.outPitch, engine_.confidence >= engine_.voicedThreshold, frames});
 }
 
 // Audio thread, instance lock held: the block in pieces that end at hops.

@@ -13,6 +13,7 @@
 #else
 #include "framework/iplug_vst.h"
 #endif
+#include "measurement_ring.h"
 #include "parameter_description.h"
 
 namespace tonequiver {
@@ -55,6 +56,8 @@ class Tonequiver final : public IPlug {
 
   // For tests and tools that drive the product class without a host.
   const CorrectionEngine& engine() const { return engine_; }
+  // Any thread: what the audio thread measured, block by block, for the editor.
+  const MeasurementRing& measurements() const { return measurements_; }
 
   // Setup only: allocates. From now on blocks are processed in pieces that
   // end at analysis hops, and `observer` (null for none) sees each hop and,
@@ -75,11 +78,13 @@ class Tonequiver final : public IPlug {
 
   void defineParameters();
   void processObserved(const double* input, double* output0, double* output1, uint32_t frames);
+  void publishMeasurement(uint32_t frames);
 
   LatencyForwarder latencyForwarder_{*this};
   CorrectionEngine engine_;
   ProcessObserver* observer_ = nullptr;
   std::vector<StageFrame> stages_;
+  MeasurementRing measurements_;
 };
 
 // The identity handed to the framework at construction.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host_identification.h"
+#include "iplug_vst_editor.h"
 #include "iplug_vst_state.h"
 #include "vst_plug_host.h"
 
@@ -132,6 +133,8 @@ float IPlugVST::parameterForHost(int32_t index) {
 }
 
 intptr_t IPlugVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+  // The editor draws without the instance lock, so no block waits for it.
+  if (isEditorRequest(opcode)) return editorRequest(opcode, ptr);
   std::lock_guard lock(instanceLock());
   switch (opcode) {
     case vst2::effOpen:

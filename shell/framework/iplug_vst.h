@@ -16,6 +16,7 @@ struct Effect;
 namespace iplug {
 
 struct PlugHost;  // what the entry point received from the host; opaque here
+class PlugEditor;
 
 class IPlugVST : public IPlugBase {
  public:
@@ -36,6 +37,14 @@ class IPlugVST : public IPlugBase {
   void setParameterFromHost(int32_t index, float position);
   float parameterForHost(int32_t index);
 
+  // Setup only: gives the plug-in its own editor, which hosts then open.
+  void attachEditor(std::unique_ptr<PlugEditor> editor);
+  // Editor thread: an edit of the user's, sent through the host so that
+  // automation records it: begin, one or more positions, end.
+  void beginParameterEdit(int32_t index);
+  void editParameter(int32_t index, float position);
+  void endParameterEdit(int32_t index);
+
  protected:
   void latencyChanged(int32_t samples) override;
 
@@ -43,6 +52,7 @@ class IPlugVST : public IPlugBase {
   struct State;
 
   void identifyHost();
+  intptr_t editorRequest(int32_t opcode, void* ptr);
   intptr_t callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
   intptr_t paramText(int32_t opcode, int32_t index, void* ptr);
   intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt);

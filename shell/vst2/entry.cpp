@@ -6,6 +6,7 @@
 
 #include "callbacks.h"
 #include "denormal_guard.h"
+#include "editor_attach.h"
 #include "framework/vst_plug_host.h"
 #include "tonequiver.h"
 #include "vst2/abi.h"
@@ -30,6 +31,9 @@ vst2::Effect* createEffect(vst2::HostCallback host) {
     std::lock_guard lock(constructionLock());
     const iplug::PlugHost plugHost{host};
     auto* plug = new tonequiver::Tonequiver(&plugHost);
+#if defined(TONEQUIVER_EDITOR)
+    vst2glue::attachEditor(*plug);
+#endif
     vst2::Effect* effect = plug->effect();
     vst2glue::installCallbacks(*effect);
     if (effect->numPrograms < 1) effect->numPrograms = 1;
