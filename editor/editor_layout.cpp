@@ -41,7 +41,7 @@ Rect controlRect(std::size_t control) {
 
 Rect sliderRect(std::size_t control) {
   const Rect cell = controlRect(control);
-  return {cell.x + 4.0, cell.y + cell.height - 20.0, cell.width - 8.0, 14.0};
+  return {cell.x + 4.0, cell.y + cell.height - 24.0, cell.width - 8.0, 20.0};
 }
 
 Rect chooserButton(bool scale, bool up) {

@@ -12,7 +12,7 @@
 
 namespace tonequiver::editor {
 
-constexpr int kEditorWidth = 720;
+constexpr int kEditorWidth = 780;
 constexpr int kEditorHeight = 400;
 
 struct Rect {
@@ -28,11 +28,11 @@ struct Rect {
 };
 
 constexpr Rect kHeaderRect{0, 0, kEditorWidth, 38};
-constexpr Rect kTraceRect{10, 44, 600, 190};
-constexpr Rect kMeterRect{620, 44, 90, 190};
+constexpr Rect kTraceRect{10, 44, 660, 190};
+constexpr Rect kMeterRect{680, 44, 90, 190};
 constexpr Rect kKeyboardRect{10, 244, 308, 84};
-constexpr Rect kChooserRect{330, 244, 380, 84};
-constexpr Rect kControlsRect{10, 336, 700, 58};
+constexpr Rect kChooserRect{330, 244, 440, 84};
+constexpr Rect kControlsRect{10, 336, 760, 58};
 
 // The main controls, left to right.
 inline constexpr std::array<int32_t, 6> kControlParams = {

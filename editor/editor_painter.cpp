@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "editor_layout.h"
 #include "note_names.h"
@@ -21,6 +22,7 @@ constexpr Colour kText{0.92, 0.92, 0.90};
 constexpr Colour kDimText{0.62, 0.63, 0.66};
 constexpr Colour kDetected{0.35, 0.65, 1.00};
 constexpr Colour kTarget{1.00, 0.60, 0.15};
+constexpr Colour kSliderFill{0.22, 0.42, 0.68};
 constexpr Colour kVoicedLamp{0.35, 0.85, 0.40};
 // Note states: out, in, snap.
 constexpr Colour kStateFill[3] = {{0.30, 0.30, 0.32}, {0.80, 0.80, 0.78}, {0.40, 0.78, 0.45}};
@@ -48,6 +50,19 @@ void drawText(cairo_t* cr, double x, double y, const std::string& text, double s
   setColour(cr, c);
   cairo_move_to(cr, x - alignX * extents.x_advance, y - extents.height / 2.0 - extents.y_bearing);
   cairo_show_text(cr, text.c_str());
+}
+
+// `text` in one line when it fits `width` at `size`, else split at its last
+// space into two.
+std::pair<std::string, std::string> fittingLines(cairo_t* cr, const std::string& text, double size,
+                                                 double width) {
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, text.c_str(), &extents);
+  const std::size_t space = text.rfind(' ');
+  if (extents.x_advance <= width || space == std::string::npos) return {text, ""};
+  return {text.substr(0, space), text.substr(space + 1)};
 }
 
 bool showsVoice(const EditorModel& model) {
@@ -217,12 +232,14 @@ void paintControl(cairo_t* cr, const EditorModel& model, std::size_t control) {
   const int32_t index = kControlParams[control];
   const Rect cell = controlRect(control);
   fillRect(cr, cell, kPanel);
-  drawText(cr, cell.x + 6, cell.y + 10, model.parameter(index).name, 11, kDimText);
-  drawText(cr, cell.x + 6, cell.y + 26, model.valueText(index), 13, kText, 0.0, true);
+  const auto [first, second] = fittingLines(cr, model.parameter(index).name, 11, cell.width - 12);
+  drawText(cr, cell.x + 6, cell.y + 9, first, 11, kDimText);
+  drawText(cr, cell.x + 6, cell.y + 22, second, 11, kDimText);
   const Rect bar = sliderRect(control);
   fillRect(cr, bar, kBackground);
   const double filled = bar.width * static_cast<double>(model.position(index));
-  fillRect(cr, {bar.x, bar.y, filled, bar.height}, kDetected);
+  fillRect(cr, {bar.x, bar.y, filled, bar.height}, kSliderFill);
+  drawText(cr, bar.centreX(), bar.centreY(), model.valueText(index), 12, kText, 0.5, true);
 }
 
 }  // namespace
