@@ -28,6 +28,8 @@ class EditorWindow {
   void idle();
   void close();
   bool isOpen() const { return window_ != 0; }
+  // The editor's own window, 0 while closed.
+  unsigned long window() const { return window_; }
 
  private:
   void handle(const XEvent& event);

@@ -22,17 +22,8 @@ std::unique_ptr<EditorFrame> EditorFrame::open(Plugin& plugin, Display* display,
     error = "the plug-in gives no editor size";
     return nullptr;
   }
-  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
-                                            static_cast<unsigned>(size.width),
-                                            static_cast<unsigned>(size.height), 0, 0, 0);
-  // Hosts place their plug-in windows themselves: no window manager moves it.
-  XSetWindowAttributes attributes;
-  attributes.override_redirect = True;
-  XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
-  XMapRaised(display, window);
-  XSync(display, False);
-  std::unique_ptr<EditorFrame> frame(new EditorFrame(plugin, display, window, size));
-  void* parent = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
+  std::unique_ptr<EditorFrame> frame(new EditorFrame(plugin, display, size));
+  void* parent = reinterpret_cast<void*>(static_cast<uintptr_t>(frame->window_.id()));
   if (plugin.dispatch(vst2::effEditOpen, 0, 0, parent) == 0) {
     error = "effEditOpen failed";
     return nullptr;
@@ -42,15 +33,31 @@ std::unique_ptr<EditorFrame> EditorFrame::open(Plugin& plugin, Display* display,
 
 EditorFrame::~EditorFrame() {
   plugin_.dispatch(vst2::effEditClose);
-  XDestroyWindow(display_, window_);
-  XSync(display_, False);
 }
 
 void EditorFrame::idle() {
   plugin_.dispatch(vst2::effEditIdle);
 }
 
-void EditorFrame::click(int x, int y) {
+HostWindow::HostWindow(Display* display, EditorSize size)
+    : display_(display),
+      window_(XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                                  static_cast<unsigned>(size.width),
+                                  static_cast<unsigned>(size.height), 0, 0, 0)) {
+  // Hosts place their plug-in windows themselves: no window manager moves it.
+  XSetWindowAttributes attributes;
+  attributes.override_redirect = True;
+  XChangeWindowAttributes(display_, window_, CWOverrideRedirect, &attributes);
+  XMapRaised(display_, window_);
+  XSync(display_, False);
+}
+
+HostWindow::~HostWindow() {
+  XDestroyWindow(display_, window_);
+  XSync(display_, False);
+}
+
+void HostWindow::click(int x, int y) {
   int rootX = 0;
   int rootY = 0;
   Window child = 0;
@@ -62,7 +69,7 @@ void EditorFrame::click(int x, int y) {
   XSync(display_, False);
 }
 
-uint32_t EditorFrame::pixel(int x, int y) {
+uint32_t HostWindow::pixel(int x, int y) {
   XImage* image = XGetImage(display_, window_, x, y, 1, 1, AllPlanes, ZPixmap);
   if (image == nullptr) return 0;
   const unsigned long value = XGetPixel(image, 0, 0);

@@ -23,6 +23,26 @@ struct EditorSize {
 // The plug-in's answer to effEditGetRect; zero when it gives none.
 EditorSize editorSize(Plugin& plugin);
 
+// A top-level window at the top left of the screen that a plug-in's editor
+// opens inside, as hosts' plug-in windows are; used for any plug-in format.
+class HostWindow {
+ public:
+  HostWindow(Display* display, EditorSize size);
+  ~HostWindow();
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+
+  Window id() const { return window_; }
+  // A button-1 click at window coordinates, through the X test extension.
+  void click(int x, int y);
+  // The pixel at window coordinates as 0xRRGGBB.
+  uint32_t pixel(int x, int y);
+
+ private:
+  Display* display_;
+  Window window_;
+};
+
 class EditorFrame {
  public:
   // Opens the plug-in's editor in a new window at the top left of the
@@ -35,19 +55,16 @@ class EditorFrame {
 
   // One idle call of the host's.
   void idle();
-  // A button-1 click at editor coordinates, through the X test extension.
-  void click(int x, int y);
-  // The pixel at editor coordinates as 0xRRGGBB.
-  uint32_t pixel(int x, int y);
+  void click(int x, int y) { window_.click(x, y); }
+  uint32_t pixel(int x, int y) { return window_.pixel(x, y); }
   EditorSize size() const { return size_; }
 
  private:
-  EditorFrame(Plugin& plugin, Display* display, Window window, EditorSize size)
-      : plugin_(plugin), display_(display), window_(window), size_(size) {}
+  EditorFrame(Plugin& plugin, Display* display, EditorSize size)
+      : plugin_(plugin), window_(display, size), size_(size) {}
 
   Plugin& plugin_;
-  Display* display_;
-  Window window_;
+  HostWindow window_;
   EditorSize size_;
 };
 

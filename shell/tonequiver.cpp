@@ -97,6 +97,19 @@ void Tonequiver::processDoubleBlock(double** inputs, double** outputs, int32_t f
   publishMeasurement(frames);
 }
 
+float Tonequiver::meterValue(int32_t meter) const {
+  switch (meter) {
+    case kMeterDetectedPitch:
+      return engine_.inPitch;
+    case kMeterTargetPitch:
+      return engine_.outPitch;
+    case kMeterVoiced:
+      return engine_.confidence >= engine_.voicedThreshold ? 1.0f : 0.0f;
+    default:
+      return 0.0f;
+  }
+}
+
 // Audio thread, instance lock held: three atomic stores, for an editor to read.
 void Tonequiver::publishMeasurement(uint32_t frames) {
   measurements_.publishSetting(engine_.refA, static_cast<float>(engine_.engineRate));

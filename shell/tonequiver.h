@@ -14,6 +14,7 @@
 #include "framework/iplug_vst.h"
 #endif
 #include "measurement_ring.h"
+#include "meter_outputs.h"
 #include "parameter_description.h"
 
 namespace tonequiver {
@@ -53,6 +54,9 @@ class Tonequiver final : public IPlug {
   void handleRestart() override;
   // Audio thread, instance lock held.
   void processDoubleBlock(double** inputs, double** outputs, int32_t frameCount) override;
+  // Audio thread, instance lock held: the values of meter_outputs.h.
+  int32_t meterCount() const override { return kMeterCount; }
+  float meterValue(int32_t meter) const override;
 
   // For tests and tools that drive the product class without a host.
   const CorrectionEngine& engine() const { return engine_; }

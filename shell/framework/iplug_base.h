@@ -46,6 +46,10 @@ class IPlugBase {
   // that what follows sounds as from a new instance; the parameters stay.
   // For formats that require it when processing starts again; setup only.
   virtual void handleRestart() {}
+  // Values the product reports to hosts that show them (output ports of
+  // formats that have them), read after every block, instance lock held.
+  virtual int32_t meterCount() const { return 0; }
+  virtual float meterValue(int32_t /*meter*/) const { return 0.0f; }
 
   const PlugIdentity& identity() const { return identity_; }
   const ChannelLayout& channels() const { return channels_; }

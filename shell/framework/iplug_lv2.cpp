@@ -19,6 +19,7 @@ IPlugLV2::~IPlugLV2() = default;
 // Setup only: the hooks are the product's, so this cannot run in the constructor.
 void IPlugLV2::start() {
   std::lock_guard lock(instanceLock());
+  meterOutputs_.assign(static_cast<std::size_t>(meterCount()), nullptr);
   handleReset();
   notifyAllParamsChanged();
 }
@@ -34,6 +35,8 @@ void IPlugLV2::connectPort(uint32_t port, void* data) {
     audioOutput_ = static_cast<float*>(data);
   } else if (port == layout.latency()) {
     latencyOutput_ = static_cast<float*>(data);
+  } else if (port < layout.count()) {
+    meterOutputs_[port - layout.meter(0)] = static_cast<float*>(data);
   }
 }
 
@@ -88,6 +91,11 @@ void IPlugLV2::run(uint32_t frames) {
   }
 
   if (latencyOutput_ != nullptr) *latencyOutput_ = static_cast<float>(latency());
+  for (std::size_t meter = 0; meter < meterOutputs_.size(); ++meter) {
+    if (meterOutputs_[meter] != nullptr) {
+      *meterOutputs_[meter] = meterValue(static_cast<int32_t>(meter));
+    }
+  }
 }
 
 }  // namespace iplug

@@ -16,13 +16,15 @@ namespace iplug {
 struct PlugHost;  // what the LV2 entry point received from the host; opaque here
 
 // Port numbers: the parameters first, each at its parameter index, then the
-// audio input, the audio output and the latency report.
+// audio input, the audio output, the latency report and the product's meters.
 struct Lv2PortLayout {
   uint32_t controls = 0;
+  uint32_t meters = 0;
   constexpr uint32_t audioInput() const { return controls; }
   constexpr uint32_t audioOutput() const { return controls + 1; }
   constexpr uint32_t latency() const { return controls + 2; }
-  constexpr uint32_t count() const { return controls + 3; }
+  constexpr uint32_t meter(uint32_t index) const { return controls + 3 + index; }
+  constexpr uint32_t count() const { return controls + 3 + meters; }
 };
 
 class IPlugLV2 : public IPlugBase {
@@ -34,7 +36,9 @@ class IPlugLV2 : public IPlugBase {
   IPlugLV2(const PlugHost* host, const PlugIdentity& identity);
   ~IPlugLV2() override;
 
-  Lv2PortLayout ports() const { return {static_cast<uint32_t>(paramCount())}; }
+  Lv2PortLayout ports() const {
+    return {static_cast<uint32_t>(paramCount()), static_cast<uint32_t>(meterCount())};
+  }
 
   // Setup only, once after construction: the product set up for the host's
   // rate and its parameter cache filled from the defaults.
@@ -56,6 +60,7 @@ class IPlugLV2 : public IPlugBase {
   const float* audioInput_ = nullptr;
   float* audioOutput_ = nullptr;
   float* latencyOutput_ = nullptr;
+  std::vector<float*> meterOutputs_;
   // Two of each, as processDoubleBlock sees the declared channels; the second
   // input stays silent and the second output goes nowhere.
   std::vector<double> inputScratch_[2];

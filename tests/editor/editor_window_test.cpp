@@ -9,9 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "editor_layout.h"
 #include "heap_in_use.h"
 #include "parameter_description.h"
+#include "shown_editor.h"
 
 namespace {
 
@@ -41,10 +40,6 @@ class EditorWindow : public ::testing::Test {
 
   void SetUp() override {
     if (display_ == nullptr) GTEST_SKIP() << "no X server";
-    logPath_ = std::filesystem::temp_directory_path() /
-               ("tonequiver-editor-" + std::to_string(getpid()) + ".log");
-    std::filesystem::remove(logPath_);
-    setenv("TONEQUIVER_EDITOR_LOG", logPath_.c_str(), 1);
     std::string error;
     plugin_ = vsthost::Plugin::load(TONEQUIVER_PLUGIN_PATH, error, {}, vsthost::HostLogging::keep);
     ASSERT_NE(plugin_, nullptr) << error;
@@ -53,10 +48,7 @@ class EditorWindow : public ::testing::Test {
     plugin_->setBlockSize(kBlock);
     plugin_->resume();
   }
-  void TearDown() override {
-    plugin_.reset();
-    std::filesystem::remove(logPath_);
-  }
+  void TearDown() override { plugin_.reset(); }
 
   std::unique_ptr<vsthost::EditorFrame> openEditor() {
     std::string error;
@@ -81,17 +73,8 @@ class EditorWindow : public ::testing::Test {
     }
   }
 
-  // Idles the editor (as a host does, about every 20 ms) until its log's last
-  // line holds `wanted`, for at most two seconds; gives that last line.
   std::string idleUntilShown(vsthost::EditorFrame& frame, const std::string& wanted) {
-    std::string last;
-    for (int round = 0; round < 100; ++round) {
-      frame.idle();
-      last = lastLogLine();
-      if (last.find(wanted) != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return last;
+    return shown_.idleUntil([&] { frame.idle(); }, wanted);
   }
 
   // The pixel once it is `wanted`, or what it still is after a second: the
@@ -107,14 +90,6 @@ class EditorWindow : public ::testing::Test {
     return pixel;
   }
 
-  std::string lastLogLine() const {
-    std::ifstream log(logPath_);
-    std::string line;
-    std::string last;
-    while (std::getline(log, line)) last = line;
-    return last;
-  }
-
   static int openDescriptors() {
     int count = 0;
     for ([[maybe_unused]] const auto& entry :
@@ -125,7 +100,7 @@ class EditorWindow : public ::testing::Test {
   }
 
   static inline Display* display_ = nullptr;
-  std::filesystem::path logPath_;
+  editortest::ShownEditor shown_;
   std::unique_ptr<vsthost::Plugin> plugin_;
   int64_t phase_ = 0;
 };
@@ -146,8 +121,7 @@ TEST_F(EditorWindow, ShowsATonesNoteAndCentsAndItsFixedSize) {
   const std::string shown = idleUntilShown(*frame, "voiced=1");
   ASSERT_NE(shown.find("note=A4 cents="), std::string::npos) << shown;
   std::printf("editor shows: %s\n", shown.c_str());
-  const int cents = std::atoi(shown.c_str() + shown.find("cents=") + 6);
-  EXPECT_NEAR(cents, 39, 3) << shown;
+  EXPECT_NEAR(editortest::ShownEditor::cents(shown), 39, 3) << shown;
   // The A key is marked as the detected note: its outline (below the black
   // keys) in the detected pitch's colour.
   EXPECT_EQ(pixelOnceDrawn(*frame, keyRect(0), 1, 70, kDetectedColour), kDetectedColour);

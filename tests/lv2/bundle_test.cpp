@@ -80,7 +80,7 @@ TEST_F(BundleTest, Lv2infoListsEveryParameterAndTheLatency) {
   }
 
   const auto ports = portsOf(info.out);
-  ASSERT_EQ(ports.size(), 30u);
+  ASSERT_EQ(ports.size(), 33u);
   const tonequiver::Tonequiver table(nullptr);
   for (int32_t index = 0; index < table.paramCount(); ++index) {
     const iplug::Parameter& param = *table.paramAt(index);
@@ -115,6 +115,33 @@ TEST_F(BundleTest, Lv2infoListsEveryParameterAndTheLatency) {
   EXPECT_TRUE(holds(latency.at("Type"), "#OutputPort"));
   EXPECT_EQ(latency.at("Designation"), "http://lv2plug.in/ns/lv2core#latency");
   EXPECT_TRUE(holds(latency.at("Properties"), "#reportsLatency"));
+}
+
+// What the plug-in's own editor draws from, reported after every block, and
+// the editor as an X11 UI of its own binary.
+TEST_F(BundleTest, Lv2infoListsTheMetersAndTheEditor) {
+  if (!haveTool("lv2info")) GTEST_SKIP() << "lilv-utils is not installed";
+  const ToolResult info = runTool({"lv2info", kPluginUri});
+  ASSERT_EQ(info.status, 0) << info.err;
+  const auto ports = portsOf(info.out);
+  const struct {
+    int index;
+    const char* symbol;
+    const char* name;
+  } meters[] = {{30, "detected_pitch", "Detected pitch"},
+                {31, "target_pitch", "Target pitch"},
+                {32, "voiced", "Voiced"}};
+  for (const auto& meter : meters) {
+    ASSERT_TRUE(ports.count(meter.index)) << meter.symbol;
+    const PortListing& port = ports.at(meter.index);
+    EXPECT_TRUE(holds(port.at("Type"), "lv2core#ControlPort")) << meter.symbol;
+    EXPECT_TRUE(holds(port.at("Type"), "lv2core#OutputPort")) << meter.symbol;
+    EXPECT_EQ(port.at("Symbol"), meter.symbol);
+    EXPECT_EQ(port.at("Name"), meter.name);
+  }
+  EXPECT_TRUE(holds(info.out, "\t\turn:kestrelab:tonequiver:ui\n")) << info.out;
+  EXPECT_TRUE(holds(info.out, "Class:  http://lv2plug.in/ns/extensions/ui#X11UI\n"));
+  EXPECT_TRUE(holds(info.out, "/Tonequiver.lv2/TonequiverUI.so\n"));
 }
 
 TEST_F(BundleTest, SordValidateFindsTheTurtleFilesValid) {
