@@ -62,7 +62,8 @@ class Lv2Editor final : private EditorHost {
     const auto now = std::chrono::steady_clock::now();
     if (metered_) {
       const double seconds = std::chrono::duration<double>(now - lastMeasurement_).count();
-      const double frames = std::min(seconds * double{kTraceRate}, double{MeasurementRing::kMaxFrames});
+      const double frames =
+          std::min(seconds * double{kTraceRate}, double{MeasurementRing::kMaxFrames});
       ring_.publish({meters_[tonequiver::kMeterDetectedPitch],
                      meters_[tonequiver::kMeterTargetPitch],
                      meters_[tonequiver::kMeterVoiced] >= 0.5f, static_cast<uint32_t>(frames)});
