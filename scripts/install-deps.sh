@@ -5,6 +5,8 @@
 #   scripts/install-deps.sh --windows  also the Windows cross-build and Wine packages
 #   scripts/install-deps.sh --peer     also what bench/compare-peer.sh runs: a peer corrector
 #                                      (x42-plugins), its file runner, sox and hyperfine
+#   scripts/install-deps.sh --hosts    also the hosts scripts/check-editor-jalv.sh and
+#                                      scripts/check-editor-ardour.sh open the editor in
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
@@ -15,6 +17,9 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
           festvox-us-slt-hts alsa-utils x42-plugins rubberband-cli praat aubio-tools bc)
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 binutils-mingw-w64-x86-64)
+fi
+if [[ "${1:-}" == "--hosts" ]]; then
+  packages+=(jalv jackd2 ardour xdotool x11-utils)
 fi
 if [[ "${1:-}" == "--peer" ]]; then
   packages+=(x42-plugins lv2file sox hyperfine)
