@@ -224,7 +224,9 @@ void paintChooser(cairo_t* cr, const EditorModel& model) {
     drawText(cr, text.centreX(), text.centreY(), value, 14, kText, 0.5, true);
   }
   if (!model.notesMatchChoice()) {
-    drawText(cr, kChooserRect.x + 10, kChooserRect.y + 40, "notes set by hand", 10, kDimText);
+    // Between the two rows, under the key: the keys no longer show this scale.
+    drawText(cr, chooserText(false).centreX(), kChooserRect.y + 40, "notes set by hand", 10,
+             kDimText, 0.5);
   }
 }
 

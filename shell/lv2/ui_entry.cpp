@@ -16,6 +16,7 @@
 #include "meter_outputs.h"
 #include "parameter_description.h"
 #include "plugin_uri.h"
+#include "resident_libraries.h"
 #include "ui_description.h"
 
 namespace {
@@ -117,6 +118,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* plu
     if (std::strcmp(pluginUri, tonequiver::lv2::kPluginUri) != 0) return nullptr;
     const void* parent = feature(features, LV2_UI__parent);
     if (parent == nullptr || write == nullptr) return nullptr;
+    tonequiver::editor::keepDrawingLibrariesResident();
     auto editor = std::make_unique<Lv2Editor>(
         write, controller, static_cast<const LV2UI_Touch*>(feature(features, LV2_UI__touch)));
     if (!editor->open(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent)))) {

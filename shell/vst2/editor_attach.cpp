@@ -6,6 +6,7 @@
 #include "editor_layout.h"
 #include "editor_window.h"
 #include "framework/plug_editor.h"
+#include "resident_libraries.h"
 
 namespace vst2glue {
 
@@ -41,6 +42,7 @@ class VstEditor final : public iplug::PlugEditor, private tonequiver::editor::Ed
 }  // namespace
 
 void attachEditor(tonequiver::Tonequiver& plug) {
+  tonequiver::editor::keepDrawingLibrariesResident();
   plug.attachEditor(std::make_unique<VstEditor>(plug));
 }
 
