@@ -19,11 +19,16 @@ bool EditorWindow::open(unsigned long parent) {
   if (isOpen() || parent == 0) return false;
   display_ = sharedDisplay();
   if (display_ == nullptr) return false;
+  XErrorTrap trap(display_);
   window_ = XCreateSimpleWindow(display_, parent, 0, 0, kEditorWidth, kEditorHeight, 0, 0, 0);
   XSelectInput(display_, window_, kEventMask);
   XMapWindow(display_, window_);
   XWindowAttributes attributes;
-  XGetWindowAttributes(display_, window_, &attributes);
+  // A parent that is no window (or is gone already) opens nothing.
+  if (XGetWindowAttributes(display_, window_, &attributes) == 0 || trap.failed()) {
+    window_ = 0;
+    return false;
+  }
   surface_ =
       cairo_xlib_surface_create(display_, window_, attributes.visual, kEditorWidth, kEditorHeight);
   session_ = std::make_unique<EditorSession>(host_);
@@ -35,6 +40,7 @@ bool EditorWindow::open(unsigned long parent) {
 
 void EditorWindow::close() {
   if (!isOpen()) return;
+  const XErrorTrap trap(display_);
   cairo_surface_destroy(surface_);
   surface_ = nullptr;
   XDestroyWindow(display_, window_);
@@ -50,6 +56,7 @@ void EditorWindow::close() {
 
 void EditorWindow::idle() {
   if (!isOpen()) return;
+  const XErrorTrap trap(display_);
   XEvent event;
   // Only this window's events: other editors on the shared connection take theirs.
   while (XCheckWindowEvent(display_, window_, kEventMask, &event)) handle(event);

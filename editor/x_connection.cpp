@@ -1,7 +1,5 @@
 #include "x_connection.h"
 
-#include <cairo.h>
-
 namespace tonequiver::editor {
 
 namespace {
@@ -20,7 +18,40 @@ class Connection {
   Display* display_ = nullptr;
 };
 
+// The connection whose errors the trap ignores, and the host's handler.
+Display* trappedDisplay = nullptr;
+XErrorHandler hostHandler = nullptr;
+bool trappedError = false;
+
+int trapError(Display* display, XErrorEvent* error) {
+  if (display == trappedDisplay) {
+    trappedError = true;
+    return 0;
+  }
+  return hostHandler != nullptr ? hostHandler(display, error) : 0;
+}
+
 }  // namespace
+
+XErrorTrap::XErrorTrap(Display* display) : display_(display) {
+  XSync(display_, False);
+  trappedDisplay = display_;
+  trappedError = false;
+  previous_ = XSetErrorHandler(trapError);
+  hostHandler = previous_;
+}
+
+XErrorTrap::~XErrorTrap() {
+  XSync(display_, False);
+  XSetErrorHandler(previous_);
+  trappedDisplay = nullptr;
+  hostHandler = nullptr;
+}
+
+bool XErrorTrap::failed() {
+  XSync(display_, False);
+  return trappedError;
+}
 
 Display* sharedDisplay() {
   static Connection connection;

@@ -169,6 +169,23 @@ TEST_F(EditorWindow, FollowsChangesTheHostMakes) {
   EXPECT_NE(shown.find("notes=out,"), std::string::npos) << shown;
 }
 
+// Some hosts destroy their window, and the editor's with it, before they
+// close the editor, or hand over a window that is gone: that must neither end
+// the host (Xlib ends the process on an X error it is not told to expect)
+// nor keep the editor from opening again.
+TEST_F(EditorWindow, SurvivesTheHostsWindowGoingAway) {
+  EXPECT_EQ(plugin_->dispatch(vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(0x7654321)), 0);
+  auto window = std::make_unique<vsthost::HostWindow>(display_, vsthost::editorSize(*plugin_));
+  ASSERT_EQ(plugin_->dispatch(vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(window->id())), 1);
+  plugin_->dispatch(vst2::effEditIdle);
+  window.reset();
+  plugin_->dispatch(vst2::effEditIdle);
+  plugin_->dispatch(vst2::effEditClose);
+  auto frame = openEditor();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_NE(idleUntilShown(*frame, "notes=").find("notes="), std::string::npos);
+}
+
 TEST_F(EditorWindow, OpenAndCloseFiftyTimesLeavesMemoryAndDescriptorsFlat) {
   feedTone(450.0, 20);
   const auto openDrawClose = [&] {
