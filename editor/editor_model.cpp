@@ -33,16 +33,21 @@ std::string centsText(long cents) {
 
 EditorModel::EditorModel() {
   for (int32_t index = 0; index < kParamCount; ++index) {
-    defineParameter(params_[static_cast<std::size_t>(index)],
-                    kParamDescriptions[static_cast<std::size_t>(index)]);
+    iplug::Parameter& param = params_[static_cast<std::size_t>(index)];
+    defineParameter(param, kParamDescriptions[static_cast<std::size_t>(index)]);
+    hostPositions_[static_cast<std::size_t>(index)] = param.position();
   }
 }
 
 bool EditorModel::followHost(EditorHost& host) {
   bool changed = false;
   for (int32_t index = 0; index < kParamCount; ++index) {
+    // Compared with what the host said last, not with our own value's
+    // position: a stepped parameter rounds a position the host may keep.
     const float wanted = host.parameterPosition(index);
-    if (wanted == position(index)) continue;
+    float& known = hostPositions_[static_cast<std::size_t>(index)];
+    if (wanted == known) continue;
+    known = wanted;
     setPosition(index, wanted);
     changed = true;
   }

@@ -67,6 +67,7 @@ class EditorModel {
 
  private:
   std::array<iplug::Parameter, kParamCount> params_;
+  std::array<float, kParamCount> hostPositions_{};
   std::deque<TracePoint> trace_;
   uint64_t nextMeasurement_ = 0;
   bool caughtUp_ = false;

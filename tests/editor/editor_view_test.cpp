@@ -127,6 +127,11 @@ TEST(EditorSession, FollowsTheHostAndShowsValuesWithUnits) {
   EXPECT_TRUE(session.update());
   EXPECT_EQ(session.model().valueText(kParamRefA), "450.0 Hz");
   EXPECT_NE(session.model().summary().find("Mix=0.50"), std::string::npos);
+  // A position a stepped parameter rounds is taken once, not at every idle.
+  host.positions[kParamNoteA] = 0.3f;
+  EXPECT_TRUE(session.update());
+  EXPECT_FALSE(session.update());
+  EXPECT_EQ(session.model().noteState(0), 1);
 }
 
 TEST(MeasurementRing, HandsOverEachBlockAndNoticesWhenLapped) {
