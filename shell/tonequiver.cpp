@@ -104,17 +104,21 @@ float Tonequiver::meterValue(int32_t meter) const {
     case kMeterTargetPitch:
       return engine_.outPitch;
     case kMeterVoiced:
-      return engine_.confidence >= engine_.voicedThreshold ? 1.0f : 0.0f;
+      return voiced() ? 1.0f : 0.0f;
     default:
       return 0.0f;
   }
 }
 
-// Audio thread, instance lock held: three atomic stores, for an editor to read.
+// The last hop's detection was accepted as a voice.
+bool Tonequiver::voiced() const {
+  return engine_.confidence >= engine_.voicedThreshold;
+}
+
+// Audio thread, instance lock held: four atomic stores, for an editor to read.
 void Tonequiver::publishMeasurement(uint32_t frames) {
   measurements_.publishSetting(engine_.refA, static_cast<float>(engine_.engineRate));
-  measurements_.publish(
-      {engine_.inPitch, engine_.outPitch, engine_.confidence >= engine_.voicedThreshold, frames});
+  measurements_.publish({engine_.inPitch, engine_.outPitch, voiced(), frames});
 }
 
 // Audio thread, instance lock held: the block in pieces that end at hops.

@@ -83,6 +83,7 @@ class Tonequiver final : public IPlug {
   void defineParameters();
   void processObserved(const double* input, double* output0, double* output1, uint32_t frames);
   void publishMeasurement(uint32_t frames);
+  bool voiced() const;
 
   LatencyForwarder latencyForwarder_{*this};
   CorrectionEngine engine_;
