@@ -8,7 +8,11 @@
 # reaches Ardour: the session Ardour then saves holds the new value. Prints
 # what it saw; exits 0 when all holds, 1 when something fails, 77 when
 # Ardour, JACK or Xvfb is missing (scripts/install-deps.sh --hosts).
-#   scripts/check-editor-ardour.sh [BUILD_DIR]
+# With CYCLES=N it then closes and opens the plug-in's window N times from
+# the mixer strip (a double-click on the plug-in, as a user does) and prints
+# Ardour's resident memory and open descriptors before and after: figures,
+# no verdict, since Ardour's own windows take their share.
+#   [CYCLES=50] scripts/check-editor-ardour.sh [BUILD_DIR]
 set -uo pipefail
 build=$(realpath "${1:-build}")
 for tool in ardour ardour7-lua jackd jack_metro jack_connect Xvfb xdotool xwininfo; do
@@ -131,8 +135,34 @@ LUA
   else
     echo "  FAIL: the click did not reach Ardour"; status=1
   fi
+  [[ "${CYCLES:-0}" -gt 0 ]] && cycle_window "$ardour" "$CYCLES"
   kill "$ardour" 2>/dev/null
   wait "$ardour" 2>/dev/null
+}
+
+# The plug-in's window moved aside, the mixer shown: its strip's plug-in sits
+# at (330, 207) on this screen, and a double-click there closes or opens it.
+cycle_window() {  # ardour's pid, cycles
+  local pid=$1 cycles=$2 window
+  window=$(DISPLAY=$display xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "Voice: Tonequiver.*/\1/p')
+  DISPLAY=$display xdotool windowmove "$window" 700 720
+  DISPLAY=$display xdotool mousemove 1325 72 click 1
+  sleep 2
+  toggle() {
+    for _ in 1 2; do
+      DISPLAY=$display xdotool mousemove 330 207 click --repeat 2 --delay 80 1
+      sleep 0.6
+    done
+  }
+  for _ in 1 2 3; do toggle; done
+  local rss0 fds0 rss1 fds1
+  rss0=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
+  fds0=$(ls "/proc/$pid/fd" | wc -l)
+  for _ in $(seq "$cycles"); do toggle; done
+  rss1=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
+  fds1=$(ls "/proc/$pid/fd" | wc -l)
+  echo "  $cycles closes and opens in Ardour: resident $rss0 -> $rss1 kB, descriptors $fds0 -> $fds1," \
+    "editor windows open: $(DISPLAY=$display xwininfo -root -tree | grep -c ' 780x400+0+0 ')"
 }
 
 [[ -n "${ONLY_FORMAT:-}" && $ONLY_FORMAT != lv2 ]] || check_format lv2

@@ -7,11 +7,13 @@
 #include <lv2/ui/ui.h>
 
 #include <cmath>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "editor_frame.h"
 #include "editor_layout.h"
+#include "heap_in_use.h"
 #include "lv2_module.h"
 #include "lv2_plugin.h"
 #include "meter_outputs.h"
@@ -146,6 +148,32 @@ TEST_F(Lv2Editor, ShowsTheMeteredToneAndWritesAKeyClickBack) {
   descriptor_->cleanup(ui);
   d.deactivate(plugin);
   d.cleanup(plugin);
+}
+
+TEST_F(Lv2Editor, OpenAndCloseFiftyTimesLeavesMemoryFlat) {
+  const vsthost::EditorSize size{tonequiver::editor::kEditorWidth,
+                                 tonequiver::editor::kEditorHeight};
+  vsthost::HostWindow window(display_, size);
+  HostSide host;
+  const LV2_Feature parent{LV2_UI__parent, reinterpret_cast<void*>(window.id())};
+  const LV2_Feature* features[] = {&parent, nullptr};
+  const auto* idle =
+      static_cast<const LV2UI_Idle_Interface*>(descriptor_->extension_data(LV2_UI__idleInterface));
+  ASSERT_NE(idle, nullptr);
+  const auto openDrawClose = [&] {
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle ui = descriptor_->instantiate(descriptor_, "urn:kestrelab:tonequiver", "", write,
+                                               &host, &widget, features);
+    ASSERT_NE(ui, nullptr);
+    const iplug::Lv2PortLayout ports{tonequiver::kParamCount, tonequiver::kMeterCount};
+    const float voiced = 1.0f;
+    descriptor_->port_event(ui, ports.meter(tonequiver::kMeterVoiced), sizeof voiced, 0, &voiced);
+    for (int i = 0; i < 3; ++i) idle->idle(ui);
+    descriptor_->cleanup(ui);
+  };
+  const std::ptrdiff_t growth = testutil::heapGrowthOver(50, openDrawClose);
+  std::printf("heap growth over 50 LV2 editor opens: %td bytes\n", growth);
+  EXPECT_LT(growth, 64 * 1024);
 }
 
 }  // namespace
