@@ -3,12 +3,12 @@
 // default settings, with hard tune, or with hard tune and formant correction off.
 #pragma once
 
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "plugin_host.h"
+#include "sung_like.h"
 
 namespace bench {
 
@@ -16,30 +16,6 @@ constexpr int32_t kBlock = 512;
 
 enum class Signal { kSung, kSilenceAfterNote };
 enum class Setting { kDefault, kHardTune, kHardTuneNoFormant };
-
-// A sung-like phrase: a harmonic source with vibrato gliding between notes.
-inline std::vector<double> sung(double rate, double seconds) {
-  std::vector<double> signal(static_cast<size_t>(rate * seconds));
-  double phase = 0.0;
-  for (size_t i = 0; i < signal.size(); ++i) {
-    const double t = static_cast<double>(i) / rate;
-    const double note = 57.0 + 5.0 * std::floor(std::fmod(t, 2.0)) + 0.3;
-    const double f0 =
-        440.0 * std::pow(2.0, (note - 69.0) / 12.0) * (1.0 + 0.01 * std::sin(2.0 * M_PI * 5.5 * t));
-    phase += f0 / rate;
-    double s = 0.0;
-    for (int k = 1; k <= 10; ++k) s += std::sin(2.0 * M_PI * k * phase) / (k * k);
-    signal[i] = 0.4 * s;
-  }
-  return signal;
-}
-
-// Half a second of a loud note, then silence.
-inline std::vector<double> silenceAfterNote(double rate, double seconds) {
-  std::vector<double> signal = sung(rate, 0.5);
-  signal.resize(static_cast<size_t>(rate * seconds), 0.0);
-  return signal;
-}
 
 // The loaded plug-in, set up and running, and a four-second input that it
 // plays in a loop, block after block.
@@ -57,7 +33,8 @@ class Workload {
     }
     if (setting == Setting::kHardTuneNoFormant) plugin_->setParameter(24, 0.0f);
     plugin_->resume();
-    input_ = signal == Signal::kSung ? sung(rate, 4.0) : silenceAfterNote(rate, 4.0);
+    input_ = signal == Signal::kSung ? testutil::sungLike(rate, 4.0)
+                                     : testutil::silenceAfterNote(rate, 4.0);
     // Play the note (and, for the silence case, ring it out) before measuring.
     position_ = signal == Signal::kSung ? 0 : static_cast<size_t>(rate);
   }

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Side by side with a peer: the wall-clock time of whole processes, each
-# reading the same 60-second sung phrase from a WAV file and writing its
-# corrected version, timed by hyperfine:
-#   - `tonequiver process` with default settings, and with formant correction
-#     off (the peer does no formant work);
-#   - x42's fat1 (Debian's x42-plugins) with its default settings, run by
-#     lv2file.
-# File reading, writing and process start-up are part of every figure; the
-# ratios printed at the end are Tonequiver's mean time over fat1's.
-#   bench/compare-peer.sh [BUILD_DIR]    (default: build)
+# Side by side with a peer on the same machine, in paired rounds: x42's fat1
+# (Debian's x42-plugins) with its default settings, run by lv2file, and
+# `tonequiver process` with default settings and with formant correction off
+# (the peer does no formant work), each a whole process reading the same
+# 60-second sung phrase from a WAV file and writing its corrected version.
+# Every round runs the three one after the other (the order turning from round
+# to round), so a machine whose speed drifts moves all three alike; each
+# round gives the ratios fat1 / Tonequiver of the processor time (user +
+# system, as bash's time reports it), and the script prints their median,
+# smallest and largest over the rounds. Above 1, Tonequiver is the faster.
+# File reading, writing and process start-up are part of every figure.
+#   bench/compare-peer.sh [BUILD_DIR] [ROUNDS]    (default: build, 10)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
+rounds=${2:-10}
 tonequiver=$build/tonequiver
 if [[ ! -x "$tonequiver" || ! -f "$build/Tonequiver.so" ]]; then
   echo "no tonequiver command and plug-in in $build: build the project first" >&2
@@ -31,21 +34,40 @@ fi
 parts=()
 for _ in $(seq 15); do parts+=("$work/demo/demo-input.wav"); done
 sox "${parts[@]}" "$work/input.wav" trim 0 60
-echo "input: $(soxi -d "$work/input.wav") at $(soxi -r "$work/input.wav") Hz, $(soxi -c "$work/input.wav") channel(s)"
+echo "input: $(soxi -d "$work/input.wav") at $(soxi -r "$work/input.wav") Hz, $(soxi -c "$work/input.wav") channel(s); $rounds rounds"
 
-hyperfine --warmup 1 --runs 10 --export-csv "$work/times.csv" \
-  -n tonequiver "$(printf '%q process --quiet %q %q' "$tonequiver" "$work/input.wav" "$work/tq.wav")" \
-  -n tonequiver_formant_off \
-  "$(printf '%q process --quiet --set "Formant correction=off" %q %q' "$tonequiver" \
-    "$work/input.wav" "$work/tq-off.wav")" \
-  -n fat1 "$(printf 'lv2file --ignore-clipping -i %q -o %q %q' "$work/input.wav" \
-    "$work/fat1.wav" http://gareus.org/oss/lv2/fat1)"
+run() {  # NAME: one run, its processor seconds appended to work/NAME
+  local command=()
+  case $1 in
+    fat1) command=(lv2file --ignore-clipping -i "$work/input.wav" -o "$work/fat1.wav"
+                   http://gareus.org/oss/lv2/fat1) ;;
+    tonequiver) command=("$tonequiver" process --quiet "$work/input.wav" "$work/tq.wav") ;;
+    formant_off) command=("$tonequiver" process --quiet --set "Formant correction=off"
+                          "$work/input.wav" "$work/tq-off.wav") ;;
+  esac
+  local TIMEFORMAT='%3U %3S'
+  { time "${command[@]}" >/dev/null 2>&1; } 2>"$work/time"
+  awk '{ print $1 + $2 }' "$work/time" >>"$work/$1"
+}
 
-# command,mean,stddev,median,user,system,min,max
-awk -F, 'NR > 1 { mean[$1] = $2 }
-  END {
-    printf "mean seconds: tonequiver %.3f, tonequiver_formant_off %.3f, fat1 %.3f\n",
-           mean["tonequiver"], mean["tonequiver_formant_off"], mean["fat1"]
-    printf "ratio tonequiver / fat1: %.2f\n", mean["tonequiver"] / mean["fat1"]
-    printf "ratio tonequiver_formant_off / fat1: %.2f\n", mean["tonequiver_formant_off"] / mean["fat1"]
-  }' "$work/times.csv"
+names=(fat1 tonequiver formant_off)
+for name in "${names[@]}"; do run "$name"; : >"$work/$name"; done  # one warm-up each
+for ((round = 0; round < rounds; ++round)); do
+  for ((i = 0; i < 3; ++i)); do run "${names[(round + i) % 3]}"; done
+done
+
+# Per round: fat1's time over each Tonequiver setting's.
+summary() {  # NAME TITLE
+  paste "$work/fat1" "$work/$1" | awk '$2 > 0 { print $1 / $2 }' | sort -g |
+    awk -v title="$2" '{ r[NR] = $1 }
+      END {
+        median = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
+        printf "fat1 / %s: median %.2f (%.2f … %.2f over %d rounds)\n", title, median, r[1], r[NR], NR
+      }'
+}
+for name in "${names[@]}"; do
+  sort -g "$work/$name" | awk -v n="$name" '{ t[NR] = $1 } END {
+    printf "%-12s processor seconds: median %.3f (%.3f … %.3f)\n", n, t[int((NR + 1) / 2)], t[1], t[NR] }'
+done
+summary tonequiver "Tonequiver, default settings"
+summary formant_off "Tonequiver, formant correction off"

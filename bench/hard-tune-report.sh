@@ -38,6 +38,8 @@ fat1=http://gareus.org/oss/lv2/fat1
 fat1_hard=(-p mode:0 -p corr:1 -p filter:0.02 -p bias:0)
 for note in 00 01 02 03 04 05 06 07 08 09 10 11; do fat1_hard+=(-p "m$note:1"); done
 hard=(--scale chromatic --key C --set "Correction strength=1" --set "Correction smoothness=0")
+# The plug-in's own defaults; the command's would hard-tune.
+plain=(--set "Correction strength=0")
 configs=(hard hard-off fat1 default default-off)
 
 run() {  # CONFIG IN OUT [SETTING...]
@@ -47,8 +49,8 @@ run() {  # CONFIG IN OUT [SETTING...]
     hard) "$tonequiver" process "$in" "$out" -q -f "${hard[@]}" "$@" ;;
     hard-off) "$tonequiver" process "$in" "$out" -q -f "${hard[@]}" -s "Formant correction=off" "$@" ;;
     fat1) lv2file -i "$in" -o "$out" "${fat1_hard[@]}" "$fat1" >/dev/null ;;
-    default) "$tonequiver" process "$in" "$out" -q -f "$@" ;;
-    default-off) "$tonequiver" process "$in" "$out" -q -f -s "Formant correction=off" "$@" ;;
+    default) "$tonequiver" process "$in" "$out" -q -f "${plain[@]}" "$@" ;;
+    default-off) "$tonequiver" process "$in" "$out" -q -f "${plain[@]}" -s "Formant correction=off" "$@" ;;
   esac
 }
 

@@ -44,7 +44,7 @@ run() {  # CONFIG IN OUT
   case $1 in
     on) "$tonequiver" process "$2" "$3" -q -f "${hard[@]}" --set "Formant correction=on" ;;
     off) "$tonequiver" process "$2" "$3" -q -f "${hard[@]}" --set "Formant correction=off" ;;
-    default) "$tonequiver" process "$2" "$3" -q -f ;;
+    default) "$tonequiver" process "$2" "$3" -q -f --set "Correction strength=0" ;;
     fat1) lv2file -i "$2" -o "$3" "${fat1_strongest[@]}" "$fat1" >/dev/null ;;
   esac
 }

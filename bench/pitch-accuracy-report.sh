@@ -14,7 +14,7 @@
 #             cents of a note, the median offset and the wobble (rms about it)
 #   rates     one sung phrase at 96, 176.4 and 192 kHz, hard-tuned: the median
 #             offset at each rate and its distance from the 96 kHz one
-# The corpus is the listening corpus (bench/listening/make-corpus.sh) and, made
+# The corpus is the listening corpus (tools/listening_corpus/make-corpus.sh) and, made
 # here, steady vowels at every register (G2 ... C5, "ah", "oh", "ee", narrow and
 # wide formants, 30 cents off), low narrow vowels with vibrato, basses below the
 # detection range and the phrase at the three rates; all cached in
@@ -43,7 +43,7 @@ done
 measures=$build/bench/pitch_accuracy
 targets=()
 for t in detector_track pitch_compare steady_vowel; do [[ -x $measures/$t ]] || targets+=("$t"); done
-[[ -x $build/bench/listening/vowel_synth ]] || targets+=(vowel_synth)
+[[ -x $build/tools/listening_corpus/vowel_synth ]] || targets+=(vowel_synth)
 [[ -x $tonequiver || $tonequiver != "$build/tonequiver" ]] || targets+=(tonequiver Tonequiver)
 if [[ ${#targets[@]} -gt 0 ]]; then
   echo "building ${targets[*]} in $build" >&2
@@ -54,14 +54,14 @@ fi
 
 # The corpus is remade when its recipes or generators change.
 corpus=$build/pitch-accuracy-corpus
-stamp=$(cat "$0" "$repo/bench/listening/make-corpus.sh" "$repo"/bench/listening/songs/*.xml \
-  "$build/bench/listening/vowel_synth" "$measures/steady_vowel" "$tonequiver" | md5sum | cut -d' ' -f1)
+stamp=$(cat "$0" "$repo/tools/listening_corpus/make-corpus.sh" "$repo"/tools/listening_corpus/songs/*.xml \
+  "$build/tools/listening_corpus/vowel_synth" "$measures/steady_vowel" "$tonequiver" | md5sum | cut -d' ' -f1)
 if [[ ! -f $corpus/.stamp || $(cat "$corpus/.stamp") != "$stamp" ]]; then
   echo "making the pitch-accuracy corpus in $corpus" >&2
   rm -rf "$corpus"
   mkdir -p "$corpus/sung" "$corpus/steady" "$corpus/below" "$corpus/rates"
-  "$repo/bench/listening/make-corpus.sh" --tonequiver "$tonequiver" \
-    --vowel-synth "$build/bench/listening/vowel_synth" "$corpus/sung" >/dev/null
+  "$repo/tools/listening_corpus/make-corpus.sh" --tonequiver "$tonequiver" \
+    --vowel-synth "$build/tools/listening_corpus/vowel_synth" "$corpus/sung" >/dev/null
   vowel() { "$measures/steady_vowel" "$@"; }  # VOWEL MIDI CENTS VIBRATO RATE SECONDS OUT
   off=30
   for v in narrow-ah narrow-oh narrow-ee wide-ah wide-oh wide-ee; do

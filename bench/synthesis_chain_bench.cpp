@@ -1,7 +1,7 @@
-// Cost per sample of the formant synthesis alone (the lattice's evaluation and
-// update passes, the quotient, the de-emphasis and the fade), which is one
-// serial chain of roundings from each sample's reconstructed input to the
-// next. The residual of a sung-like phrase is fed back through the very
+// Cost per sample of the formant synthesis alone (the lattice's zero-input
+// and response passes, the quotient, the state update, the de-emphasis and
+// the fade), which is one serial chain from each sample's reconstructed input
+// to the next. The residual of a sung-like phrase is fed back through the very
 // coefficients that made it, as with no pitch change, so the lattice stays
 // in its usual range. A chain of dependent integer additions, one cycle each,
 // gives the length of a cycle, so the figures read in cycles per sample too.
@@ -30,7 +30,7 @@ struct SynthesisWorkload {
     engine.paramFormantWarp = warp;
     tonequiver::prepareFormantAnalysis(engine);
     tonequiver::prepareFormantSynthesis(engine);
-    const std::vector<double> input = bench::sung(kRate, 1.0);
+    const std::vector<double> input = testutil::sungLike(kRate, 1.0);
     residual.assign(engine.bufSize, 0.0f);
     for (size_t i = 0; i < input.size(); ++i) {
       const auto slot = static_cast<uint32_t>(i % engine.bufSize);

@@ -8,30 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "pitch_tracker.h"
+
 namespace tonequiver::cli {
 
-struct MeasuredPitch {
-  double seconds;  // centre of the analysis window
-  double hz;       // 0 when unvoiced
-  bool voiced() const { return hz > 0.0; }
-};
-
-class AubioTracker {
+class AubioTracker final : public PitchTracker {
  public:
   // Setup only: allocates the detector for `sampleRate`.
   explicit AubioTracker(double sampleRate);
-  ~AubioTracker();
+  ~AubioTracker() override;
   AubioTracker(const AubioTracker&) = delete;
   AubioTracker& operator=(const AubioTracker&) = delete;
 
   // Feeds samples of any count; a measurement is taken every hop.
-  void process(const double* samples, size_t frames);
+  void process(const double* samples, size_t frames) override;
 
-  const std::vector<MeasuredPitch>& measurements() const { return measurements_; }
-  double hopSeconds() const;
+  const std::vector<MeasuredPitch>& measurements() const override { return measurements_; }
+  double hopSeconds() const override;
 
   // Which detector measured, with its settings, for reports.
-  std::string description() const;
+  std::string description() const override;
 
  private:
   struct Detector;  // aubio's objects, kept out of this header

@@ -14,28 +14,49 @@ namespace {
 struct FileType {
   const char* extension;
   int majorFormat;
-  int defaultSubtype;  // what a plain run writes
-  bool hasFloat;       // whether --float is possible
+  int codec;  // the container's own lossy codec; 0 for one of PCM samples
 };
 
-// 24-bit PCM unless the container has its own codec.
 constexpr FileType kFileTypes[] = {
-    {"wav", SF_FORMAT_WAV, SF_FORMAT_PCM_24, true},
-    {"wave", SF_FORMAT_WAV, SF_FORMAT_PCM_24, true},
-    {"flac", SF_FORMAT_FLAC, SF_FORMAT_PCM_24, false},
-    {"aif", SF_FORMAT_AIFF, SF_FORMAT_PCM_24, true},
-    {"aiff", SF_FORMAT_AIFF, SF_FORMAT_PCM_24, true},
-    {"aifc", SF_FORMAT_AIFF, SF_FORMAT_PCM_24, true},
-    {"ogg", SF_FORMAT_OGG, SF_FORMAT_VORBIS, false},
-    {"oga", SF_FORMAT_OGG, SF_FORMAT_VORBIS, false},
-    {"opus", SF_FORMAT_OGG, SF_FORMAT_OPUS, false},
-    {"au", SF_FORMAT_AU, SF_FORMAT_PCM_24, true},
-    {"snd", SF_FORMAT_AU, SF_FORMAT_PCM_24, true},
-    {"caf", SF_FORMAT_CAF, SF_FORMAT_PCM_24, true},
-    {"w64", SF_FORMAT_W64, SF_FORMAT_PCM_24, true},
-    {"rf64", SF_FORMAT_RF64, SF_FORMAT_PCM_24, true},
-    {"mp3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III, false},
+    {"wav", SF_FORMAT_WAV, 0},
+    {"wave", SF_FORMAT_WAV, 0},
+    {"flac", SF_FORMAT_FLAC, 0},
+    {"aif", SF_FORMAT_AIFF, 0},
+    {"aiff", SF_FORMAT_AIFF, 0},
+    {"aifc", SF_FORMAT_AIFF, 0},
+    {"ogg", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
+    {"oga", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
+    {"opus", SF_FORMAT_OGG, SF_FORMAT_OPUS},
+    {"au", SF_FORMAT_AU, 0},
+    {"snd", SF_FORMAT_AU, 0},
+    {"caf", SF_FORMAT_CAF, 0},
+    {"w64", SF_FORMAT_W64, 0},
+    {"rf64", SF_FORMAT_RF64, 0},
+    {"mp3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III},
 };
+
+// What a file's sample format is written as in a container of PCM samples.
+struct Encoding {
+  SampleFormat format;
+  int subtypes[2];  // the first the container takes is used; 0 ends the list
+};
+
+constexpr Encoding kEncodings[] = {
+    {SampleFormat::pcm8, {SF_FORMAT_PCM_S8, SF_FORMAT_PCM_U8}},
+    {SampleFormat::pcm16, {SF_FORMAT_PCM_16, 0}},
+    {SampleFormat::pcm24, {SF_FORMAT_PCM_24, 0}},
+    {SampleFormat::pcm32, {SF_FORMAT_PCM_32, 0}},
+    {SampleFormat::float32, {SF_FORMAT_FLOAT, 0}},
+    {SampleFormat::float64, {SF_FORMAT_DOUBLE, 0}},
+};
+
+bool holds(const FileType& type, int subtype) {
+  SF_INFO info{};
+  info.channels = 1;
+  info.samplerate = 44100;
+  info.format = type.majorFormat | subtype;
+  return sf_format_check(&info) == SF_TRUE;
+}
 
 std::string lowerExtension(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -57,25 +78,40 @@ const FileType& fileTypeOf(const std::string& path) {
   throw UsageError(path + ": unknown output file type; use " + listAlternatives(known));
 }
 
-int subtypeFor(const FileType& type, const std::string& path, SampleFormat format) {
-  if (format == SampleFormat::pcm24) return type.defaultSubtype;
-  if (!type.hasFloat) {
-    throw UsageError(path + ": ." + type.extension + " files cannot hold 32-bit float samples");
+struct Resolved {
+  int subtype;
+  SampleFormat format;
+};
+
+// The subtype `format` is written as in `type`. What the container cannot
+// hold is refused when the user asked for it, and otherwise written as 24-bit
+// PCM, the finest integer format every PCM container here holds.
+Resolved resolve(const FileType& type, const std::string& path, SampleFormat format,
+                 bool explicitly) {
+  if (type.codec != 0) {
+    if (explicitly && format != SampleFormat::asInput) {
+      throw UsageError(path + ": ." + type.extension + " files hold their codec's samples; " +
+                       "--float and --bits do not apply");
+    }
+    return {type.codec, SampleFormat::float32};
   }
-  return SF_FORMAT_FLOAT;
+  if (format == SampleFormat::asInput) format = SampleFormat::pcm24;
+  for (const Encoding& encoding : kEncodings) {
+    if (encoding.format != format) continue;
+    for (const int subtype : encoding.subtypes) {
+      if (subtype != 0 && holds(type, subtype)) return {subtype, format};
+    }
+  }
+  if (explicitly) {
+    throw UsageError(path + ": ." + type.extension + " files cannot hold " +
+                     sampleFormatName(format) + " samples");
+  }
+  return {SF_FORMAT_PCM_24, SampleFormat::pcm24};
 }
 
-bool isIntegerSubtype(int subtype) {
-  switch (subtype) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-    case SF_FORMAT_PCM_16:
-    case SF_FORMAT_PCM_24:
-    case SF_FORMAT_PCM_32:
-      return true;
-    default:
-      return false;
-  }
+bool isInteger(SampleFormat format) {
+  return format == SampleFormat::pcm8 || format == SampleFormat::pcm16 ||
+         format == SampleFormat::pcm24 || format == SampleFormat::pcm32;
 }
 
 }  // namespace
@@ -83,12 +119,12 @@ bool isIntegerSubtype(int subtype) {
 AudioReader::AudioReader(const std::string& path) : path_(path) {
   file_ = sf_open(path.c_str(), SFM_READ, &info_);
   if (file_ == nullptr) throw RuntimeError(path + ": " + sf_strerror(nullptr));
-  if (info_.channels < 1 || info_.channels > 2) {
+  if (info_.channels < 1 || info_.channels > kMostChannels) {
     const int channels = info_.channels;
     sf_close(file_);
     file_ = nullptr;
-    throw RuntimeError(path + ": has " + std::to_string(channels) +
-                       " channels; only mono and stereo files can be processed");
+    throw RuntimeError(path + ": has " + std::to_string(channels) + " channels; files of 1 to " +
+                       std::to_string(kMostChannels) + " channels can be processed");
   }
 }
 
@@ -104,27 +140,75 @@ size_t AudioReader::read(double* interleaved, size_t frames) {
   return static_cast<size_t>(got);
 }
 
-void checkWritableType(const std::string& path, SampleFormat format) {
-  subtypeFor(fileTypeOf(path), path, format);
+SampleFormat sampleFormatOf(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+      return SampleFormat::pcm8;
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+    case SF_FORMAT_IMA_ADPCM:
+    case SF_FORMAT_MS_ADPCM:
+    case SF_FORMAT_G721_32:
+    case SF_FORMAT_G723_24:
+    case SF_FORMAT_G723_40:
+    case SF_FORMAT_GSM610:
+      return SampleFormat::pcm16;
+    case SF_FORMAT_PCM_32:
+      return SampleFormat::pcm32;
+    case SF_FORMAT_FLOAT:
+      return SampleFormat::float32;
+    case SF_FORMAT_DOUBLE:
+      return SampleFormat::float64;
+    default:
+      return SampleFormat::pcm24;
+  }
 }
 
-AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, SampleFormat format)
-    : output_((checkWritableType(path, format), path)) {
+std::string sampleFormatName(SampleFormat format) {
+  switch (format) {
+    case SampleFormat::pcm8:
+      return "8-bit";
+    case SampleFormat::pcm16:
+      return "16-bit";
+    case SampleFormat::pcm24:
+    case SampleFormat::asInput:
+      return "24-bit";
+    case SampleFormat::pcm32:
+      return "32-bit integer";
+    case SampleFormat::float32:
+      return "32-bit float";
+    case SampleFormat::float64:
+      return "64-bit float";
+  }
+  return "24-bit";
+}
+
+void checkWritableType(const std::string& path, SampleFormat format, bool explicitly) {
+  resolve(fileTypeOf(path), path, format, explicitly);
+}
+
+AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, SampleFormat format,
+                         bool explicitly)
+    : output_((checkWritableType(path, format, explicitly), path)) {
   const FileType& type = fileTypeOf(path);
-  const int subtype = subtypeFor(type, path, format);
+  const Resolved resolved = resolve(type, path, format, explicitly);
   SF_INFO info{};
   info.channels = channels;
   info.samplerate = sampleRate;
-  info.format = type.majorFormat | subtype;
+  info.format = type.majorFormat | resolved.subtype;
   if (sf_format_check(&info) == SF_FALSE) {
     throw UsageError(path + ": this file type cannot hold " + std::to_string(channels) +
                      " channels at " + std::to_string(sampleRate) + " Hz");
   }
   file_ = sf_open_fd(output_.descriptor(), SFM_WRITE, &info, SF_FALSE);
   if (file_ == nullptr) throw RuntimeError(path + ": " + sf_strerror(nullptr));
+  format_ = resolved.format;
+  canHoldFloat_ = type.codec == 0 && holds(type, SF_FORMAT_FLOAT);
   // libsndfile wraps integer samples around beyond full scale unless told to
   // clip; the plug-in itself never limits its output.
-  clips_ = isIntegerSubtype(subtype);
+  clips_ = type.codec == 0 && isInteger(resolved.format);
   if (clips_) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 

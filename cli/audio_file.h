@@ -13,9 +13,13 @@
 
 namespace tonequiver::cli {
 
+// The most channels a file may have; each is corrected on its own.
+constexpr int kMostChannels = 8;
+
 class AudioReader {
  public:
-  // Opens a mono or stereo file; throws RuntimeError with libsndfile's reason.
+  // Opens a file of 1 … kMostChannels channels; throws RuntimeError with
+  // libsndfile's reason.
   explicit AudioReader(const std::string& path);
   ~AudioReader();
   AudioReader(const AudioReader&) = delete;
@@ -24,6 +28,7 @@ class AudioReader {
   int channels() const { return info_.channels; }
   int sampleRate() const { return info_.samplerate; }
   int64_t frames() const { return static_cast<int64_t>(info_.frames); }
+  int format() const { return info_.format; }  // libsndfile's container | encoding
 
   // Reads up to `frames` frames into `interleaved`; 0 at the end of the file.
   size_t read(double* interleaved, size_t frames);
@@ -34,13 +39,26 @@ class AudioReader {
   SNDFILE* file_ = nullptr;
 };
 
-enum class SampleFormat { pcm24, float32 };
+// How the samples of a file are stored. `asInput` is resolved against the
+// input file before a writer is made.
+enum class SampleFormat { asInput, pcm8, pcm16, pcm24, pcm32, float32, float64 };
+
+// The sample format of a file libsndfile opened with `format`: its bit depth
+// for PCM, float or double; 16 bits for the companded and ADPCM encodings;
+// 24 bits for the lossy codecs, which have none of their own.
+SampleFormat sampleFormatOf(int format);
+
+// "16-bit", "float", for messages.
+std::string sampleFormatName(SampleFormat format);
 
 class AudioWriter {
  public:
-  // The file type comes from the extension of `path`. Throws UsageError for
-  // a type or sample format that cannot be written, RuntimeError otherwise.
-  AudioWriter(const std::string& path, int channels, int sampleRate, SampleFormat format);
+  // The file type comes from the extension of `path`. A sample format the
+  // type cannot hold is a UsageError when `format` was asked for; when it was
+  // only kept from the input (`explicitly` false), the nearest the type holds
+  // is written instead: 24-bit for float in FLAC. RuntimeError otherwise.
+  AudioWriter(const std::string& path, int channels, int sampleRate, SampleFormat format,
+              bool explicitly = true);
   ~AudioWriter();
   AudioWriter(const AudioWriter&) = delete;
   AudioWriter& operator=(const AudioWriter&) = delete;
@@ -53,14 +71,21 @@ class AudioWriter {
 
   // Whether samples beyond full scale are clipped (integer formats) or kept.
   bool clips() const { return clips_; }
+  // The sample format written.
+  SampleFormat format() const { return format_; }
+  // Whether the file type can hold float samples.
+  bool canHoldFloat() const { return canHoldFloat_; }
 
  private:
   OutputFile output_;
   SNDFILE* file_ = nullptr;
   bool clips_ = false;
+  SampleFormat format_ = SampleFormat::pcm24;
+  bool canHoldFloat_ = false;
 };
 
-// Checks before any work is done that `path` names a type we can write.
-void checkWritableType(const std::string& path, SampleFormat format);
+// Checks before any work is done that `path` names a type we can write (in
+// `format`, when asked for explicitly).
+void checkWritableType(const std::string& path, SampleFormat format, bool explicitly = true);
 
 }  // namespace tonequiver::cli

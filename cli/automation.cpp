@@ -13,14 +13,23 @@ namespace {
 
 constexpr const char* kUtf8ByteOrderMark = "\xef\xbb\xbf";
 
-std::vector<std::string> splitFields(const std::string& line) {
+// Spreadsheets write CSV with commas, or with semicolons where the comma is
+// the decimal mark, and tab-separated text: the file's first line that is not
+// blank or a comment (its header or its first change) says which it uses.
+char separatorOf(const std::string& line) {
+  if (line.find('\t') != std::string::npos) return '\t';
+  if (line.find(';') != std::string::npos) return ';';
+  return ',';
+}
+
+std::vector<std::string> splitFields(const std::string& line, char separator) {
   std::vector<std::string> fields;
   size_t start = 0;
   while (true) {
-    const size_t comma = line.find(',', start);
-    fields.push_back(line.substr(start, comma - start));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
+    const size_t end = line.find(separator, start);
+    fields.push_back(line.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
   }
   return fields;
 }
@@ -44,6 +53,7 @@ std::vector<AutomationEvent> readAutomation(const std::string& path, PluginParam
   std::string line;
   int lineNumber = 0;
   bool seenData = false;
+  char separator = 0;
   while (std::getline(in, line)) {
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -53,7 +63,8 @@ std::vector<AutomationEvent> readAutomation(const std::string& path, PluginParam
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') continue;
     const std::string where = path + ":" + std::to_string(lineNumber) + ": ";
-    const std::vector<std::string> fields = splitFields(line);
+    if (separator == 0) separator = separatorOf(line);
+    const std::vector<std::string> fields = splitFields(line, separator);
     double seconds = 0.0;
     const bool timed = parseSeconds(fields[0], seconds);
     if (!timed && !seenData && events.empty()) {
@@ -61,7 +72,11 @@ std::vector<AutomationEvent> readAutomation(const std::string& path, PluginParam
       continue;
     }
     seenData = true;
-    if (fields.size() != 3) throw UsageError(where + "expected: seconds, parameter name, value");
+    if (fields.size() != 3) {
+      const char* name = separator == '\t' ? "tabs" : separator == ';' ? "semicolons" : "commas";
+      throw UsageError(where + "expected: seconds, parameter name, value, separated by " + name +
+                       " as on the file's first line");
+    }
     if (!timed || seconds < 0.0) throw UsageError(where + "the time must be seconds from 0 on");
     try {
       const int index = parameters.find(fields[1]);
@@ -71,6 +86,10 @@ std::vector<AutomationEvent> readAutomation(const std::string& path, PluginParam
     }
   }
   if (in.bad()) throw RuntimeError(withSystemMessage("cannot read " + path));
+  if (events.empty()) {
+    throw UsageError(path +
+                     ": no parameter changes in it (lines of seconds, parameter name, value)");
+  }
   std::stable_sort(
       events.begin(), events.end(),
       [](const AutomationEvent& a, const AutomationEvent& b) { return a.seconds < b.seconds; });

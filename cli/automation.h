@@ -1,7 +1,9 @@
 // Parameter automation from a CSV file, one change a line:
 //   seconds, parameter name, value
+// separated by commas, semicolons or tabs, as the file's first line is.
 // Blank lines and lines starting with '#' are skipped, and so is a first line
-// that does not start with a number (a header). A change takes effect at the
+// that does not start with a number (a header); a file without any change is
+// refused. A change takes effect at the
 // block boundary at or before its time, as a host's automation does.
 #pragma once
 

@@ -4,11 +4,14 @@
 #include <memory>
 #include <vector>
 
-#include "aubio_tracker.h"
 #include "audio_file.h"
 #include "automation.h"
+#include "background_tracker.h"
 #include "cli_error.h"
+#include "command_defaults.h"
 #include "commands.h"
+#include "measure_loader.h"
+#include "melody.h"
 #include "note_names.h"
 #include "output_file.h"
 #include "pitch_plot.h"
@@ -25,10 +28,10 @@ struct PitchReading {
   std::string note;  // "C4 +12"
 };
 
-PitchReading readingOf(float semitones, float refA) {
+PitchReading readingOf(float semitones, float refA, Accidentals accidentals) {
   const double s = static_cast<double>(semitones);
   const double hz = static_cast<double>(refA) * std::pow(2.0, s / 12.0);
-  return {hz, s, noteWithCents(s)};
+  return {hz, s, noteWithCents(s, accidentals)};
 }
 
 // The report as a table on standard output and as CSV, one row a hop.
@@ -47,9 +50,12 @@ class HopTable {
     }
   }
 
+  // Note names follow the scale's spelling (F# in D major).
+  void spellNotesWith(Accidentals accidentals) { accidentals_ = accidentals; }
+
   void add(const HopReport& hop) {
-    const PitchReading in = readingOf(hop.inPitch, hop.refA);
-    const PitchReading out = readingOf(hop.outPitch, hop.refA);
+    const PitchReading in = readingOf(hop.inPitch, hop.refA, accidentals_);
+    const PitchReading out = readingOf(hop.outPitch, hop.refA, accidentals_);
     if (print_) {
       if (hop.voiced) {
         std::printf("%9.3f  %9.2f  %-9s  %10.3f  %-6s  %9.2f  %-9s\n", hop.seconds, in.hz,
@@ -62,8 +68,8 @@ class HopTable {
     }
     if (csv_) {
       char row[256];
-      const NearestNote inNote = nearestNote(in.semitonesFromA4);
-      const NearestNote outNote = nearestNote(out.semitonesFromA4);
+      const NearestNote inNote = nearestNote(in.semitonesFromA4, accidentals_);
+      const NearestNote outNote = nearestNote(out.semitonesFromA4, accidentals_);
       if (hop.voiced) {
         std::snprintf(row, sizeof row, "%.6f,%.4f,%s,%ld,%.6f,1,%.4f,%s,%ld\n", hop.seconds, in.hz,
                       inNote.name.c_str(), inNote.cents, static_cast<double>(hop.confidence),
@@ -91,6 +97,7 @@ class HopTable {
   }
 
   bool print_;
+  Accidentals accidentals_ = Accidentals::flats;
   std::unique_ptr<OutputFile> csv_;
   std::string pending_;
 };
@@ -110,11 +117,19 @@ int runAnalyze(const Options& options) {
   if (!parameters.isTonequiver()) {
     throw UsageError("analyze runs Tonequiver's engine; " + session.path + " is another plug-in");
   }
-  AutomationCursor automation(options.automation.empty()
-                                  ? std::vector<AutomationEvent>{}
-                                  : readAutomation(options.automation, parameters),
-                              rate);
+  const std::vector<AutomationEvent> changes = timedChanges(options, parameters);
+  AutomationCursor automation(changes, rate);
+  MelodyCursor melody(melodyNotes(options, parameters, rate));
 
+  if (!options.quiet) {
+    std::fprintf(stderr, "%s\n", strengthLine(options, parameters, changes).c_str());
+    // The engine's view is of one voice; say which, rather than drop the
+    // others without a word.
+    if (reader.channels() > 1) {
+      std::fprintf(stderr, "analyze reads the first of the %d channels of %s\n", reader.channels(),
+                   inPath.c_str());
+    }
+  }
   HopTable table(!options.quiet, options.csv);
   PlotInput plot;
   const bool plotting = !options.plot.empty();
@@ -123,6 +138,9 @@ int runAnalyze(const Options& options) {
     if (plotting) plot.hops.push_back(hop);
   });
   plot.noteStates = analysis.noteStates();
+  const Accidentals spelling = referenceScaleFor(options, parameters).accidentals;
+  plot.sharps = spelling == Accidentals::sharps;
+  table.spellNotesWith(spelling);
   std::unique_ptr<AudioWriter> stages;
   if (!options.stages.empty()) {
     stages = std::make_unique<AudioWriter>(options.stages, ProductAnalysis::kStageCount,
@@ -131,9 +149,12 @@ int runAnalyze(const Options& options) {
   }
 
   // The independent tracker's view of the input, for the report and the
-  // picture.
-  std::unique_ptr<AubioTracker> inputMeter;
-  if (wantsReport(options) || plotting) inputMeter = std::make_unique<AubioTracker>(rate);
+  // picture, measured beside the analysis.
+  std::unique_ptr<BackgroundTracker> inputMeter;
+  if (wantsReport(options) || plotting) {
+    inputMeter =
+        std::make_unique<BackgroundTracker>([rate] { return newIndependentTracker(rate); });
+  }
 
   const size_t blockFrames = static_cast<size_t>(block);
   const size_t channels = static_cast<size_t>(reader.channels());
@@ -145,6 +166,7 @@ int runAnalyze(const Options& options) {
       parameters.set(e.index, e.position);
       analysis.setPosition(e.index, e.position);
     });
+    analysis.sendMidi(melody.block(position, static_cast<int64_t>(frames)));
     // The plug-in analyses its first input channel only.
     for (size_t i = 0; i < frames; ++i) mono[i] = interleaved[i * channels];
     analysis.process(mono.data(), static_cast<uint32_t>(frames));
@@ -152,19 +174,22 @@ int runAnalyze(const Options& options) {
     position += static_cast<int64_t>(frames);
   }
   std::fflush(stdout);
+  const PitchTracker* inputReadings = inputMeter ? &inputMeter->finished() : nullptr;
   table.finish();
   if (stages) stages->commit();
   if (plotting) {
     plot.title = inPath;
     plot.durationSeconds = static_cast<double>(position) / rate;
-    plot.measured = inputMeter->measurements();
+    plot.measured = inputReadings->measurements();
     plot.referenceA = parameters.value(parameters.find("Concert A ref"));
-    writePitchPlot(options.plot, plot);
+    plot.view = {options.plotStart, options.plotEnd, options.plotWidth, options.plotHeight};
+    measureModule().writePitchPlot(options.plot, plot);
   }
   if (wantsReport(options)) {
-    publishReport(options, buildIntonationReport(
-                               inputMeter->description(), referenceScaleFor(options, parameters),
-                               inputMeter->hopSeconds(), inputMeter->measurements(), nullptr));
+    publishReport(
+        options,
+        buildIntonationReport(inputReadings->description(), referenceScaleFor(options, parameters),
+                              inputReadings->hopSeconds(), inputReadings->measurements(), nullptr));
   }
   return 0;
 }

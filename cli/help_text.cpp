@@ -25,8 +25,14 @@ usage error.
 )";
 
 constexpr const char* kSettings = R"(
-Settings (applied in this order: preset, key and scale, then each --set):
-  -P, --preset FILE.fxp   load a VST 2 program file
+Settings (applied in this order: the command's default, preset, key and
+scale, then each --set). process and analyze hard-tune by default:
+"Correction strength" 1, to the --key and --scale given, to every note
+without them; --set "Correction strength=0" leaves the pitch as sung. The
+first line on standard error says which strength is in effect and where it
+came from. params starts from the plug-in's own defaults.
+  -P, --preset FILE.fxp   load a VST 2 program file, or a shipped preset by
+                          name (--preset hard-tune-c-major)
   -k, --key NOTE          the key for --scale: C, C#, Db, ... B
       --scale NAME        set the twelve note parameters: the scale's notes to
                           "snap", the others to "out" (default major); scales:
@@ -53,37 +59,53 @@ General options:
 )";
 
 constexpr const char* kProcess = R"(Usage: tonequiver process IN OUT [OPTION]...
+  or:  tonequiver process -o OUTDIR IN... [OPTION]...
 Stream the audio file IN through the plug-in and write OUT. The plug-in runs
-at the file's sample rate; a mono file feeds both plug-in inputs. The type of
-OUT follows its extension (.wav .flac .aiff .ogg .au .caf .w64 .rf64 ...);
-WAV, AIFF and the like get 24-bit PCM, clipped at full scale.
+at the file's sample rate; each channel (up to 8) goes through its own
+Tonequiver instance with the same settings. The type of OUT follows its
+extension (.wav .flac .aiff .ogg .au .caf .w64 .rf64 ...) and its samples
+those of IN (16-bit stays 16-bit, float stays float); integer samples are
+clipped at full scale.
 
 Options:
+  -o, --output-folder OUTDIR
+                          process every IN given into OUTDIR, under its own
+                          name; one summary line a file, a failed file
+                          reported without stopping the others
+  -j, --jobs N            with -o, files processed at once (default: one per
+                          core)
   -b, --block N           frames per processing block (default 512)
-  -f, --float             write 32-bit float samples (not clipped)
+      --bits N            write N-bit integer samples: 8, 16, 24 or 32
+  -f, --float             write 32-bit float samples (never clipped)
       --no-latency-compensation
                           keep the plug-in's delay: by default the first
                           samples the plug-in reports as latency are dropped
                           and the tail is flushed, so OUT lines up with IN
   -a, --automate FILE.csv change parameters over time; lines of
-                          "seconds,parameter name,value", each applied at the
-                          block boundary at or before its time
+                          "seconds,parameter name,value" (or separated by
+                          ";" or tabs), each applied at the block boundary
+                          at or before its time
       --plot FILE.png     draw the detected and target pitch and the output's
-                          pitch as measured by aubio (Tonequiver only)
+                          pitch as measured by aubio (Tonequiver only; the
+                          first channel)
+      --plot-range START-END
+                          draw only the seconds START to END ("60-90";
+                          "120-" to the end)
+      --plot-size WxH     the picture's size in pixels (default 1200x600)
       --report            measure the intonation of IN and of OUT with an
                           independent pitch tracker (aubio's yin) and print
                           voiced time, the shares of voiced frames within 10
                           and 25 cents of the nearest note of the scale set
                           (chromatic when none), the median and 90th-
-                          percentile deviation and a table of held notes
-      --json FILE.json    write the same report as JSON
-      --melody FILE.mid   follow the notes of a MIDI file: while a note
-                          sounds, "Fixed pitch" is set to it and "Pull to
-                          fixed pitch" to 1, between notes the pull is 0; of
-                          overlapping notes the latest sounds. Changes land
-                          at the block boundary at or before their time, up
-                          to one block early (11.6 ms with -b 512 at 44.1
-                          kHz; a smaller --block is finer). Notes beyond 36
+                          percentile deviation and the count of held notes,
+                          for each channel
+      --report-notes      the same with the table of held notes
+      --json FILE.json    write the same report, with the notes, as JSON
+      --melody FILE.mid   follow the notes of a MIDI file, played to the
+                          plug-in as note events at their own samples: while
+                          a note sounds it is the target with full pull,
+                          between notes the settings hold; of overlapping
+                          notes the latest sounds. Notes beyond 36
                           semitones from A4 are an error
       --melody-track N    the track to follow, counted from 1 (default: the
                           first track with notes)
@@ -97,18 +119,25 @@ Options:
 constexpr const char* kAnalyze = R"(Usage: tonequiver analyze IN [OPTION]...
 Run the correction engine over IN with the given settings and report, for
 every analysis hop: the time, the detected pitch in Hz and as a note with
-cents, the confidence, whether the hop is voiced, and the target pitch.
+cents, the confidence (how periodic the hop is, 0 to 1), whether the hop
+is voiced, and the target pitch.
 The plug-in is loaded for its parameter names and values; no audio is
 written.
 
 Options:
   -b, --block N           frames per block for automation (default 512)
   -a, --automate FILE.csv parameter changes over time (see process --help)
+      --melody FILE.mid   the target from a MIDI file's notes, with
+                          --melody-track, --melody-channel and
+                          --melody-transpose (see process --help)
       --plot FILE.png     draw the detected and target pitch on a piano roll,
                           with the input's pitch as measured by aubio
+      --plot-range START-END, --plot-size WxH
+                          as for process
       --csv FILE.csv      write the report as CSV
       --report            measure the intonation of IN with an independent
                           pitch tracker (see process --help)
+      --report-notes      the same with the table of held notes
       --json FILE.json    write that report as JSON
       --stages FILE.wav   for debugging: write the engine's signal after each
                           stage as a 32-bit float file of five channels,

@@ -80,7 +80,7 @@ void readOutputNote(const std::vector<MeasuredPitch>& output, size_t first, size
       byNote.begin(), byNote.end(),
       [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
   if (most == byNote.end()) return;
-  row.noteAfter = noteName(most->first);
+  row.noteAfter = noteName(most->first, scale.accidentals);
   row.meanCentsAfter = most->second.second / most->second.first;
 }
 
@@ -106,7 +106,7 @@ std::vector<NoteRow> noteTable(const std::vector<MeasuredPitch>& input,
     const size_t count = last - first;
     if (static_cast<double>(count) * hopSeconds >= kShortestNoteSeconds) {
       NoteRow row;
-      row.note = noteName(midi);
+      row.note = noteName(midi, scale.accidentals);
       row.startSeconds = input[first].seconds;
       row.durationSeconds = static_cast<double>(count) * hopSeconds;
       row.meanCentsBefore = sum / static_cast<double>(count);
@@ -122,10 +122,15 @@ nlohmann::ordered_json summaryJson(const IntonationSummary& summary) {
   nlohmann::ordered_json json;
   json["voiced_frames"] = summary.voicedFrames;
   json["voiced_seconds"] = summary.voicedSeconds;
-  json["within_10_cents"] = summary.within10Cents;
-  json["within_25_cents"] = summary.within25Cents;
-  json["median_cents"] = summary.medianCents;
-  json["percentile_90_cents"] = summary.percentile90Cents;
+  // Without a voiced frame there is nothing to measure: null, not a perfect 0.
+  const bool measured = summary.voicedFrames > 0;
+  const auto measure = [&](double value) {
+    return measured ? nlohmann::ordered_json(value) : nullptr;
+  };
+  json["within_10_cents"] = measure(summary.within10Cents);
+  json["within_25_cents"] = measure(summary.within25Cents);
+  json["median_cents"] = measure(summary.medianCents);
+  json["percentile_90_cents"] = measure(summary.percentile90Cents);
   return json;
 }
 
@@ -133,6 +138,20 @@ std::string fixed(double value, int decimals, bool withSign = false) {
   char text[64];
   std::snprintf(text, sizeof text, withSign ? "%+.*f" : "%.*f", decimals, value);
   return text;
+}
+
+// The held notes in one line: how many, and how many the output ends on
+// within 10 cents.
+std::string heldNotesSummary(const IntonationReport& report) {
+  const size_t count = report.notes.size();
+  std::string text = "  " + std::to_string(count) + (count == 1 ? " held note" : " held notes");
+  if (report.output) {
+    const auto landed = std::count_if(
+        report.notes.begin(), report.notes.end(),
+        [](const NoteRow& n) { return n.meanCentsAfter && std::fabs(*n.meanCentsAfter) <= 10.0; });
+    text += ", " + std::to_string(landed) + " of them within 10 cents after";
+  }
+  return text + "; --report-notes lists them\n";
 }
 
 }  // namespace
@@ -149,7 +168,7 @@ IntonationReport buildIntonationReport(const std::string& tracker, const Referen
   return report;
 }
 
-std::string formatIntonationReport(const IntonationReport& report) {
+std::string formatIntonationReport(const IntonationReport& report, bool withNotes) {
   std::string text = "Intonation against " + report.scale.name +
                      " (A4 = " + fixed(report.scale.referenceA, 1) + " Hz), measured by " +
                      report.tracker + ":\n";
@@ -178,6 +197,7 @@ std::string formatIntonationReport(const IntonationReport& report) {
   line("median deviation", 1, 1.0, &IntonationSummary::medianCents, " ct");
   line("90th percentile", 1, 1.0, &IntonationSummary::percentile90Cents, " ct");
   if (report.notes.empty()) return text;
+  if (!withNotes) return text + heldNotesSummary(report);
 
   char row[160];
   std::snprintf(row, sizeof row, "\n  %-5s %9s %9s  %s\n", "note", "start s", "length s",
@@ -197,11 +217,11 @@ std::string formatIntonationReport(const IntonationReport& report) {
   return text;
 }
 
-void writeIntonationJson(const std::string& path, const IntonationReport& report) {
+namespace {
+
+// One channel's measurements: the summaries and the note table.
+nlohmann::ordered_json channelJson(const IntonationReport& report) {
   nlohmann::ordered_json json;
-  json["tracker"] = report.tracker;
-  json["scale"] = report.scale.name;
-  json["reference_a_hz"] = report.scale.referenceA;
   json["input"] = summaryJson(report.input);
   if (report.output) json["output"] = summaryJson(*report.output);
   nlohmann::ordered_json notes = nlohmann::ordered_json::array();
@@ -219,6 +239,33 @@ void writeIntonationJson(const std::string& path, const IntonationReport& report
     notes.push_back(row);
   }
   json["notes"] = notes;
+  return json;
+}
+
+}  // namespace
+
+void writeIntonationJson(const std::string& path, const IntonationReport& report) {
+  writeIntonationJson(path, std::vector<IntonationReport>{report});
+}
+
+void writeIntonationJson(const std::string& path, const std::vector<IntonationReport>& channels) {
+  const IntonationReport& first = channels.front();
+  nlohmann::ordered_json json;
+  json["tracker"] = first.tracker;
+  json["scale"] = first.scale.name;
+  json["reference_a_hz"] = first.scale.referenceA;
+  if (channels.size() == 1) {
+    json.update(channelJson(first));
+  } else {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (size_t c = 0; c < channels.size(); ++c) {
+      nlohmann::ordered_json entry;
+      entry["channel"] = c + 1;
+      entry.update(channelJson(channels[c]));
+      list.push_back(entry);
+    }
+    json["channels"] = list;
+  }
   // Replace rather than throw on file names that are not valid UTF-8.
   const std::string text =
       json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "aubio_tracker.h"
+#include "note_names.h"
+#include "pitch_tracker.h"
 
 namespace tonequiver::cli {
 
@@ -17,7 +18,8 @@ namespace tonequiver::cli {
 struct ReferenceScale {
   std::string name;  // "E minor", "chromatic"
   std::array<bool, 12> members{};
-  double referenceA = 440.0;  // Hz
+  double referenceA = 440.0;                     // Hz
+  Accidentals accidentals = Accidentals::flats;  // how its note names are spelt
 };
 
 struct IntonationSummary {
@@ -56,10 +58,14 @@ IntonationReport buildIntonationReport(const std::string& tracker, const Referen
                                        double hopSeconds, const std::vector<MeasuredPitch>& input,
                                        const std::vector<MeasuredPitch>* output);
 
-// The report as text for the terminal.
-std::string formatIntonationReport(const IntonationReport& report);
+// The report as text for the terminal: the summary, and the table of held
+// notes `withNotes` (else their count).
+std::string formatIntonationReport(const IntonationReport& report, bool withNotes);
 
 // The same as JSON, written through an output file; throws RuntimeError.
 void writeIntonationJson(const std::string& path, const IntonationReport& report);
+// Several channels of one file: their measurements under "channels", each
+// with its number from 1; one channel is written as above.
+void writeIntonationJson(const std::string& path, const std::vector<IntonationReport>& channels);
 
 }  // namespace tonequiver::cli

@@ -1,6 +1,6 @@
 #include "melody.h"
 
-#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "cli_error.h"
@@ -10,8 +10,9 @@
 namespace tonequiver::cli {
 namespace {
 
-constexpr const char* kFixedPitch = "Fixed pitch";
-constexpr const char* kPull = "Pull to fixed pitch";
+constexpr int kReach = 36;  // semitones either side of A4 that "Fixed pitch" spans
+constexpr uint8_t kNoteOn = 0x90;
+constexpr uint8_t kNoteOff = 0x80;
 
 std::string secondsText(double seconds) {
   char text[32];
@@ -21,68 +22,49 @@ std::string secondsText(double seconds) {
 
 }  // namespace
 
-std::vector<AutomationEvent> melodyAutomation(const MelodySource& source,
-                                              PluginParameters& parameters) {
+std::vector<MelodyMessage> melodyMessages(const MelodySource& source, double sampleRate) {
   const MidiNotes notes = readMidiNotes(source.path, source.track, source.channel);
-  const int fixedPitch = parameters.find(kFixedPitch);
-  const int pull = parameters.find(kPull);
-  const float pullOn = parameters.resolve(pull, "1");
-  const float pullOff = parameters.resolve(pull, "0");
-
-  // Until the first note the voice is left as sung.
-  std::vector<AutomationEvent> changes = {{0.0, pull, pullOff}};
-  std::vector<int> held;  // keys held, the latest last
-  int sounding = -1;
-  const std::vector<MidiNoteEvent>& events = notes.events;
-  for (size_t i = 0; i < events.size();) {
-    const double seconds = events[i].seconds;
-    // Everything at one instant first, so that a note ending where the next
-    // begins does not open a gap.
-    for (; i < events.size() && events[i].seconds == seconds; ++i) {
-      const MidiNoteEvent& event = events[i];
-      held.erase(std::remove(held.begin(), held.end(), event.key), held.end());
-      if (event.on) held.push_back(event.key);
-    }
-    const int now = held.empty() ? -1 : held.back();
-    if (now == sounding) continue;
-    sounding = now;
-    if (now < 0) {
-      changes.push_back({seconds, pull, pullOff});
-      continue;
-    }
-    const int semitones = now - 69 + source.transposeSemitones;
-    float position = 0.0f;
-    try {
-      position = parameters.resolve(fixedPitch, std::to_string(semitones));
-    } catch (const UsageError&) {
-      throw UsageError(source.path + ": note " + noteName(now) + " at " + secondsText(seconds) +
-                       " is " + std::to_string(semitones) + " semitones from A4" +
+  std::vector<MelodyMessage> messages;
+  for (const MidiNoteEvent& event : notes.events) {
+    const int semitones = event.key - 69 + source.transposeSemitones;
+    if (event.on && std::abs(semitones) > kReach) {
+      throw UsageError(source.path + ": note " + noteName(event.key) + " at " +
+                       secondsText(event.seconds) + " is " + std::to_string(semitones) +
+                       " semitones from A4" +
                        (source.transposeSemitones != 0 ? " after transposing" : "") +
-                       ", beyond the reach of \"" + kFixedPitch + "\" (-36 to 36)");
+                       ", beyond the reach of \"Fixed pitch\" (-36 to 36)");
     }
-    changes.push_back({seconds, fixedPitch, position});
-    changes.push_back({seconds, pull, pullOn});
+    // A note-off beyond reach belongs to no note that was sent.
+    if (std::abs(semitones) > kReach) continue;
+    // The file's channels are already chosen; the plug-in hears one voice.
+    messages.push_back({std::llround(event.seconds * sampleRate),
+                        {event.on ? kNoteOn : kNoteOff, static_cast<uint8_t>(69 + semitones),
+                         static_cast<uint8_t>(event.on ? 100 : 0)}});
   }
-  return changes;
+  return messages;
 }
 
-void checkMelodyOwnsItsParameters(const std::vector<AutomationEvent>& automation,
-                                  const std::vector<std::string>& sets,
-                                  PluginParameters& parameters) {
-  const int owned[] = {parameters.find(kFixedPitch), parameters.find(kPull)};
-  const auto clash = [&](int index) {
-    throw UsageError("--melody drives \"" + parameters.name(index) +
-                     "\"; it cannot be set or automated as well");
-  };
-  for (const AutomationEvent& event : automation) {
-    if (std::find(std::begin(owned), std::end(owned), event.index) != std::end(owned)) {
-      clash(event.index);
-    }
+std::vector<MelodyMessage> melodyNotes(const Options& options, const PluginParameters& parameters,
+                                       double sampleRate) {
+  if (options.melody.empty()) return {};
+  if (!parameters.isTonequiver()) {
+    throw UsageError("--melody plays its notes to Tonequiver; this plug-in is another");
   }
-  for (const std::string& assignment : sets) {
-    const int index = parameters.find(assignment.substr(0, assignment.find('=')));
-    if (std::find(std::begin(owned), std::end(owned), index) != std::end(owned)) clash(index);
+  return melodyMessages(
+      {options.melody, options.melodyTrack, options.melodyChannel, options.melodyTranspose},
+      sampleRate);
+}
+
+const std::vector<vsthost::MidiMessage>& MelodyCursor::block(int64_t start, int64_t frames) {
+  block_.clear();
+  for (; next_ < messages_.size() && messages_[next_].frame < start + frames; ++next_) {
+    vsthost::MidiMessage message;
+    message.deltaFrames =
+        static_cast<int32_t>(std::max<int64_t>(0, messages_[next_].frame - start));
+    for (int b = 0; b < 3; ++b) message.bytes[b] = messages_[next_].bytes[b];
+    block_.push_back(message);
   }
+  return block_;
 }
 
 }  // namespace tonequiver::cli

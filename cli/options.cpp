@@ -3,11 +3,14 @@
 #include <getopt.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
+#include "batch_run.h"
 #include "cli_error.h"
 
 namespace tonequiver::cli {
@@ -26,6 +29,10 @@ enum LongOnly {
   kMelodyTrack,
   kMelodyChannel,
   kMelodyTranspose,
+  kBits,
+  kPlotRange,
+  kPlotSize,
+  kReportNotes,
 };
 
 // Which subcommands accept an option.
@@ -55,16 +62,22 @@ constexpr OptionSpec kOptionSpecs[] = {
     {"save-preset", required_argument, kSavePreset, kProcess | kParams},
     {"automate", required_argument, 'a', kProcess | kAnalyze},
     {"float", no_argument, 'f', kProcess},
+    {"bits", required_argument, kBits, kProcess},
+    {"output-folder", required_argument, 'o', kProcess},
+    {"jobs", required_argument, 'j', kProcess},
     {"no-latency-compensation", no_argument, kNoLatencyCompensation, kProcess},
     {"plot", required_argument, kPlot, kProcess | kAnalyze},
     {"csv", required_argument, kCsv, kAnalyze},
     {"stages", required_argument, kStages, kAnalyze},
+    {"plot-range", required_argument, kPlotRange, kProcess | kAnalyze},
+    {"plot-size", required_argument, kPlotSize, kProcess | kAnalyze},
     {"report", no_argument, kReport, kProcess | kAnalyze},
+    {"report-notes", no_argument, kReportNotes, kProcess | kAnalyze},
     {"json", required_argument, kJson, kProcess | kAnalyze},
-    {"melody", required_argument, kMelody, kProcess},
-    {"melody-track", required_argument, kMelodyTrack, kProcess},
-    {"melody-channel", required_argument, kMelodyChannel, kProcess},
-    {"melody-transpose", required_argument, kMelodyTranspose, kProcess},
+    {"melody", required_argument, kMelody, kProcess | kAnalyze},
+    {"melody-track", required_argument, kMelodyTrack, kProcess | kAnalyze},
+    {"melody-channel", required_argument, kMelodyChannel, kProcess | kAnalyze},
+    {"melody-transpose", required_argument, kMelodyTranspose, kProcess | kAnalyze},
     {"quiet", no_argument, 'q', kAll},
     {"help", no_argument, 'h', kAll},
     {"version", no_argument, 'V', kAll},
@@ -105,6 +118,60 @@ int parseWholeNumber(const char* text, long lowest, long highest, const std::str
                      " to " + std::to_string(highest) + unit);
   }
   return static_cast<int>(value);
+}
+
+int parseBits(const char* text) {
+  for (const int bits : {8, 16, 24, 32}) {
+    if (std::string(text) == std::to_string(bits)) return bits;
+  }
+  throw UsageError(std::string("invalid bit depth '") + text +
+                   "'; give 8, 16, 24 or 32 (integer samples; --float for float)");
+}
+
+// A time in seconds, not negative.
+std::optional<double> parseSeconds(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const double seconds = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || errno != 0 || !std::isfinite(seconds) || seconds < 0.0) return std::nullopt;
+  return seconds;
+}
+
+// START-END in seconds; either may be left out ("-30": the first 30 s).
+void parsePlotRange(const std::string& text, Options& options) {
+  const size_t dash = text.find('-');
+  const std::optional<double> start =
+      dash == 0 ? std::optional<double>(0.0) : parseSeconds(text.substr(0, dash));
+  const std::optional<double> end = dash == std::string::npos || dash + 1 == text.size()
+                                        ? std::optional<double>(0.0)
+                                        : parseSeconds(text.substr(dash + 1));
+  if (dash == std::string::npos || !start || !end || (*end > 0.0 && *end <= *start)) {
+    throw UsageError("invalid plot range '" + text +
+                     "'; give START-END in seconds, END after START (\"60-90\", \"120-\")");
+  }
+  options.plotStart = *start;
+  options.plotEnd = *end;
+}
+
+// WIDTHxHEIGHT in pixels.
+void parsePlotSize(const std::string& text, Options& options) {
+  const size_t x = text.find_first_of("xX");
+  const auto pixels = [&](const std::string& part, long lowest, long highest) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(part.c_str(), &end, 10);
+    if (part.empty() || *end != '\0' || errno != 0 || value < lowest || value > highest) return 0L;
+    return value;
+  };
+  const long width = x == std::string::npos ? 0 : pixels(text.substr(0, x), 300, 20000);
+  const long height = x == std::string::npos ? 0 : pixels(text.substr(x + 1), 200, 10000);
+  if (width == 0 || height == 0) {
+    throw UsageError("invalid plot size '" + text +
+                     "'; give WIDTHxHEIGHT in pixels, 300 to 20000 by 200 to 10000 (\"4000x800\")");
+  }
+  options.plotWidth = static_cast<int>(width);
+  options.plotHeight = static_cast<int>(height);
 }
 
 void parseOptions(int argc, char** argv, Options& options) {
@@ -154,6 +221,25 @@ void parseOptions(int argc, char** argv, Options& options) {
         break;
       case 'f':
         options.floatOutput = true;
+        break;
+      case kBits:
+        options.bits = parseBits(optarg);
+        break;
+      case 'o':
+        options.outputFolder = optarg;
+        break;
+      case 'j':
+        options.jobs = parseWholeNumber(optarg, 1, 1024, "number of jobs");
+        break;
+      case kPlotRange:
+        parsePlotRange(optarg, options);
+        break;
+      case kPlotSize:
+        parsePlotSize(optarg, options);
+        break;
+      case kReportNotes:
+        options.reportNotes = true;
+        options.report = true;
         break;
       case kNoLatencyCompensation:
         options.latencyCompensation = false;
@@ -227,18 +313,22 @@ bool sameFile(const std::string& a, const std::string& b) {
 void checkOutputsAreDistinct(const Options& options) {
   // A preset is read whole before anything is written, so saving the settings
   // back over the preset they started from is fine.
-  std::string input;
   std::vector<std::string> outputs;
-  if (options.command == Command::process || options.command == Command::analyze) {
-    input = options.files[0];
+  std::vector<std::string> inputs;
+  const bool batch = options.command == Command::process && !options.outputFolder.empty();
+  if (batch) {
+    inputs = options.files;
+    for (const std::string& file : options.files) {
+      outputs.push_back(batchOutputPath(options.outputFolder, file));
+    }
+  } else if (options.command == Command::process || options.command == Command::analyze) {
+    inputs.push_back(options.files[0]);
   }
-  if (options.command == Command::process) outputs.push_back(options.files[1]);
+  if (options.command == Command::process && !batch) outputs.push_back(options.files[1]);
   for (const std::string* output :
        {&options.plot, &options.csv, &options.stages, &options.savePreset, &options.json}) {
     if (!output->empty()) outputs.push_back(*output);
   }
-  std::vector<std::string> inputs;
-  if (!input.empty()) inputs.push_back(input);
   if (!options.melody.empty()) inputs.push_back(options.melody);
   for (size_t i = 0; i < outputs.size(); ++i) {
     for (const std::string& read : inputs) {
@@ -259,7 +349,30 @@ void checkArguments(const Options& options) {
   const size_t count = options.files.size();
   switch (options.command) {
     case Command::process:
-      if (count != 2) throw UsageError("process needs an input and an output file");
+      if (options.outputFolder.empty() && count != 2) {
+        throw UsageError("process needs an input and an output file (or -o OUTDIR and inputs)");
+      }
+      if (!options.outputFolder.empty() && count == 0) {
+        throw UsageError("process -o OUTDIR needs at least one input file");
+      }
+      for (size_t i = 0; !options.outputFolder.empty() && i < count; ++i) {
+        for (size_t j = 0; j < i; ++j) {
+          const std::string output = batchOutputPath(options.outputFolder, options.files[i]);
+          if (output == batchOutputPath(options.outputFolder, options.files[j])) {
+            throw UsageError(options.files[j] + " and " + options.files[i] +
+                             " would both be written as " + output + "; rename one");
+          }
+        }
+      }
+      if (!options.outputFolder.empty() && count > 1) {
+        for (const std::string* single : {&options.plot, &options.json}) {
+          if (!single->empty()) {
+            throw UsageError(*single +
+                             ": --plot and --json name one file; with several inputs "
+                             "run one command a file");
+          }
+        }
+      }
       break;
     case Command::analyze:
       if (count != 1) throw UsageError("analyze needs one input file");
@@ -272,6 +385,16 @@ void checkArguments(const Options& options) {
       break;
     case Command::none:
       break;
+  }
+  if (options.bits != 0 && options.floatOutput) {
+    throw UsageError("--bits gives integer samples and --float float ones; choose one");
+  }
+  const Options defaults;
+  const bool plotShaped = options.plotStart > 0.0 || options.plotEnd > 0.0 ||
+                          options.plotWidth != defaults.plotWidth ||
+                          options.plotHeight != defaults.plotHeight;
+  if (plotShaped && options.plot.empty()) {
+    throw UsageError("--plot-range and --plot-size shape the picture; give --plot FILE.png too");
   }
   if (!options.scale.empty() && options.key.empty()) {
     throw UsageError("--scale needs --key as well");

@@ -29,7 +29,16 @@ struct Options {
   bool report = false;
   std::vector<std::string> sets;
   int blockSize = 512;
-  bool floatOutput = false;
+  bool floatOutput = false;  // --float
+  int bits = 0;              // --bits; 0: as the input
+  std::string outputFolder;  // -o: several inputs, each written there under its own name
+  int jobs = 0;              // -j: files processed at once; 0: one per core
+  double plotStart = 0.0;    // --plot-range, seconds; plotEnd 0: to the end
+  double plotEnd = 0.0;
+  int plotWidth = 1200;  // --plot-size, pixels
+  int plotHeight = 600;
+  bool reportNotes = false;  // --report-notes: the table of held notes
+  bool inBatch = false;      // one file of several: no progress bar, no opening line
   bool latencyCompensation = true;
   bool quiet = false;
   bool help = false;

@@ -21,10 +21,10 @@ constexpr double kBottom = 44.0;
 
 struct Frame {
   double x0, y0, width, height;  // plotting area
-  double t1;                     // seconds at the right edge
+  double t0, t1;                 // seconds at the left and right edges
   double lowNote, highNote;      // MIDI notes at the bottom and top edges
 
-  double x(double seconds) const { return x0 + width * seconds / t1; }
+  double x(double seconds) const { return x0 + width * (seconds - t0) / (t1 - t0); }
   double y(double midi) const { return y0 + height * (highNote - midi) / (highNote - lowNote); }
 };
 
@@ -58,14 +58,14 @@ std::vector<CurvePoint> curvePoints(const PlotInput& input, Curve curve) {
   return points;
 }
 
-// The note range shown: every voiced pitch and target with a margin, at least
-// an octave.
-void noteRange(const PlotInput& input, double& low, double& high) {
+// The note range shown: every voiced pitch and target of the time shown with
+// a margin, at least an octave.
+void noteRange(const PlotInput& input, double t0, double t1, double& low, double& high) {
   low = std::numeric_limits<double>::infinity();
   high = -low;
   for (const Curve curve : {Curve::detected, Curve::target, Curve::measured}) {
     for (const CurvePoint& point : curvePoints(input, curve)) {
-      if (!point.voiced) continue;
+      if (!point.voiced || point.seconds < t0 || point.seconds > t1) continue;
       low = std::min(low, point.midi);
       high = std::max(high, point.midi);
     }
@@ -132,13 +132,16 @@ void drawGrid(cairo_t* cr, const Frame& f, const PlotInput& input, bool labels) 
     } else if (rowHeight >= 9.0 || isC || state >= 1) {
       cairo_set_source_rgb(cr, state >= 0 ? 0.1 : 0.55, state >= 0 ? 0.3 : 0.55,
                            state >= 0 ? 0.1 : 0.55);
-      drawText(cr, f.x0 - 6.0, f.y(note), noteName(note), 1.0);
+      drawText(cr, f.x0 - 6.0, f.y(note),
+               noteName(note, input.sharps ? Accidentals::sharps : Accidentals::flats), 1.0);
     }
   }
 
   cairo_set_font_size(cr, 11.0);
-  const double step = niceStep(f.t1, 10);
-  for (int tick = 0; tick * step <= f.t1 + 1e-9; ++tick) {
+  // About one time line every 110 pixels, as many as the width holds.
+  const double step = niceStep(f.t1 - f.t0, std::max(4, static_cast<int>(f.width / 110.0)));
+  for (int tick = static_cast<int>(std::ceil(f.t0 / step - 1e-9)); tick * step <= f.t1 + 1e-9;
+       ++tick) {
     const double t = tick * step;
     if (!labels) {
       cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
@@ -230,8 +233,18 @@ cairo_status_t writePng(void* closure, const unsigned char* data, unsigned int l
 }  // namespace
 
 void writePitchPlot(const std::string& path, const PlotInput& input) {
+  const PlotView& view = input.view;
+  const double duration = std::max(input.durationSeconds, 0.001);
+  if (view.startSeconds >= duration) {
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "--plot-range starts at %.2f s, after the end of the file (%.2f s)",
+                  view.startSeconds, input.durationSeconds);
+    throw RuntimeError(message);
+  }
+  const double end = view.endSeconds > 0.0 ? std::min(view.endSeconds, duration) : duration;
   cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPlotWidth, kPlotHeight);
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, view.width, view.height);
   cairo_t* cr = cairo_create(surface);
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
 
@@ -240,12 +253,13 @@ void writePitchPlot(const std::string& path, const PlotInput& input) {
 
   Frame f{kLeft,
           kTop,
-          kPlotWidth - kLeft - kRight,
-          kPlotHeight - kTop - kBottom,
-          std::max(input.durationSeconds, 0.001),
+          view.width - kLeft - kRight,
+          view.height - kTop - kBottom,
+          view.startSeconds,
+          end,
           0.0,
           0.0};
-  noteRange(input, f.lowNote, f.highNote);
+  noteRange(input, f.t0, f.t1, f.lowNote, f.highNote);
 
   cairo_save(cr);
   cairo_rectangle(cr, f.x0, f.y0, f.width, f.height);

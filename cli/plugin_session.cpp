@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "cli_error.h"
+#include "command_defaults.h"
+#include "command_folder.h"
 #include "fxp_preset.h"
 #include "parameter_description.h"
+#include "preset_lookup.h"
 #include "scales.h"
 
 namespace tonequiver::cli {
@@ -17,29 +19,9 @@ namespace {
 
 constexpr const char* kPluginFile = "Tonequiver.so";
 
-std::string commandFolder() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  return self.parent_path().string();
-}
-
-// The install folder of the plug-in, relative to the command's folder unless
-// it was configured as an absolute path.
-std::string installedLocation(const std::string& folder) {
-  const std::filesystem::path configured(TONEQUIVER_VST_DIR_FROM_COMMAND);
-  if (configured.is_absolute()) return (configured / kPluginFile).string();
-  if (folder.empty()) return {};
-  return (std::filesystem::path(folder) / configured / kPluginFile).lexically_normal().string();
-}
-
 std::vector<std::string> defaultLocations() {
-  std::vector<std::string> places;
-  const std::string folder = commandFolder();
-  if (!folder.empty()) places.push_back(folder + "/" + kPluginFile);
-  if (const std::string installed = installedLocation(folder); !installed.empty()) {
-    places.push_back(installed);
-  }
+  std::vector<std::string> places =
+      commandFileLocations(TONEQUIVER_VST_DIR_FROM_COMMAND, kPluginFile);
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
     places.push_back(std::string(home) + "/.vst/" + kPluginFile);
   }
@@ -139,7 +121,8 @@ PluginSession openSession(const Options& options, double sampleRate, int blockSi
   session.path = locatePlugin(options.plugin);
   session.plugin = openPlugin(session.path, sampleRate, blockSize);
   session.parameters = std::make_unique<PluginParameters>(*session.plugin);
-  if (!options.preset.empty()) loadPreset(options.preset, session);
+  applyCommandDefaults(options, *session.parameters);
+  if (!options.preset.empty()) loadPreset(locatePreset(options.preset), session);
   if (!options.key.empty()) applyKeyAndScale(options, *session.parameters);
   for (const std::string& assignment : options.sets) {
     session.parameters->applyAssignment(assignment);

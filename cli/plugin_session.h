@@ -28,8 +28,8 @@ struct PluginSession {
   std::unique_ptr<PluginParameters> parameters;
 };
 
-// Locates, opens and sets up the plug-in: the preset, then key and scale,
-// then each --set; saves the result when --save-preset asks for it.
+// Locates, opens and sets up the plug-in: the command's defaults, the preset,
+// then key and scale, then each --set; saves the result when --save-preset asks for it.
 PluginSession openSession(const Options& options, double sampleRate, int blockSize);
 
 // A four-character ID as text, for messages.

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "vst2/abi.h"
-
 namespace tonequiver::cli {
 
 // Setup only: allocates.
@@ -14,10 +12,17 @@ ProductAnalysis::ProductAnalysis(double sampleRate, int32_t maxFrames,
       output0_(input_.size()),
       output1_(input_.size()),
       sink_(std::move(sink)) {
-  // The requests our host library makes of the loaded plug-in, in its order.
-  product_.dispatch(vst2::effOpen, 0, 0, nullptr, 0.0f);
-  product_.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
-  product_.dispatch(vst2::effSetBlockSize, 0, maxFrames, nullptr, 0.0f);
+  // What our host library asks of the loaded plug-in, in its order; the rate
+  // reaches the plug-in in single precision.
+  product_.open();
+  product_.changeSampleRate(static_cast<double>(static_cast<float>(sampleRate)));
+  product_.changeBlockSize(maxFrames);
+  // The hops do not depend on formant correction (detection and target read
+  // the input as it came), so until the stages are asked for this copy runs
+  // with it off and skips its cost; the loaded plug-in's setting is kept for
+  // the stages.
+  formantPosition_ = product_.paramPosition(kParamFormantCorrection);
+  product_.setParamPosition(kParamFormantCorrection, 0.0);
   for (int i = 0; i < kParamCount; ++i) {
     if (const std::optional<float> position = parameters.sentPosition(i)) setPosition(i, *position);
   }
@@ -25,13 +30,24 @@ ProductAnalysis::ProductAnalysis(double sampleRate, int32_t maxFrames,
 }
 
 void ProductAnalysis::setPosition(int index, float position) {
-  product_.setParameterFromHost(index, position);
+  if (index == kParamFormantCorrection && stageWriter_ == nullptr) {
+    formantPosition_ = position;
+    return;
+  }
+  product_.setParamPosition(index, static_cast<double>(position));
+}
+
+void ProductAnalysis::sendMidi(const std::vector<vsthost::MidiMessage>& messages) {
+  for (const vsthost::MidiMessage& message : messages) {
+    product_.handleMidiMessage(message.deltaFrames, message.bytes, 3);
+  }
 }
 
 // Setup only: allocates.
 void ProductAnalysis::recordStages(AudioWriter& writer) {
   interleaved_.resize(input_.size() * kStageCount);
   stageWriter_ = &writer;
+  product_.setParamPosition(kParamFormantCorrection, static_cast<double>(formantPosition_));
   product_.observe(this, true);
 }
 
@@ -40,7 +56,7 @@ void ProductAnalysis::process(const double* input, uint32_t frames) {
   // The plug-in reads its first input only; both inputs see the file's first channel.
   double* inputs[2] = {input_.data(), input_.data()};
   double* outputs[2] = {output0_.data(), output1_.data()};
-  product_.processDouble(inputs, outputs, static_cast<int32_t>(frames));
+  product_.process(inputs, outputs, static_cast<int32_t>(frames));
   blockStart_ += frames;
 }
 

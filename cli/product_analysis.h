@@ -11,19 +11,12 @@
 #include <vector>
 
 #include "audio_file.h"
+#include "hop_report.h"
+#include "plugin_host.h"
 #include "plugin_parameters.h"
 #include "tonequiver.h"
 
 namespace tonequiver::cli {
-
-struct HopReport {
-  double seconds;  // input time at which the hop ran
-  float inPitch;   // detected (or held) pitch, semitones relative to refA
-  float confidence;
-  bool voiced;     // the detection was accepted
-  float outPitch;  // target pitch, semitones relative to refA
-  float refA;      // Hz
-};
 
 class ProductAnalysis final : private ProcessObserver {
  public:
@@ -42,9 +35,13 @@ class ProductAnalysis final : private ProcessObserver {
 
   // A host position for parameter `index`, as the loaded plug-in receives it.
   void setPosition(int index, float position);
+  // MIDI events for the next block, as the loaded plug-in receives them.
+  void sendMidi(const std::vector<vsthost::MidiMessage>& messages);
 
   // Setup only: allocates. From now on every sample's stages go to `writer`
-  // as kStageCount channels.
+  // as kStageCount channels, and the copy runs with every setting of the
+  // loaded plug-in (before, formant correction stays off: the hops are the
+  // same without it).
   void recordStages(AudioWriter& writer);
 
   // Up to maxFrames samples of the plug-in's first input channel.
@@ -57,12 +54,13 @@ class ProductAnalysis final : private ProcessObserver {
   void hopDone(const CorrectionEngine& engine, uint32_t frames) override;
   void stagesDone(const StageFrame* stages, uint32_t count) override;
 
-  Tonequiver product_{nullptr};
+  Tonequiver product_;
   std::vector<double> input_;
   std::vector<double> output0_;
   std::vector<double> output1_;
   std::vector<double> interleaved_;
   AudioWriter* stageWriter_ = nullptr;
+  float formantPosition_ = 1.0f;  // the loaded plug-in's "Formant correction"
   HopSink sink_;
   int64_t blockStart_ = 0;
 };

@@ -23,8 +23,9 @@ ReferenceScale referenceScaleFor(const Options& options, const PluginParameters&
       listed += (listed.empty() ? "" : " ") + std::string(kPitchClassNames[pitchClass]);
   }
   const long count = std::count(members.begin(), members.end(), true);
+  if (count > 0 && count < 12) scale.members = members;
+  scale.accidentals = accidentalsFor(scale.members, options.key);
   if (count == 0 || count == 12) return scale;
-  scale.members = members;
   scale.name = options.key.empty()
                    ? "the notes " + listed
                    : options.key + " " + (options.scale.empty() ? "major" : options.scale);
@@ -32,12 +33,26 @@ ReferenceScale referenceScaleFor(const Options& options, const PluginParameters&
 }
 
 void publishReport(const Options& options, const IntonationReport& report) {
+  publishReports(options, {report});
+}
+
+void publishReports(const Options& options, const std::vector<IntonationReport>& channels) {
   if (options.report) {
+    // One write, so that the reports of files processed side by side do not
+    // interleave.
+    std::string text = options.inBatch ? options.files[0] + ":\n" : std::string();
+    for (size_t c = 0; c < channels.size(); ++c) {
+      if (channels.size() > 1) {
+        text += (c == 0 ? "" : "\n") + std::string("Channel ") + std::to_string(c + 1) + " of " +
+                std::to_string(channels.size()) + ": ";
+      }
+      text += formatIntonationReport(channels[c], options.reportNotes);
+    }
     std::fflush(stdout);
-    std::fputs(formatIntonationReport(report).c_str(), stdout);
+    std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
   }
-  if (!options.json.empty()) writeIntonationJson(options.json, report);
+  if (!options.json.empty()) writeIntonationJson(options.json, channels);
 }
 
 }  // namespace tonequiver::cli

@@ -3,6 +3,8 @@
 // JSON file.
 #pragma once
 
+#include <vector>
+
 #include "intonation_report.h"
 #include "options.h"
 #include "plugin_parameters.h"
@@ -15,7 +17,10 @@ namespace tonequiver::cli {
 ReferenceScale referenceScaleFor(const Options& options, const PluginParameters& parameters);
 
 // Prints the report when --report asks for it (even with --quiet: it was
-// asked for) and writes --json.
+// asked for), with its note table when --report-notes asks for that, and
+// writes --json.
 void publishReport(const Options& options, const IntonationReport& report);
+// The same for the channels of one file, each under its number.
+void publishReports(const Options& options, const std::vector<IntonationReport>& channels);
 
 }  // namespace tonequiver::cli

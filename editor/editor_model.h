@@ -10,8 +10,8 @@
 #include <string>
 
 #include "editor_host.h"
-#include "framework/parameter.h"
 #include "measurement_ring.h"
+#include "parameter.h"
 #include "parameter_description.h"
 
 namespace tonequiver::editor {

@@ -19,7 +19,7 @@
 
 #include "correction_share.h"
 #include "denormal_guard.h"
-#include "formant_lattice.h"
+#include "formant_correction.h"
 #include "host_sample.h"
 #include "recent_input.h"
 #include "stages.h"

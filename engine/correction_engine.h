@@ -4,7 +4,8 @@
 // `releaseEngine` frees it; the stages (one file each) are operations on it.
 //
 // Widths are part of the behaviour: every sample buffer, window and filter state
-// is single precision; the shifter's phases, increments and ratio are double.
+// is single precision, except the formant synthesis lattice's state; the
+// shifter's phases, increments and ratio are double.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,6 @@
 #include "fft/real_fft.h"
 #include "formant_pipeline.h"
 #include "recent_peak.h"
-#include "single_in_pair.h"
 
 namespace tonequiver {
 
@@ -30,6 +30,17 @@ class LatencySink {
 
 // A zero-filled float array owned by the engine. Sized only during setup.
 using FloatArray = std::unique_ptr<float[]>;
+using DoubleArray = std::unique_ptr<double[]>;
+
+// What the synthesis lattice's two passes keep of one stage for the state
+// update (synthesis_lattice.h): the all-pass input b and output c for the input 0
+// on the state, and their responses to the input on a zero state.
+struct SynthesisStage {
+  double zeroIn = 0.0;
+  double zeroOut = 0.0;
+  double responseIn = 0.0;
+  double responseOut = 0.0;
+};
 
 // Slots past the end of grainBuf where an emission repeats the grain's first
 // samples, so that it reads every interpolation's neighbours in one run.
@@ -81,6 +92,15 @@ struct CorrectionEngine {
   uint32_t lagMax = 0;
   uint32_t lagMin = 0;
   float lfoPhase = 0.0f;
+  // The LFO's value at the last hop: a target aimed between hops (a played
+  // note starting or ending) keeps it rather than advancing the LFO.
+  float lfoValue = 0.0f;
+  // While a played note sounds, its pitch (semitones relative to refA, bend
+  // included) is the target with full pull, in place of "Fixed pitch" and
+  // "Pull to fixed pitch"; the parameters themselves are left as the host set
+  // them, and hold again when no note sounds.
+  bool noteSounding = false;
+  float notePitch = 0.0f;
   // The scale note the target holds, in whole semitones relative to refA
   // (kNoHeldNote before the first hop): a pitch must pass the midpoint to
   // its neighbour by a margin before the target leaves it (target_pitch.cpp).
@@ -120,39 +140,44 @@ struct CorrectionEngine {
   // the same way.
   double formantRegulariser = 0.0;
   double formantRegulariserNext = 0.0;
+  // The smoothing factor of the estimate's power and cross terms, and 1 minus
+  // it rounded to single, following the voice's pitch in the same way: both
+  // hold single-precision values.
+  double formantPowerAlpha = 0.0;
+  double formantPowerAlphaComplement = 0.0;
+  double formantPowerAlphaNext = 0.0;
+  double formantPowerAlphaComplementNext = 0.0;
+  // The most the level guard may raise the corrected voice, set at each hop
+  // for the voice the margin applies to (formant_estimate.h).
+  double levelGainCeiling = 1.2589254117941673;  // +2 dB
   float warpLambda = 0.0f;
   FloatArray fkCross;
   FloatArray fbState;
   FloatArray fcState;
   FloatArray fsigPower;
   FloatArray fsmoothCoef;
-  // The synthesis lattice's all-pass state, in the pairs it computes with
-  // (single_in_pair.h); each reads and assigns as a float.
-  SingleInPairArray frbState;
-  SingleInPairArray frcState;
+  // The synthesis lattice's all-pass state, per stage the previous input and
+  // output of its all-pass section, in double (synthesis_lattice.h).
+  DoubleArray frbState;
+  DoubleArray frcState;
   float fhpPrev = 0.0f;
   float flpState = 0.0f;
   float flpAlpha = 0.0f;
   std::unique_ptr<FloatArray[]> fcoefHistory;  // formantOrder rows of bufSize
-  FloatArray ftvec;
   float formantMute = 1.0f;
   float formantMuteAlpha = 0.0f;
-  // The update pass of the last synthesised sample, carried over to the next
-  // synthesis call, which runs it beside its evaluation passes
-  // (formant_carry.h).
-  bool synthesisUpdatePending = false;
-  float pendingV = 0.0f;
-  float pendingLambda = 0.0f;
-  // The coefficient column it reads (that of the last synthesised sample),
-  // as the evaluation passes widened it: formantOrder values.
-  SingleInPairArray pendingCoefficients;
-  // The next sample's evaluation passes G(1), G(0), when they were run as
-  // soon as this sample's v was known (formant_carry.h).
-  bool nextPassesReady = false;
-  FloatPair nextPasses = {};
+  // The passes of the sample the synthesis takes next, when they were run as
+  // soon as the previous sample's v was known (synthesis_lattice.h): per stage
+  // what the update needs, the zero-input sum T0 and 1 / (1 − T1), or none
+  // where 1 − T1 is 0.
+  bool synthesisPassesReady = false;
+  std::unique_ptr<SynthesisStage[]> synthesisStages;
+  double synthesisZeroInput = 0.0;
+  double synthesisReciprocal = 0.0;
+  bool synthesisSingular = false;
   // The v the last synthesised sample kept (0 when it was cleared), for the
   // guards.
-  float synthesisV = 0.0f;
+  double synthesisV = 0.0;
   // The analysis' working state while a block runs (formant_pipeline.h).
   FormantPipeline formantPipeline;
   // Guards of the formant synthesis (synthesis_guards.cpp). The input's
@@ -214,9 +239,12 @@ struct CorrectionEngine {
   int32_t scaleSize = 12;
   int32_t rotateSteps = 0;
   float smoothWidth = 0.0f;
-  float formantAlphaComplement = 0.0f;      // 1 - formantAlpha, rounded to single
   float formantCoefAlphaComplement = 0.0f;  // 1 - formantCoefAlpha, rounded to single
   float synthLambda = 0.0f;
+  // What synthLambda was last taken from ("Formant warp" and warpLambda).
+  bool synthLambdaTaken = false;
+  float synthLambdaWarp = 0.0f;
+  float synthLambdaAnalysis = 0.0f;
 
   // Parameter cache, written only by the plug-in's parameter-change hook.
   float paramRefA = 440.0f;

@@ -16,8 +16,8 @@ constexpr double kFourPi = 12.566370614359172;
 FloatArray zeros(uint32_t count) {
   return std::make_unique<float[]>(count);
 }
-SingleInPairArray zeroPairs(uint32_t count) {
-  return std::make_unique<SingleInPair[]>(count);
+DoubleArray zeroDoubles(uint32_t count) {
+  return std::make_unique<double[]>(count);
 }
 
 // single(pow(single(0.001), single(numerator / rate))): the per-sample factor
@@ -121,6 +121,9 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.inWrite = 0;
   e.outRead = 0;
   e.lfoPhase = 0.0f;
+  e.lfoValue = 0.0f;
+  e.noteSounding = false;
+  e.notePitch = 0.0f;
 
   e.formantOrder = kPipelinedFormantOrder;
   e.formantAlpha = decayPerSample(80.0, rate);
@@ -132,8 +135,8 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.fkCross = zeros(e.formantOrder);
   e.fbState = zeros(e.formantOrder);
   e.fcState = zeros(e.formantOrder);
-  e.frbState = zeroPairs(e.formantOrder);
-  e.frcState = zeroPairs(e.formantOrder);
+  e.frbState = zeroDoubles(e.formantOrder);
+  e.frcState = zeroDoubles(e.formantOrder);
   e.fsigPower = zeros(e.formantOrder);
   e.fsmoothCoef = zeros(e.formantOrder);
   e.fhpPrev = 0.0f;
@@ -141,15 +144,12 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.flpAlpha = decayPerSample(10.0, rate);
   e.fcoefHistory = std::make_unique<FloatArray[]>(e.formantOrder);
   for (uint32_t k = 0; k < e.formantOrder; ++k) e.fcoefHistory[k] = zeros(n);
-  e.ftvec = zeros(e.formantOrder);
   e.formantMute = 1.0f;
-  // Nothing of the previous rate's synthesis work stays pending or run ahead.
-  e.synthesisUpdatePending = false;
-  e.nextPassesReady = false;
-  e.synthesisV = 0.0f;
-  e.pendingV = 0.0f;
-  e.pendingLambda = 0.0f;
-  e.pendingCoefficients = zeroPairs(e.formantOrder);
+  // Nothing of the previous rate's synthesis work stays run ahead.
+  e.synthesisPassesReady = false;
+  e.synthLambdaTaken = false;
+  e.synthesisStages = std::make_unique<SynthesisStage[]>(e.formantOrder);
+  e.synthesisV = 0.0;
   e.formantMuteAlpha = decayPerSample(1.0, rate);
 
   e.grainWindow = zeros(n);
@@ -209,11 +209,10 @@ void releaseEngine(CorrectionEngine& e) {
   e.fcState.reset();
   e.frbState.reset();
   e.frcState.reset();
-  e.pendingCoefficients.reset();
+  e.synthesisStages.reset();
   e.fsigPower.reset();
   e.fsmoothCoef.reset();
   e.fcoefHistory.reset();
-  e.ftvec.reset();
 }
 
 }  // namespace tonequiver

@@ -32,6 +32,10 @@ void detectPitch(CorrectionEngine& engine);
 void updateFormantMargin(CorrectionEngine& engine);
 // Per hop, right after detectPitch: target pitch and phase increments (target_pitch.cpp).
 void updateTargetPitch(CorrectionEngine& engine);
+// Between hops, after a played note started, ended or bent: the target and
+// phase increments aimed again from the last hop's pitch and LFO value, so
+// that the note acts from its own sample (target_pitch.cpp).
+void retargetPitch(CorrectionEngine& engine);
 
 // Per sample: phase advance, grain capture and emission (pitch_shifter.cpp).
 void shiftPitch(CorrectionEngine& engine);
@@ -40,9 +44,9 @@ void shiftPitch(CorrectionEngine& engine);
 // with the coefficients stored at delayedIndex (formant_synthesis.cpp).
 float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex);
 // The same for the block driver: when the next sample is in the same block,
-// its evaluation passes run as soon as this sample's v is known, so that the
-// synthesis' chain of roundings goes on while the driver does the rest of
-// the sample (formant_synthesis.cpp).
+// its passes run as soon as this sample's v is known, so that the synthesis'
+// serial chain goes on while the driver does the rest of the sample
+// (formant_synthesis.cpp).
 float synthesiseFormantsAhead(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
                               bool nextInBlock);
 // Per sample, right after synthesiseFormants: the guards that keep the

@@ -36,6 +36,12 @@ struct HostLog {
   std::vector<std::vector<uint8_t>> events;
 };
 
+// A MIDI message for the next block, at sample `deltaFrames` of it.
+struct MidiMessage {
+  int32_t deltaFrames = 0;
+  uint8_t bytes[3] = {0, 0, 0};
+};
+
 class Plugin {
  public:
   // Loads the module at `path` and calls its entry point (VSTPluginMain, else
@@ -98,6 +104,9 @@ class Plugin {
   bool processReplacing(float** inputs, float** outputs, int32_t frames);
   bool processAccumulating(float** inputs, float** outputs, int32_t frames);
   bool processDouble(double** inputs, double** outputs, int32_t frames);
+  // Sends the messages as one list of MIDI events (effProcessEvents), as a
+  // host does before the block they belong to; returns the plug-in's answer.
+  intptr_t sendMidi(const std::vector<MidiMessage>& messages);
 
   // A copy of what the plug-in has asked of the host so far; empty unless
   // the plug-in was loaded with HostLogging::keep.
@@ -122,6 +131,9 @@ class Plugin {
   bool running_ = false;
   std::atomic<int64_t> samplePosition_ = 0;  // advanced by every processing call
   vst2::VstTimeInfo timeInfo_{};
+  // The last list sent: its records and the list with its pointers.
+  std::vector<vst2::VstMidiEvent> midiRecords_;
+  std::vector<vst2::VstEvent*> midiList_;
   mutable std::mutex logMutex_;
   HostLog log_;
 };

@@ -4,7 +4,7 @@
 #   scripts/install-deps.sh            build and test packages
 #   scripts/install-deps.sh --windows  also the Windows cross-build and Wine packages
 #   scripts/install-deps.sh --peer     also what bench/compare-peer.sh runs: a peer corrector
-#                                      (x42-plugins), its file runner, sox and hyperfine
+#                                      (x42-plugins), its file runner and sox
 #   scripts/install-deps.sh --hosts    also the hosts scripts/check-editor-jalv.sh and
 #                                      scripts/check-editor-ardour.sh open the editor in
 set -euo pipefail
@@ -12,7 +12,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsndfile1-dev libcairo2-dev libaubio-dev nlohmann-json3-dev
           dpf-plugins-vst clang-format clang libclang-rt-14-dev
-          lv2-dev lilv-utils sordi lv2file libx11-dev libxtst-dev xvfb xauth
+          lv2-dev lilv-utils sordi lv2file liblilv-dev libx11-dev libxtst-dev xvfb xauth
           sox festival festvox-kallpc16k festvox-kdlpc16k festvox-italp16k
           festvox-us-slt-hts alsa-utils x42-plugins rubberband-cli praat aubio-tools bc)
 if [[ "${1:-}" == "--windows" ]]; then
@@ -22,7 +22,7 @@ if [[ "${1:-}" == "--hosts" ]]; then
   packages+=(jalv jackd2 ardour xdotool x11-utils)
 fi
 if [[ "${1:-}" == "--peer" ]]; then
-  packages+=(x42-plugins lv2file sox hyperfine)
+  packages+=(x42-plugins lv2file sox)
 fi
 
 missing=()

@@ -135,7 +135,7 @@ count_runner() {  # output of the runner, its exit status, what it was
 compare_dir=$win64/compare
 rm -rf "$compare_dir"
 mkdir -p "$compare_dir/linux" "$compare_dir/wine"
-linux_runner=$linux_build/tests/windows/windows_compat_runner
+linux_runner=$linux_build/tools/compat_runner/windows_compat_runner
 
 echo "== Linux run"
 status=0
@@ -167,7 +167,7 @@ fi
 windows_path() { echo "Z:${1//\//\\}"; }  # Wine maps drive Z: to the root folder
 
 status=0
-output=$(HOME=$wine_home timeout 900 wine "$win64/tests/windows/windows_compat_runner.exe" run \
+output=$(HOME=$wine_home timeout 900 wine "$win64/tools/compat_runner/windows_compat_runner.exe" run \
   "$(windows_path "$root/$win64/Tonequiver.dll")" "$(windows_path "$root/$compare_dir/wine")" \
   2>&1 | tr -d '\r') || status=$?
 echo "$output"
@@ -196,7 +196,7 @@ for path in sse2 avx2 avx512; do
   mkdir -p "$path_dir"
   status=0
   output=$(HOME=$wine_home TONEQUIVER_VECTOR_PATH=$path timeout 900 wine \
-    "$win64/tests/windows/windows_compat_runner.exe" run \
+    "$win64/tools/compat_runner/windows_compat_runner.exe" run \
     "$(windows_path "$root/$win64/Tonequiver.dll")" "$(windows_path "$root/$path_dir")" \
     2>&1 | tr -d '\r') || status=$?
   count_runner "$output" $status "the Windows runner on $path"

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "correction_engine.h"
-#include "framework/parameter.h"
+#include "parameter.h"
 
 namespace tonequiver {
 
@@ -89,7 +89,10 @@ void centredNote(CorrectionEngine& engine, double value) {
 }  // namespace cache
 
 inline constexpr std::array<const char*, 3> kNoteStateTexts = {"out", "in", "snap"};
-inline constexpr std::array<const char*, 3> kLfoShapeTexts = {"square", "sine", "triangle"};
+// Named for how they move: 0 a square wave with sine-shaped edges, 1 a linear
+// ramp up and down (a triangle at symmetry 0), 2 its cosine-shaped version (a
+// sine at symmetry 0).
+inline constexpr std::array<const char*, 3> kLfoShapeTexts = {"square", "triangle", "sine"};
 
 // The parameter kinds, described as the framework defines them: integers step
 // by 1, enumerated parameters take the values 0 .. count - 1 of their display
@@ -148,7 +151,7 @@ inline constexpr std::array<ParamDescription, kParamCount> kParamDescriptions = 
                          cache::single<&CorrectionEngine::paramStrength>),
     describe::continuous("Correction smoothness", 0.0, 0.0, 1.0, 0.01, "",
                          cache::single<&CorrectionEngine::paramSmooth>),
-    describe::continuous("Pitch shift", 0.0, -12.0, 12.0, 0.01, "semitones",
+    describe::continuous("Pitch shift", 0.0, -12.0, 12.0, 0.01, "steps",
                          cache::single<&CorrectionEngine::paramShift>),
     describe::integer("Output scale rotate", 0.0, -3.0, 3.0, "steps",
                       cache::truncated<&CorrectionEngine::paramRotate>),

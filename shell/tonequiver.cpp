@@ -29,6 +29,9 @@ iplug::PlugIdentity tonequiverIdentity() {
   iplug::PlugIdentity identity;
   identity.paramCount = kParamCount;
   identity.channelIOs = "1-1 2-2";
+  // The engine processes the first input only; the second is declared for
+  // hosts that want a stereo insert.
+  identity.inputsRead = 1;
   identity.programCount = 1;
   identity.effectName = "Tonequiver";
   identity.productName = "";
@@ -37,10 +40,11 @@ iplug::PlugIdentity tonequiverIdentity() {
   identity.uniqueId = fourcc::code("TnQv");
   identity.manufacturerId = fourcc::code("ksLb");
   identity.latency = 0;
+  identity.receivesMidi = true;
   return identity;
 }
 
-Tonequiver::Tonequiver(const iplug::PlugHost* host) : IPlug(host, tonequiverIdentity()) {
+Tonequiver::Tonequiver(const iplug::PlugHost& host) : IPlugBase(tonequiverIdentity(), host) {
   engine_.latencySink = &latencyForwarder_;
   engine_.engineRate = kInitialEngineRate;
   setupEngine(engine_, kInitialEngineRate);
@@ -57,11 +61,13 @@ void Tonequiver::handleReset() {
   uint32_t rate = 0;
   if (!integerRate(hostSampleRate(), rate)) return;
   if (rate != engine_.engineRate) setupEngine(engine_, rate);
+  endNotes();
 }
 
 void Tonequiver::handleRestart() {
   std::lock_guard lock(instanceLock());
   restartEngine(engine_);
+  endNotes();
 }
 
 void Tonequiver::handleParamChange(int32_t index) {
@@ -86,14 +92,23 @@ void Tonequiver::observe(ProcessObserver* observer, bool withStages) {
   stages_.assign(withStages ? kLongestHop : 0, StageFrame{});
 }
 
-// Audio thread, instance lock held.
+// Audio thread, instance lock held: the block in pieces between its note
+// events, the events of one sample acting together from that sample; those
+// past the block's end act after its last sample.
 void Tonequiver::processDoubleBlock(double** inputs, double** outputs, int32_t frameCount) {
   const auto frames = static_cast<uint32_t>(frameCount);
-  if (observer_ == nullptr) {
-    processBlock(engine_, inputs[0], outputs[0], outputs[1], frames);
-  } else {
-    processObserved(inputs[0], outputs[0], outputs[1], frames);
+  uint32_t done = 0;
+  for (const NoteEvent* event = noteEvents_.begin(); event != noteEvents_.end();) {
+    const uint32_t at = std::min(event->frame, frames);
+    if (at > done) processPiece(inputs, outputs, done, at - done);
+    done = at;
+    for (; event != noteEvents_.end() && std::min(event->frame, frames) == at; ++event) {
+      heldNotes_.take(event->bytes);
+    }
+    aimAtHeldNote();
   }
+  noteEvents_.clear();
+  if (done < frames || frames == 0) processPiece(inputs, outputs, done, frames - done);
   publishMeasurement(frames);
 }
 
@@ -121,9 +136,22 @@ void Tonequiver::publishMeasurement(uint32_t frames) {
   measurements_.publish({engine_.inPitch, engine_.outPitch, voiced(), frames});
 }
 
-// Audio thread, instance lock held: the block in pieces that end at hops.
+// Audio thread, instance lock held.
+void Tonequiver::processPiece(double* const* inputs, double* const* outputs, uint32_t offset,
+                              uint32_t frames) {
+  const double* input = inputs[0] + offset;
+  double* output0 = outputs[0] + offset;
+  double* output1 = outputs[1] + offset;
+  if (observer_ == nullptr) {
+    processBlock(engine_, input, output0, output1, frames);
+    return;
+  }
+  processObserved(input, output0, output1, frames, offset);
+}
+
+// Audio thread, instance lock held: the piece in pieces that end at hops.
 void Tonequiver::processObserved(const double* input, double* output0, double* output1,
-                                 uint32_t frames) {
+                                 uint32_t frames, uint32_t offset) {
   StageFrame* stages = stages_.empty() ? nullptr : stages_.data();
   uint32_t done = 0;
   while (done < frames) {
@@ -134,7 +162,7 @@ void Tonequiver::processObserved(const double* input, double* output0, double* o
     processBlock(engine_, input + done, output0 + done, output1 + done, piece, stages);
     if (stages != nullptr) observer_->stagesDone(stages, piece);
     done += piece;
-    if (piece == toHop) observer_->hopDone(engine_, done);
+    if (piece == toHop) observer_->hopDone(engine_, offset + done);
   }
 }
 

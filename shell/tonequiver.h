@@ -8,24 +8,15 @@
 
 #include "block_driver.h"
 #include "correction_engine.h"
-#if defined(TONEQUIVER_LV2)
-#include "framework/iplug_lv2.h"
-#else
-#include "framework/iplug_vst.h"
-#endif
+#include "iplug_base.h"
 #include "measurement_ring.h"
 #include "meter_outputs.h"
+#include "notes/held_notes.h"
+#include "notes/note_event_queue.h"
 #include "parameter_description.h"
+#include "plug_host.h"
 
 namespace tonequiver {
-
-// Format-neutral name of the framework class a product derives from: each
-// plug-in format's library builds the product class on its own framework class.
-#if defined(TONEQUIVER_LV2)
-using IPlug = iplug::IPlugLV2;
-#else
-using IPlug = iplug::IPlugVST;
-#endif
 
 // Watches the product class's processing from the inside, for tools that
 // report what the plug-in does: the values of every analysis hop and the
@@ -40,10 +31,12 @@ class ProcessObserver {
   virtual void stagesDone(const StageFrame* stages, uint32_t count) = 0;
 };
 
-class Tonequiver final : public IPlug {
+// The product class on the format-free framework; each plug-in format holds
+// one, made through iplug::makePlug.
+class Tonequiver final : public iplug::IPlugBase {
  public:
   // Setup only: builds the engine for 44100 Hz and defines the parameters.
-  explicit Tonequiver(const iplug::PlugHost* host);
+  explicit Tonequiver(const iplug::PlugHost& host = {});
   ~Tonequiver() override;
 
   // Host thread: rebuilds the engine when the integer sample rate changed.
@@ -52,6 +45,8 @@ class Tonequiver final : public IPlug {
   void handleParamChange(int32_t index) override;
   // Host thread, setup only: the engine as a new one at its rate.
   void handleRestart() override;
+  // Instance lock held, between blocks: a note message for the next block.
+  void handleMidiMessage(int32_t frame, const uint8_t* bytes, uint32_t size) override;
   // Audio thread, instance lock held.
   void processDoubleBlock(double** inputs, double** outputs, int32_t frameCount) override;
   // Audio thread, instance lock held: the values of meter_outputs.h.
@@ -62,6 +57,8 @@ class Tonequiver final : public IPlug {
   const CorrectionEngine& engine() const { return engine_; }
   // Any thread: what the audio thread measured, block by block, for the editor.
   const MeasurementRing& measurements() const { return measurements_; }
+  // Note messages dropped because more came for one block than it holds.
+  uint64_t droppedNoteEvents() const { return noteEvents_.dropped(); }
 
   // Setup only: allocates. From now on blocks are processed in pieces that
   // end at analysis hops, and `observer` (null for none) sees each hop and,
@@ -84,12 +81,24 @@ class Tonequiver final : public IPlug {
   void processObserved(const double* input, double* output0, double* output1, uint32_t frames);
   void publishMeasurement(uint32_t frames);
   bool voiced() const;
+  // `offset`: where in the block the piece starts, for the observer's counts.
+  void processPiece(double* const* inputs, double* const* outputs, uint32_t offset,
+                    uint32_t frames);
+  void processObserved(const double* input, double* output0, double* output1, uint32_t frames,
+                       uint32_t offset);
+  // Audio thread, instance lock held, between two samples: the target follows
+  // the sounding note, or the parameters when none sounds.
+  void aimAtHeldNote();
+  // Instance lock held: every note ends and no event waits.
+  void endNotes();
 
   LatencyForwarder latencyForwarder_{*this};
   CorrectionEngine engine_;
   ProcessObserver* observer_ = nullptr;
   std::vector<StageFrame> stages_;
   MeasurementRing measurements_;
+  NoteEventQueue noteEvents_;
+  HeldNotes heldNotes_;
 };
 
 // The identity handed to the framework at construction.

@@ -9,7 +9,10 @@
 #   rb-r2    Rubber Band's command, R2 engine, formants preserved (-2 -F)
 #   fat1     x42's fat1 through lv2file, its pitch offset (±1, ±2 only), no formant work
 # Prints the median "kept" per group and shift, the on path per rate, how far
-# "Formant warp" at ±0.5 and ±1 moves the envelope (no pitch shift) and, where
+# "Formant warp" at ±0.5 and ±1 moves the envelope (no pitch shift), what the
+# measure reads for formants truly moved by ±3 semitones (Rubber Band's -F shift,
+# played back at the sung pitch: the reading a symmetric warp of ±0.5 should
+# give) and, where
 # praat is installed, "kept" from praat's Burg formants F1 and F2 at ±5
 # semitones as a cross-check. It measures and prints; it asserts nothing.
 #   bench/formant_keep/formant-keep-report.sh [--build DIR] [--tonequiver PATH]
@@ -60,6 +63,7 @@ for clip in "$corpus"/*.wav; do
     if have lv2file && (( shift * shift <= 4 )); then echo "fat1 $clip $shift"; fi
   done
   for warp in -1 -0.5 0.5 1; do echo "warp $clip $warp"; done
+  if have rubberband && have sox; then for move in -3 3; do echo "moved $clip $move"; done; fi
 done >"$work/jobs"
 
 # Runs one job and prints: SYSTEM SOURCE WIDTH-OR-VOICE FUNDAMENTAL RATE SHIFT,
@@ -71,13 +75,19 @@ run_job() {
   name=$(basename "$clip" .wav)
   out=$work/$system-$name-$shift.wav
   case $system in
-    on) "$tonequiver" process -q -f -s "Pitch shift=$shift" "$clip" "$out" ;;
-    off) "$tonequiver" process -q -f -s "Pitch shift=$shift" -s "Formant correction=off" "$clip" "$out" ;;
+    on) "$tonequiver" process -q -f -s "Correction strength=0" -s "Pitch shift=$shift" "$clip" "$out" ;;
+    off) "$tonequiver" process -q -f -s "Correction strength=0" -s "Pitch shift=$shift" -s "Formant correction=off" "$clip" "$out" ;;
     rb-r3) rubberband -q -3 -F -p "$shift" "$clip" "$out" >/dev/null 2>&1 ;;
     rb-r2) rubberband -q -2 -F -p "$shift" "$clip" "$out" >/dev/null 2>&1 ;;
     fat1) lv2file -i "$clip" -o "$out" -p mode:0 -p corr:1 -p fastmode:1 -p offset:"$shift" "$fat1" \
             >/dev/null 2>&1 ;;
-    warp) "$tonequiver" process -q -f -s "Formant warp=$shift" "$clip" "$out"; asked=0 ;;
+    warp) "$tonequiver" process -q -f -s "Correction strength=0" -s "Formant warp=$shift" "$clip" "$out"; asked=0 ;;
+    moved)  # The pitch moved the other way with the formants kept, then both moved back.
+      rubberband -q -3 -F -p "$(( -shift ))" "$clip" "$out.rb.wav" >/dev/null 2>&1
+      sox "$out.rb.wav" "$out" speed "$(awk -v s="$shift" 'BEGIN { print 2 ^ (s / 12) }')" \
+        rate -v "$(soxi -r "$clip" 2>/dev/null)" 2>/dev/null
+      rm -f "$out.rb.wav"
+      asked=0 ;;
   esac
   local fields source vowel kind f0 rate
   IFS=_ read -r source vowel kind f0 rate <<<"$name"
@@ -111,7 +121,7 @@ medians() {
 }
 # Groups: sung vowels, synthetic vowels with narrow and with wide formants,
 # and every voice above 250 Hz.
-awk '$1 != "warp" { group = ($2 == "sung" ? "sung" : "synth-" $3)
+awk '$1 != "warp" && $1 != "moved" { group = ($2 == "sung" ? "sung" : "synth-" $3)
        print group "|" $6 "|" $1, $9
        if ($4 > 250) print "above-250Hz|" $6 "|" $1, $9 }' "$work/results" | medians >"$work/by_shift"
 systems=(on off rb-r3 rb-r2 fat1)
@@ -137,9 +147,15 @@ echo
 echo "\"Formant warp\" without a pitch shift: median shift of the envelope (semitones)"
 awk '$1 == "warp" { print ($2 == "sung" ? "sung" : "synth") "|" $6, $8; print "all|" $6, $8 }' \
   "$work/results" | medians 2 | tr '|' ' ' | awk '{ printf "  %-6s warp %+5.1f: %+6.2f\n", $1, $2, $3 }'
+if grep -q '^moved ' "$work/results"; then
+  echo
+  echo "formants truly moved (Rubber Band -F, back at the sung pitch): median reading (semitones)"
+  awk '$1 == "moved" { print ($2 == "sung" ? "sung" : "synth") "|" $6, $8 }' "$work/results" |
+    medians 2 | tr '|' ' ' | awk '{ printf "  %-6s moved %+3d: %+6.2f\n", $1, $2, $3 }'
+fi
 if have praat; then
   echo
   echo "cross-check: median \"kept\" (%) from praat's Burg F1 and F2, shifts of +-5 semitones"
-  awk '$11 != "nan" && $1 != "warp" { print ($2 == "sung" ? "sung" : "synth") "|" $1, $11 }' "$work/results" |
+  awk '$11 != "nan" && $1 != "warp" && $1 != "moved" { print ($2 == "sung" ? "sung" : "synth") "|" $1, $11 }' "$work/results" |
     medians | tr '|' ' ' | awk '{ printf "  %-6s %-6s %5d %%\n", $1, $2, $3 }'
 fi

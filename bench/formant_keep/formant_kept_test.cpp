@@ -2,7 +2,8 @@
 // "Pitch shift" at "Correction strength" 0: with the correction on, most of
 // the envelope stays where the voice had it; with it off, it moves with the
 // pitch. A take 20 dB below full scale keeps its envelope as a normalised one
-// does: the analysis' regulariser follows the voice's level.
+// does: the analysis' regulariser follows the voice's level; and a voice above
+// 250 Hz keeps it too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,9 +54,14 @@ TEST(FormantKept, CorrectionKeepsTheEnvelopeWhereTheVoiceHadIt) {
     double hz;
     uint32_t rate;
     double peak;
-  } vowels[] = {{"eh", "wide", 120.0, 44100, 0.9},
-                {"ee", "narrow", 150.0, 44100, 0.9},
-                {"eh", "wide", 120.0, 44100, 0.09}};
+    double leastKept;
+  } vowels[] = {{"eh", "wide", 120.0, 44100, 0.9, 0.6},
+                {"ee", "narrow", 150.0, 44100, 0.9, 0.6},
+                {"eh", "wide", 120.0, 44100, 0.09, 0.6},
+                // Above 250 Hz the estimate must model the envelope between the
+                // sparse harmonics, not the harmonics.
+                {"ah", "narrow", 330.0, 48000, 0.9, 0.75},
+                {"eh", "narrow", 300.0, 44100, 0.9, 0.75}};
   for (const auto& v : vowels) {
     const VowelEnvelope envelope = vowelEnvelope(v.vowel, v.width);
     const std::vector<double> input =
@@ -70,7 +76,7 @@ TEST(FormantKept, CorrectionKeepsTheEnvelopeWhereTheVoiceHadIt) {
       // The shift is relative to the detected pitch, which may read a
       // fraction of a semitone off a low voice.
       EXPECT_NEAR(on.pitchShiftSemitones, semitones, 0.6);
-      EXPECT_GE(on.kept, 0.6);
+      EXPECT_GE(on.kept, v.leastKept);
       EXPECT_LE(std::fabs(off.kept), 0.1);
     }
   }

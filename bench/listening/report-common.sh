@@ -45,8 +45,8 @@ report_setup() {
     command -v "$tool" >/dev/null || { echo "$report_name: $tool is not installed" >&2; exit 1; }
   done
 
-  synth=$build/bench/listening/vowel_synth
-  for tool in "${tools[@]}" bench/listening/vowel_synth; do
+  synth=$build/tools/listening_corpus/vowel_synth
+  for tool in "${tools[@]}" tools/listening_corpus/vowel_synth; do
     [[ -x $build/$tool ]] || targets+=("$(basename "$tool")")
   done
   [[ -x $tonequiver || $tonequiver != "$build/tonequiver" ]] || targets+=(tonequiver Tonequiver)
@@ -59,7 +59,7 @@ report_setup() {
 
   # The corpus is remade when its recipe, the vowel generator or the tonequiver
   # that sings the demo phrase changes.
-  "$repo/bench/listening/cached-corpus.sh" "$tonequiver" "$synth" "$corpus" ||
+  "$repo/tools/listening_corpus/cached-corpus.sh" "$tonequiver" "$synth" "$corpus" ||
     { echo "$report_name: no corpus in $corpus" >&2; exit 1; }
 }
 

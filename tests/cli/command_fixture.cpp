@@ -1,5 +1,6 @@
 #include "command_fixture.h"
 
+#include <aubio/aubio.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sndfile.h>
@@ -177,6 +178,58 @@ Audio voiceLike(int rate, const std::vector<ToneStretch>& stretches, double ampl
     }
   }
   return audio;
+}
+
+double measuredHz(const Audio& audio, double seconds) {
+  const uint_t window = 2048;
+  const uint_t hop = 256;
+  aubio_pitch_t* pitch = new_aubio_pitch("yinfast", window, hop, static_cast<uint_t>(audio.rate));
+  aubio_pitch_set_unit(pitch, "Hz");
+  fvec_t* in = new_fvec(hop);
+  fvec_t* out = new_fvec(1);
+  std::vector<double> readings;
+  const int64_t centre = std::llround(seconds * audio.rate);
+  const int64_t start = std::max<int64_t>(0, centre - window - audio.rate / 20);
+  for (int64_t at = start;
+       at + hop <= std::min(audio.frames(), centre + audio.rate / 20 + window / 2); at += hop) {
+    for (uint_t i = 0; i < hop; ++i) in->data[i] = audio.samples[static_cast<size_t>(at + i)];
+    aubio_pitch_do(pitch, in, out);
+    const int64_t windowCentre = at + hop - window / 2;
+    if (std::llabs(windowCentre - centre) <= audio.rate / 20 &&
+        aubio_pitch_get_confidence(pitch) > 0.85f) {
+      readings.push_back(static_cast<double>(out->data[0]));
+    }
+  }
+  del_fvec(out);
+  del_fvec(in);
+  del_aubio_pitch(pitch);
+  if (readings.empty()) return 0.0;
+  std::nth_element(readings.begin(), readings.begin() + readings.size() / 2, readings.end());
+  return readings[readings.size() / 2];
+}
+
+double centsBetween(double hz, double referenceHz) {
+  return 1200.0 * std::log2(hz / referenceHz);
+}
+
+Audio channelOf(const Audio& audio, int channel) {
+  Audio one;
+  one.rate = audio.rate;
+  for (int64_t i = 0; i < audio.frames(); ++i) {
+    one.samples.push_back(audio.samples[static_cast<size_t>(i * audio.channels + channel)]);
+  }
+  return one;
+}
+
+Audio stereoOf(const Audio& left, const Audio& right) {
+  Audio stereo;
+  stereo.rate = left.rate;
+  stereo.channels = 2;
+  for (size_t i = 0; i < left.samples.size(); ++i) {
+    stereo.samples.push_back(left.samples[i]);
+    stereo.samples.push_back(right.samples[i]);
+  }
+  return stereo;
 }
 
 void expectPng(const std::vector<uint8_t>& bytes, uint32_t width, uint32_t height) {

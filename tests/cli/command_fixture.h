@@ -77,6 +77,16 @@ struct ToneStretch {
 };
 Audio voiceLike(int rate, const std::vector<ToneStretch>& stretches, double amplitude = 0.3);
 
+// aubio's yin reading of mono `audio` around `seconds`: the median of the
+// confident readings over a tenth of a second; 0 when there are none.
+double measuredHz(const Audio& audio, double seconds);
+double centsBetween(double hz, double referenceHz);
+
+// One channel of `audio` as a mono file's samples.
+Audio channelOf(const Audio& audio, int channel);
+// Two mono signals of one length as the channels of one stereo file.
+Audio stereoOf(const Audio& left, const Audio& right);
+
 // Expects a PNG of the given size: the signature, the IHDR chunk and its end.
 void expectPng(const std::vector<uint8_t>& bytes, uint32_t width, uint32_t height);
 

@@ -65,14 +65,14 @@ void expectSameCache(const CorrectionEngine& a, const CorrectionEngine& b) {
 class Conversion : public ::testing::Test {
  protected:
   void SetUp() override {
-    product.dispatch(vst2::effOpen, 0, 0, nullptr, 0.0f);
+    product.open();
     std::string error;
     module = vsthost::Plugin::load(TONEQUIVER_PLUGIN_PATH, error);
     ASSERT_NE(module, nullptr) << error;
     module->open();
   }
 
-  tonequiver::Tonequiver product{nullptr};
+  tonequiver::Tonequiver product;
   std::unique_ptr<vsthost::Plugin> module;
 };
 
@@ -85,7 +85,7 @@ TEST_F(Conversion, TheCommandsValuesAreThePluginsForEveryParameterAndPosition) {
     for (const float position : positionsToCheck(description)) {
       SCOPED_TRACE(std::string(description.name) + " at " + std::to_string(position));
       const double value = tonequiver::cli::valueAtPosition(i, position);
-      product.setParameterFromHost(i, position);
+      product.setParamPosition(i, static_cast<double>(position));
       EXPECT_EQ(value, product.paramAt(i)->value);
 
       description.storeInCache(commandCache, value);
@@ -104,7 +104,7 @@ TEST_F(Conversion, SteppedValuesGivenToSetComeBackExactly) {
     for (double value = description.min; value <= description.max; value += description.step) {
       SCOPED_TRACE(std::string(description.name) + " = " + std::to_string(value));
       const float position = tonequiver::cli::positionForValue(i, value);
-      product.setParameterFromHost(i, position);
+      product.setParamPosition(i, static_cast<double>(position));
       EXPECT_EQ(product.paramAt(i)->value, value);
       EXPECT_EQ(tonequiver::cli::valueAtPosition(i, position), value);
     }

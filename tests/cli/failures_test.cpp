@@ -19,8 +19,7 @@ TEST_F(FailuresTest, BadInputsGiveTheirMessageAndStatusAndLeaveNoOutput) {
   const std::vector<uint8_t> input = readBytes(path("in.wav"));
   writeBytes(path("text.wav"), {'h', 'e', 'l', 'l', 'o', '\n'});
   writeBytes(path("fake.so"), {'n', 'o', 't', ' ', 'a', 'n', ' ', 'E', 'L', 'F'});
-  Audio fourChannels = sine(44100, 4, 100, 440.0, 0.3);
-  writeAudio(path("quad.wav"), fourChannels);
+  writeAudio(path("nine.wav"), sine(44100, 9, 100, 440.0, 0.3));
   struct Case {
     const char* what;
     std::vector<std::string> arguments;
@@ -30,7 +29,7 @@ TEST_F(FailuresTest, BadInputsGiveTheirMessageAndStatusAndLeaveNoOutput) {
   const Case cases[] = {
       {"missing input", {"process", path("none.wav"), path("out.wav")}, 1, "none.wav"},
       {"not audio", {"process", path("text.wav"), path("out.wav")}, 1, "text.wav"},
-      {"four channels", {"process", path("quad.wav"), path("out.wav")}, 1, "only mono and stereo"},
+      {"nine channels", {"process", path("nine.wav"), path("out.wav")}, 1, "1 to 8 channels"},
       {"unknown output type", {"process", path("in.wav"), path("out.xyz")}, 2, ".flac"},
       {"float FLAC", {"process", path("in.wav"), path("out.flac"), "--float"}, 2, "float"},
       {"plug-in missing",
@@ -60,6 +59,14 @@ TEST_F(FailuresTest, BadInputsGiveTheirMessageAndStatusAndLeaveNoOutput) {
        {"analyze", path("in.wav"), "--stages", path("in.wav")},
        2,
        "input file"},
+      {"two inputs of one name",
+       {"process", "-o", path("out"), path("in.wav"), path("./in.wav")},
+       2,
+       "would both be written as"},
+      {"batch with a bad setting",
+       {"process", "-o", path("out"), path("in.wav"), "-s", "Loudness=1"},
+       2,
+       "unknown parameter \"Loudness\""},
       {"plot over the output",
        {"process", path("in.wav"), path("out.wav"), "--plot", path("out.wav")},
        2,
@@ -72,7 +79,7 @@ TEST_F(FailuresTest, BadInputsGiveTheirMessageAndStatusAndLeaveNoOutput) {
     EXPECT_EQ(run.err.rfind("tonequiver: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
     EXPECT_EQ(folderContents(),
-              (std::vector<std::string>{"fake.so", "in.wav", "quad.wav", "text.wav"}));
+              (std::vector<std::string>{"fake.so", "in.wav", "nine.wav", "text.wav"}));
     EXPECT_EQ(readBytes(path("in.wav")), input);
   }
 }

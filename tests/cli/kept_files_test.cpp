@@ -1,7 +1,8 @@
 // Files kept as they were: signals the user had ignored stay ignored, a
 // file-size limit leaves nothing half-written, a replaced output keeps its
 // permissions and owner, a symbolic link keeps pointing at the new output,
-// and an automation file's byte-order mark hides none of its events.
+// and an automation file's byte-order mark or separators hide none of its
+// events.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,6 +171,43 @@ TEST_F(KeptFilesTest, ByteOrderMarkHidesNoAutomationEvent) {
         runCommand({"process", path("in.wav"), path("auto.wav"), "-q", "-a", path("shift.csv")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readAudio(path("auto.wav")).samples, shifted);
+  }
+}
+
+// Spreadsheets save with semicolons or tabs as well as commas: each is read
+// as the file's first line shows it; a file whose lines cannot all be read
+// that way, or that holds no change at all, is refused rather than skipped.
+TEST_F(KeptFilesTest, AutomationSeparatorsAreReadOrRefused) {
+  writeAudio(path("in.wav"), sine(44100, 1, 22050, 440.0, 0.3));
+  ASSERT_EQ(runCommand({"process", path("in.wav"), path("set.wav"), "-q", "-s", "Pitch shift=-12"})
+                .status,
+            0);
+  const std::vector<float> shifted = readAudio(path("set.wav")).samples;
+  const struct {
+    std::string text;
+    const char* refusal;  // nullptr: read, and the output is shifted
+  } cases[] = {
+      {"0;Pitch shift;-12\n", nullptr},
+      {"seconds;parameter;value\r\n0;Pitch shift;-12\r\n", nullptr},
+      {"seconds\tparameter\tvalue\n0\tPitch shift\t-12\n", nullptr},
+      {"# shift down\n0\t Pitch shift \t-12\n", nullptr},
+      {"0;Pitch shift;-12\n0,Mix,1\n",
+       "shift.csv:2: expected: seconds, parameter name, value, separated by semicolons"},
+      {"seconds,parameter,value\n", "shift.csv: no parameter changes"},
+      {"# nothing yet\n\n", "shift.csv: no parameter changes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    writeBytes(path("shift.csv"), std::vector<uint8_t>(c.text.begin(), c.text.end()));
+    const RunResult run =
+        runCommand({"process", path("in.wav"), path("auto.wav"), "-q", "-a", path("shift.csv")});
+    if (c.refusal == nullptr) {
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(readAudio(path("auto.wav")).samples, shifted);
+    } else {
+      EXPECT_EQ(run.status, 2);
+      EXPECT_NE(run.err.find(c.refusal), std::string::npos) << run.err;
+    }
   }
 }
 

@@ -1,10 +1,10 @@
 // process --melody: a MIDI file's notes as the target, timed by its tempo
 // map, and its failures.
-#include <aubio/aubio.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "command_fixture.h"
 #include "midi_bytes.h"
@@ -44,40 +44,6 @@ void writeMidi(const std::string& path, const std::vector<TempoChange>& tempi,
   writeBytes(path, midi_bytes::singleTrackFile(kPpqn, events));
 }
 
-// aubio's yin reading of the audio around `seconds`: the median of the
-// confident readings over a tenth of a second.
-double measuredHz(const Audio& audio, double seconds) {
-  const uint_t window = 2048;
-  const uint_t hop = 256;
-  aubio_pitch_t* pitch = new_aubio_pitch("yinfast", window, hop, static_cast<uint_t>(audio.rate));
-  aubio_pitch_set_unit(pitch, "Hz");
-  fvec_t* in = new_fvec(hop);
-  fvec_t* out = new_fvec(1);
-  std::vector<double> readings;
-  const int64_t centre = std::llround(seconds * audio.rate);
-  const int64_t start = std::max<int64_t>(0, centre - window - audio.rate / 20);
-  for (int64_t at = start;
-       at + hop <= std::min(audio.frames(), centre + audio.rate / 20 + window / 2); at += hop) {
-    for (uint_t i = 0; i < hop; ++i) in->data[i] = audio.samples[static_cast<size_t>(at + i)];
-    aubio_pitch_do(pitch, in, out);
-    const int64_t windowCentre = at + hop - window / 2;
-    if (std::llabs(windowCentre - centre) <= audio.rate / 20 &&
-        aubio_pitch_get_confidence(pitch) > 0.85f) {
-      readings.push_back(static_cast<double>(out->data[0]));
-    }
-  }
-  del_fvec(out);
-  del_fvec(in);
-  del_aubio_pitch(pitch);
-  if (readings.empty()) return 0.0;
-  std::nth_element(readings.begin(), readings.begin() + readings.size() / 2, readings.end());
-  return readings[readings.size() / 2];
-}
-
-double centsBetween(double hz, double referenceHz) {
-  return 1200.0 * std::log2(hz / referenceHz);
-}
-
 double hzOfKey(int key) {
   return 440.0 * std::pow(2.0, (key - 69) / 12.0);
 }
@@ -89,8 +55,9 @@ TEST_F(MelodyTest, VoiceFollowsTheNotesAtTheirTempoMappedTimes) {
             {{0.0, 0.8, 60}, {1.0, 1.8, 64}, {2.0, 3.5, 67}, {3.0, 3.8, 57}});
   const double voiceHz = 290.0;
   writeAudio(path("voice.wav"), voiceLike(44100, {{3.2, voiceHz}}));
+  // Strength 0: between the notes the voice is left as sung.
   const RunResult run = runCommand({"process", path("voice.wav"), path("out.wav"), "-q", "--melody",
-                                    path("tune.mid"), "-b", "128"});
+                                    path("tune.mid"), "-b", "128", "-s", "Correction strength=0"});
   ASSERT_EQ(run.status, 0) << run.err;
   const Audio out = readAudio(path("out.wav"));
   struct Expected {
@@ -138,6 +105,84 @@ TEST_F(MelodyTest, SmpteTimedFileIsTimedInFrames) {
   EXPECT_LT(std::fabs(centsBetween(measuredHz(out, 1.1), hzOfKey(64))), 10.0);
 }
 
+// The notes reach the plug-in as events at their own samples, so how the
+// command cuts the audio into blocks changes nothing.
+TEST_F(MelodyTest, OutputIsTheSameForEveryBlockSize) {
+  writeMidi(path("tune.mid"), {{0.0, 500000}}, {{0.0, 0.9, 60}, {0.7, 1.6, 64}, {1.9, 2.5, 62}});
+  writeAudio(path("voice.wav"), voiceLike(44100, {{2.7, 290.0}}));
+  // The samples: a float file's header holds the time it was written.
+  std::vector<float> reference;
+  for (const char* block : {"512", "1", "100", "4096"}) {
+    SCOPED_TRACE(block);
+    const RunResult run = runCommand({"process", path("voice.wav"), path("out.wav"), "-q",
+                                      "--melody", path("tune.mid"), "-b", block});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<float> output = readAudio(path("out.wav")).samples;
+    if (reference.empty()) reference = output;
+    EXPECT_TRUE(output == reference);
+  }
+}
+
+// The notes leave the parameters alone: between notes the settings given hold,
+// here a full pull to G4.
+TEST_F(MelodyTest, SettingsHoldBetweenTheNotes) {
+  writeMidi(path("tune.mid"), {{0.0, 500000}}, {{0.0, 1.6, 60}});
+  writeAudio(path("voice.wav"), voiceLike(44100, {{1.8, 290.0}}));
+  const RunResult run =
+      runCommand({"process", path("voice.wav"), path("out.wav"), "-q", "--melody", path("tune.mid"),
+                  "-s", "Pull to fixed pitch=1", "-s", "Fixed pitch=-2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Audio out = readAudio(path("out.wav"));
+  EXPECT_LT(std::fabs(centsBetween(measuredHz(out, 0.4), hzOfKey(60))), 10.0);
+  EXPECT_LT(std::fabs(centsBetween(measuredHz(out, 1.4), hzOfKey(67))), 10.0);
+}
+
+// Each channel of a file has its own instance, and each is played the notes.
+TEST_F(MelodyTest, EveryChannelFollowsTheNotes) {
+  writeMidi(path("tune.mid"), {{0.0, 500000}}, {{0.0, 1.6, 60}});
+  const Audio left = voiceLike(44100, {{1.8, 290.0}});
+  const Audio right = voiceLike(44100, {{1.8, 350.0}});
+  writeAudio(path("voice.wav"), stereoOf(left, right));
+  const RunResult run = runCommand(
+      {"process", path("voice.wav"), path("out.wav"), "-q", "--melody", path("tune.mid")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Audio out = readAudio(path("out.wav"));
+  ASSERT_EQ(out.channels, 2);
+  for (int channel = 0; channel < 2; ++channel) {
+    SCOPED_TRACE(channel);
+    EXPECT_LT(std::fabs(centsBetween(measuredHz(channelOf(out, channel), 0.6), hzOfKey(60))), 10.0);
+  }
+}
+
+// analyze hears the notes as the plug-in does: every hop inside a note
+// targets it, and the hops outside the notes keep the voice's own note.
+TEST_F(MelodyTest, AnalyzeTargetsEachNoteFromItsSample) {
+  writeMidi(path("tune.mid"), {{0.0, 500000}}, {{0.4, 1.6, 60}, {1.6, 2.8, 64}});
+  writeAudio(path("voice.wav"), voiceLike(44100, {{1.8, 290.0}}));
+  const RunResult run = runCommand({"analyze", path("voice.wav"), "--csv", path("hops.csv"), "-q",
+                                    "--melody", path("tune.mid")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<uint8_t> csv = readBytes(path("hops.csv"));
+  std::istringstream lines(std::string(csv.begin(), csv.end()));
+  std::string line;
+  std::getline(lines, line);  // the header
+  int inNotes = 0;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+    ASSERT_GE(fields.size(), 8u) << line;
+    const double seconds = std::stod(fields[0]);
+    const char* expected = seconds > 0.2 && seconds < 0.8   ? "C4"
+                           : seconds > 0.8 && seconds < 1.4 ? "E4"
+                                                            : nullptr;
+    if (expected == nullptr) continue;
+    ++inNotes;
+    EXPECT_EQ(fields[7], expected) << "at " << seconds << " s";
+  }
+  EXPECT_GE(inNotes, 90);
+}
+
 TEST_F(MelodyTest, BadMelodiesGiveTheirMessageAndStatusAndWriteNothing) {
   writeAudio(path("voice.wav"), voiceLike(44100, {{0.5, 290.0}}));
   writeMidi(path("tune.mid"), {{0.0, 500000}}, {{0.0, 0.5, 60}});
@@ -152,8 +197,6 @@ TEST_F(MelodyTest, BadMelodiesGiveTheirMessageAndStatusAndWriteNothing) {
   writeBytes(path("header.mid"), {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 1, 0xe0});
   writeBytes(path("tempo.mid"), midi_bytes::singleTrackFile(
                                     kPpqn, {{0, {0xff, 0x51, 2, 7, 0xa1}}, {0, {0x90, 60, 80}}}));
-  writeBytes(path("fixed.csv"),
-             {'0', ',', 'F', 'i', 'x', 'e', 'd', ' ', 'p', 'i', 't', 'c', 'h', ',', '3', '\n'});
   struct Case {
     const char* what;
     std::vector<std::string> extra;
@@ -175,14 +218,6 @@ TEST_F(MelodyTest, BadMelodiesGiveTheirMessageAndStatusAndWriteNothing) {
       {"no such track", {"--melody", path("tune.mid"), "--melody-track", "3"}, 2, "1 tracks"},
       {"silent channel", {"--melody", path("tune.mid"), "--melody-channel", "2"}, 2, "channel 2"},
       {"track without melody", {"--melody-track", "1"}, 2, "need --melody"},
-      {"automated as well",
-       {"--melody", path("tune.mid"), "-a", path("fixed.csv")},
-       2,
-       "\"Fixed pitch\""},
-      {"set as well",
-       {"--melody", path("tune.mid"), "-s", "Pull to fixed pitch=0.5"},
-       2,
-       "\"Pull to fixed pitch\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

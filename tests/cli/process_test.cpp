@@ -96,12 +96,16 @@ TEST_F(ProcessTest, FilesRoundTripWithTheirRateLengthAndChannels) {
 }
 
 // Integer formats clip at full scale; libsndfile would wrap around otherwise.
+// The warning names the option that keeps the level.
 TEST_F(ProcessTest, IntegerOutputClipsAndWarns) {
   Audio loud = sine(44100, 1, 6000, 200.0, 1.8);
   writeAudio(path("in.wav"), loud);
-  const RunResult run = runCommand({"process", path("in.wav"), path("out.wav"), "-s", "Mix=0"});
+  const RunResult run =
+      runCommand({"process", path("in.wav"), path("out.wav"), "--bits", "24", "-s", "Mix=0"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("above full scale"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("above full scale (clipped in the 24-bit file; --float keeps it)"),
+            std::string::npos)
+      << run.err;
   const Audio out = readAudio(path("out.wav"));
   float highest = 0.0f;
   float lowest = 0.0f;

@@ -3,8 +3,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <numeric>
 #include <random>
 
 #include "command_fixture.h"
@@ -80,6 +82,24 @@ TEST_F(ReportTest, DetunedPhraseIsMeasuredAsDetunedAndHardTuneBringsItIn) {
   }
 }
 
+// The text report summarises the held notes unless their table is asked for;
+// the JSON always has them.
+TEST_F(ReportTest, ReportListsTheHeldNotesOnRequest) {
+  writeAudio(path("in.wav"), detunedPhrase());
+  const RunResult summary =
+      runCommand({"process", path("in.wav"), path("out.wav"), "-q", "--key", "C", "--report"});
+  ASSERT_EQ(summary.status, 0) << summary.err;
+  EXPECT_NE(summary.out.find("  4 held notes, 4 of them within 10 cents after; --report-notes"),
+            std::string::npos)
+      << summary.out;
+  EXPECT_EQ(summary.out.find("E4 "), std::string::npos) << summary.out;
+  const RunResult table = runCommand(
+      {"process", path("in.wav"), path("out.wav"), "-q", "--key", "C", "--report-notes"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.out.find("mean cents before -> after"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("  E4 "), std::string::npos) << table.out;
+}
+
 // Breath-like noise has no pitch: the report must say so rather than find
 // notes in it.
 TEST_F(ReportTest, NoiseHasNoVoicedFrames) {
@@ -95,31 +115,43 @@ TEST_F(ReportTest, NoiseHasNoVoicedFrames) {
   EXPECT_NE(run.out.find("no voiced frames"), std::string::npos) << run.out;
   const nlohmann::json report = readJson(path("report.json"));
   EXPECT_EQ(report.at("input").at("voiced_frames"), 0);
+  // Nothing measured reads as null, never as a perfect 0 cents.
+  for (const char* field :
+       {"within_10_cents", "within_25_cents", "median_cents", "percentile_90_cents"}) {
+    EXPECT_TRUE(report.at("input").at(field).is_null()) << field;
+  }
   EXPECT_TRUE(report.at("notes").empty());
   EXPECT_FALSE(report.contains("output"));
 }
 
-// Pixels near one colour (the lines are antialiased) inside the plotting area
-// (the legend lies above it).
-int pixelsOfColour(const std::string& png, uint32_t rgb) {
+// Per column, the pixels near one colour (the lines are antialiased) inside
+// the plotting area (the legend lies above it).
+std::vector<int> columnsOfColour(const std::string& png, uint32_t rgb) {
   cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
   EXPECT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
   const int stride = cairo_image_surface_get_stride(image);
   const unsigned char* data = cairo_image_surface_get_data(image);
-  int count = 0;
+  std::vector<int> columns(
+      static_cast<size_t>(std::max(0, cairo_image_surface_get_width(image) - 95)));
   for (int y = 50; data != nullptr && y < cairo_image_surface_get_height(image) - 50; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-    for (int x = 70; x < cairo_image_surface_get_width(image) - 25; ++x) {
+    for (size_t column = 0; column < columns.size(); ++column) {
+      const uint32_t pixel = row[70 + column];
       bool near = true;
       for (const int shift : {0, 8, 16}) {
-        const int channel = static_cast<int>((row[x] >> shift) & 0xff);
+        const int channel = static_cast<int>((pixel >> shift) & 0xff);
         near = near && std::abs(channel - static_cast<int>((rgb >> shift) & 0xff)) <= 24;
       }
-      count += near ? 1 : 0;
+      columns[column] += near ? 1 : 0;
     }
   }
   cairo_surface_destroy(image);
-  return count;
+  return columns;
+}
+
+int pixelsOfColour(const std::string& png, uint32_t rgb) {
+  const std::vector<int> columns = columnsOfColour(png, rgb);
+  return std::accumulate(columns.begin(), columns.end(), 0);
 }
 
 // The measured output curve of process, the measured input curve of analyze.
@@ -138,6 +170,22 @@ TEST_F(ReportTest, PlotDrawsTheMeasuredPitchAsAThirdCurve) {
   EXPECT_EQ(pixelsOfColour(path("process.png"), kInputPurple), 0);
   EXPECT_GT(pixelsOfColour(path("analyze.png"), kInputPurple), 200);
   EXPECT_EQ(pixelsOfColour(path("analyze.png"), kOutputGreen), 0);
+
+  // A stretch within the second note, on a picture of another size: the
+  // note's curve crosses the whole width; past the end of the file is an
+  // error.
+  ASSERT_EQ(runCommand({"analyze", path("in.wav"), "-q", "--plot", path("part.png"), "--plot-range",
+                        "0.85-1.2", "--plot-size", "2400x400"})
+                .status,
+            0);
+  expectPng(readBytes(path("part.png")), 2400, 400);
+  const std::vector<int> columns = columnsOfColour(path("part.png"), kInputPurple);
+  EXPECT_GT(std::count_if(columns.begin(), columns.end(), [](int n) { return n > 0; }),
+            0.97 * static_cast<double>(columns.size()));
+  const RunResult late = runCommand(
+      {"analyze", path("in.wav"), "-q", "--plot", path("late.png"), "--plot-range", "9-"});
+  EXPECT_EQ(late.status, 1);
+  EXPECT_NE(late.err.find("after the end of the file"), std::string::npos) << late.err;
 }
 
 }  // namespace

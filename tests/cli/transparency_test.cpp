@@ -16,11 +16,17 @@ class TransparencyTest : public CommandTest {};
 TEST_F(TransparencyTest, SettingsThatCorrectNothingGiveTheInputBack) {
   const Audio voice = readAudio(TEST_FIXTURES_DIR "/sung-phrase.wav");
   writeAudio(path("in.wav"), voice);
+  // The command hard-tunes unless told otherwise: strength 0 is the plug-in's
+  // own default.
+  std::vector<std::string> inNotes = {"-s", "Correction strength=1"};
+  for (const char* note : {"A", "Bb", "B", "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab"}) {
+    inNotes.insert(inNotes.end(), {"-s", std::string(note) + "=in"});
+  }
   const std::vector<std::vector<std::string>> settings = {
-      {},
-      {"-s", "Formant correction=off"},
+      {"-s", "Correction strength=0"},
+      {"-s", "Correction strength=0", "-s", "Formant correction=off"},
       // A scale of "in" notes at full strength leaves every pitch where it is.
-      {"-s", "Correction strength=1"},
+      inNotes,
   };
   for (const auto& extra : settings) {
     std::vector<std::string> arguments = {"process", path("in.wav"), path("out.wav"), "-q",
@@ -31,8 +37,7 @@ TEST_F(TransparencyTest, SettingsThatCorrectNothingGiveTheInputBack) {
     const Audio out = readAudio(path("out.wav"));
     ASSERT_EQ(out.frames(), voice.frames());
     for (size_t i = 0; i < voice.samples.size(); ++i) {
-      ASSERT_EQ(out.samples[i], voice.samples[i])
-          << (extra.empty() ? "defaults" : extra[1]) << " " << i;
+      ASSERT_EQ(out.samples[i], voice.samples[i]) << extra.back() << " " << i;
     }
   }
 }

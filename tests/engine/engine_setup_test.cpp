@@ -86,7 +86,7 @@ TEST(EngineSetup, RateChangeAfterPlaybackStartsAfresh) {
   setupEngine(engine, 44100);
   EXPECT_EQ(engine.outPhaseInc, engine.inPhaseInc);
   EXPECT_EQ(engine.phaseIncRatio, 1.0);
-  EXPECT_FALSE(engine.synthesisUpdatePending);
+  EXPECT_FALSE(engine.synthesisPassesReady);
   processBlock(engine, voice.data(), out0.data(), out1.data(), 1);
 
   // From then on the engine runs exactly as one set up at 44.1 kHz alone.

@@ -39,8 +39,8 @@ double complementOf(float alpha) {
 // The analysis in its plain form: every formula in double, every stored
 // value rounded to single, no reordering.
 float straightforwardAnalysis(CorrectionEngine& en, float inSample, uint32_t writeIndex) {
-  const double alpha = static_cast<double>(en.formantAlpha);
-  const double alphaComplement = complementOf(en.formantAlpha);
+  const double alpha = en.formantPowerAlpha;
+  const double alphaComplement = complementOf(static_cast<float>(en.formantPowerAlpha));
   const double coefAlpha = static_cast<double>(en.formantCoefAlpha);
   const double coefAlphaComplement = complementOf(en.formantCoefAlpha);
   const double lambda = static_cast<double>(en.warpLambda);
@@ -177,6 +177,8 @@ TEST_F(FormantAnalysisTest, TheBlockPipelineEqualsThePerSampleAnalysis) {
       {"noise with level jumps", noiseWithLevelJumps(9000, 1.0)},
       {"very loud noise", noiseWithLevelJumps(5000, 1e14)},
       {"overflowing bursts", overflowing},
+      // Hops that detect it shorten the power smoothing.
+      {"high sung vowel", test::vowelTone(440.0, test::kAh, 9000)},
   };
   for (const uint32_t block : {1u, 3u, 7u, 100u, 4096u}) {
     for (const auto& [name, input] : signals) {
@@ -215,6 +217,10 @@ TEST_F(FormantAnalysisTest, TheBlockPipelineEqualsThePerSampleAnalysis) {
       expectSameAnalysisState(driven, reference);
       EXPECT_EQ(driven.formantMargin, reference.formantMargin);
       EXPECT_EQ(driven.formantRegulariser, reference.formantRegulariser);
+      EXPECT_EQ(driven.formantPowerAlpha, reference.formantPowerAlpha);
+      if (std::string(name) == "high sung vowel") {
+        EXPECT_LT(driven.formantPowerAlpha, static_cast<double>(driven.formantAlpha));
+      }
     }
   }
 }
@@ -223,8 +229,8 @@ TEST_F(FormantAnalysisTest, TheBlockPipelineEqualsThePerSampleAnalysis) {
 // ordinary adaptive lattice on the first difference, written here in that form.
 TEST_F(FormantAnalysisTest, ZeroWarpIsThePlainAdaptiveLattice) {
   engine.warpLambda = 0.0f;
-  const double alpha = static_cast<double>(engine.formantAlpha);
-  const double alphaComplement = complementOf(engine.formantAlpha);
+  const double alpha = engine.formantPowerAlpha;
+  const double alphaComplement = complementOf(static_cast<float>(engine.formantPowerAlpha));
   const uint32_t order = engine.formantOrder;
   std::vector<float> power(order), cross(order), coef(order), delayedB(order);
   float previous = 0.0f;
@@ -400,31 +406,50 @@ TEST_F(FormantAnalysisTest, AnOverflowingSampleStoresNoCoefficients) {
 // to the double quotient rounded to single for every pair, including quotients
 // a hair from halfway between two singles, where the plain product rounds the
 // other way, and at the ends of the single range.
-// The coefficient estimate's margin follows the pitch of voiced hops in
-// hertz, whatever the reference, and reaches the samples one hop after the
-// hop that detected it; unvoiced hops and a new engine keep the plain estimate.
+// The coefficient estimate's margin and its power smoothing follow the pitch
+// of voiced hops in hertz, whatever the reference, and reach the samples one
+// hop after the hop that detected it; unvoiced hops and a new engine keep the
+// plain estimate over 12.5 ms.
 TEST(FormantMargin, FollowsThePitchOneHopLate) {
   CorrectionEngine engine;
   setupEngine(engine, kRate);
   EXPECT_EQ(engine.formantMargin, 1.0);
   EXPECT_EQ(engine.formantMarginNext, 1.0);
+  EXPECT_EQ(engine.formantPowerAlpha, static_cast<double>(engine.formantAlpha));
+  // The smoothing factor that forgets to -60 dB within `seconds`, and 1 minus it.
+  const auto alphaOver = [](double seconds) {
+    const float exponent = static_cast<float>(1.0 / (seconds * kRate));
+    return static_cast<float>(std::pow(static_cast<double>(0.001f), static_cast<double>(exponent)));
+  };
   const struct {
     float refA;
     double hz;
     float confidence;
     double margin;
   } cases[] = {{440.0f, 80.0, 0.9f, 1.0},       {440.0f, 250.0, 0.7f, 1.0},
-               {440.0f, 353.5534, 0.9f, 1.175}, {430.0f, 353.5534, 0.9f, 1.175},
-               {440.0f, 500.0, 0.9f, 1.35},     {450.0f, 1200.0, 0.9f, 1.35},
+               {440.0f, 353.5534, 0.9f, 1.075}, {430.0f, 353.5534, 0.9f, 1.075},
+               {440.0f, 500.0, 0.9f, 1.15},     {450.0f, 1200.0, 0.9f, 1.15},
                {440.0f, 500.0, 0.69f, 1.0}};
   for (const auto& c : cases) {
     engine.refA = c.refA;
     engine.inPitch = static_cast<float>(12.0 * std::log2(c.hz / static_cast<double>(c.refA)));
     engine.confidence = c.confidence;
     const double before = engine.formantMarginNext;
+    const double alphaBefore = engine.formantPowerAlphaNext;
     updateFormantMargin(engine);
     EXPECT_EQ(engine.formantMargin, before) << c.hz;
+    EXPECT_EQ(engine.formantPowerAlpha, alphaBefore) << c.hz;
+    // The level guard may lift the voice the margin now applies to further.
+    EXPECT_EQ(engine.levelGainCeiling,
+              before > 1.0 ? kHighVoiceLevelGainCeiling : kLevelGainCeiling)
+        << c.hz;
     EXPECT_NEAR(engine.formantMarginNext, c.margin, 1e-5) << c.hz << " " << c.confidence;
+    const bool voiced = c.confidence >= engine.voicedThreshold;
+    const double window = voiced ? std::min(0.0125, kPowerWindowPeriods / c.hz) : 0.0125;
+    const float alpha = alphaOver(window);
+    EXPECT_NEAR(engine.formantPowerAlphaNext, static_cast<double>(alpha), 2e-7) << c.hz;
+    EXPECT_EQ(engine.formantPowerAlphaComplementNext,
+              complementOf(static_cast<float>(engine.formantPowerAlphaNext)));
   }
 }
 

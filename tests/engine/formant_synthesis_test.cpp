@@ -20,9 +20,9 @@
 #include "correction_engine.h"
 #include "denormal_guard.h"
 #include "fft/real_fft.h"
-#include "formant_carry.h"
 #include "stages.h"
 #include "sung_vowel.h"
+#include "synthesis_lattice.h"
 #include "test_seed.h"
 #include "test_signals.h"
 
@@ -31,53 +31,44 @@ namespace {
 
 constexpr uint32_t kRate = 44100;
 
-// The synthesis exactly as written down: every formula in double, every
-// stored value rounded to single, the two evaluation passes one after the other.
+// The synthesis exactly as written down: the zero-input pass, then the
+// response pass, then the quotient and the update, each a plain loop over the
+// stages, in double.
 float straightforwardSynthesis(CorrectionEngine& en, float shiftedSample, uint32_t j) {
   const double lambda = static_cast<double>(en.synthLambda);
-  const auto evaluate = [&](float input) {
-    float e = input;
-    float b = input;
-    for (uint32_t k = 0; k < en.formantOrder; ++k) {
-      const float c = static_cast<float>(
-          (static_cast<double>(b) - static_cast<double>(en.frcState[k])) * lambda +
-          static_cast<double>(en.frbState[k]));
-      const float r = en.fcoefHistory[k][j];
-      const float nextB = static_cast<float>(static_cast<double>(c) -
-                                             static_cast<double>(r) * static_cast<double>(e));
-      en.ftvec[k] = static_cast<float>(static_cast<double>(r) * static_cast<double>(c));
-      e = static_cast<float>(static_cast<double>(e) - static_cast<double>(en.ftvec[k]));
-      b = nextB;
-    }
-    float g = static_cast<float>(-static_cast<double>(e));
-    for (uint32_t k = en.formantOrder; k-- > 0;) {
-      g = static_cast<float>(static_cast<double>(g) + static_cast<double>(en.ftvec[k]));
-    }
-    return g;
-  };
-  const float g0 = evaluate(0.0f);
-  const float g1 = evaluate(1.0f);
-  const float s2 = static_cast<float>(2.0 * static_cast<double>(shiftedSample));
-  const float den = static_cast<float>((1.0 - static_cast<double>(g1)) + static_cast<double>(g0));
-  const float v = den == 0.0f
-                      ? 0.0f
-                      : static_cast<float>((static_cast<double>(s2) + static_cast<double>(g0)) /
-                                           static_cast<double>(den));
-  float e = v;
-  float b = v;
-  for (uint32_t k = 0; k < en.formantOrder; ++k) {
-    const float c =
-        static_cast<float>((static_cast<double>(b) - static_cast<double>(en.frcState[k])) * lambda +
-                           static_cast<double>(en.frbState[k]));
-    en.frcState[k] = c;
-    en.frbState[k] = b;
-    const double r = static_cast<double>(en.fcoefHistory[k][j]);
-    const float nextB = static_cast<float>(static_cast<double>(c) - r * static_cast<double>(e));
-    e = static_cast<float>(static_cast<double>(e) - r * static_cast<double>(c));
-    b = nextB;
+  const uint32_t order = en.formantOrder;
+  std::vector<double> b0(order), c0(order), b1(order), c1(order), r(order);
+  for (uint32_t k = 0; k < order; ++k) r[k] = static_cast<double>(en.fcoefHistory[k][j]);
+  // The zero-input pass enters with b = e = 0, which its first stage spells out.
+  double b = 0.0, e = 0.0, sum0 = 0.0;
+  for (uint32_t k = 0; k < order; ++k) {
+    const double q = en.frbState[k] - lambda * en.frcState[k];
+    b0[k] = b;
+    c0[k] = k == 0 ? q : lambda * b + q;
+    const double t = r[k] * c0[k];
+    b = k == 0 ? c0[k] : c0[k] - r[k] * e;
+    e = k == 0 ? -t : e - t;
+    sum0 = k == 0 ? t : sum0 + t;
   }
-  float y = static_cast<float>(static_cast<double>(v) +
-                               static_cast<double>(en.flpAlpha) * static_cast<double>(en.flpState));
+  b = 1.0;
+  e = 1.0;
+  double sum1 = 0.0;
+  for (uint32_t k = 0; k < order; ++k) {
+    b1[k] = b;
+    c1[k] = lambda * b;
+    const double t = r[k] * c1[k];
+    b = c1[k] - r[k] * e;
+    e = e - t;
+    sum1 = k == 0 ? t : sum1 + t;
+  }
+  const double den = 1.0 - sum1;
+  const double v = den == 0.0 ? 0.0 : (static_cast<double>(shiftedSample) + sum0) * (1.0 / den);
+  for (uint32_t k = 0; k < order; ++k) {
+    en.frbState[k] = b0[k] + v * b1[k];
+    en.frcState[k] = c0[k] + v * c1[k];
+  }
+  float y =
+      static_cast<float>(v + static_cast<double>(en.flpAlpha) * static_cast<double>(en.flpState));
   en.flpState = y;
   if (en.formantMute > 0.5f) {
     y = static_cast<float>(static_cast<double>(y) * (static_cast<double>(en.formantMute) - 0.5) *
@@ -93,14 +84,15 @@ float straightforwardSynthesis(CorrectionEngine& en, float shiftedSample, uint32
 uint32_t bits(float x) {
   return std::bit_cast<uint32_t>(x);
 }
+uint64_t bits(double x) {
+  return std::bit_cast<uint64_t>(x);
+}
 
-// Bit for bit; `a` first runs the update pass it may still have pending.
-void expectSameSynthesisState(CorrectionEngine& a, const CorrectionEngine& b) {
-  settleFormantSynthesis(a);
+// Bit for bit.
+void expectSameSynthesisState(const CorrectionEngine& a, const CorrectionEngine& b) {
   for (uint32_t k = 0; k < a.formantOrder; ++k) {
     EXPECT_EQ(bits(a.frbState[k]), bits(b.frbState[k])) << k;
     EXPECT_EQ(bits(a.frcState[k]), bits(b.frcState[k])) << k;
-    EXPECT_EQ(bits(a.ftvec[k]), bits(b.ftvec[k])) << k;
   }
   EXPECT_EQ(bits(a.flpState), bits(b.flpState));
   EXPECT_EQ(bits(a.formantMute), bits(b.formantMute));
@@ -233,21 +225,66 @@ TEST_F(FormantSynthesisTest, ZeroCoefficientsPassTheSampleToTheIntegrator) {
     integrated = static_cast<float>(static_cast<double>(s) + static_cast<double>(engine.flpAlpha) *
                                                                  static_cast<double>(integrated));
     ASSERT_EQ(bits(synthesiseFormants(engine, s, i % engine.bufSize)), bits(integrated)) << i;
-    settleFormantSynthesis(engine);
-    ASSERT_EQ(bits(engine.frbState[0]), bits(s)) << i;  // v enters the first stage
+    ASSERT_EQ(bits(engine.frbState[0]), bits(static_cast<double>(s)))
+        << i;  // v enters the first stage
+  }
+}
+
+// A lattice at rest (a state of +0 and a shifted sample of +0) on columns
+// that are not zero: a decaying column, one that turns 1 − T1 negative, one
+// with a singular denominator, one beyond any voice's coefficients; with the
+// integrator at +0, −0, a normal value of either sign or a tiny one, the fade
+// closed or open, and a state of −0 beside it. Output and state bit for bit.
+TEST_F(FormantSynthesisTest, ALatticeAtRestMatchesTheStraightforwardFormulation) {
+  const std::vector<std::vector<float>> columns = {
+      {0.4f, -0.2f, 1e-20f, -3e-30f, 0.0f, -0.0f, 0.1f},
+      {-1.9f, 1.7f, -0.8f, 0.9f, -1.5f, 1.2f, -0.6f},
+      {-2.0f},
+      {3e30f, -2e25f, 1e37f, -1e38f},
+  };
+  const float integrators[] = {0.0f, -0.0f, 0.3f, -2.5e-3f, 1.2e-38f, -1.2e-38f};
+  for (const float warp : {0.0f, -0.9f, 0.75f}) {
+    for (size_t c = 0; c < columns.size(); ++c) {
+      for (const float integrator : integrators) {
+        for (const float mute : {0.3f, 0.8f, 1.0f}) {
+          for (const bool negativeZeroState : {false, true}) {
+            SCOPED_TRACE("warp " + std::to_string(warp) + ", column " + std::to_string(c) +
+                         ", integrator " + std::to_string(integrator) + ", mute " +
+                         std::to_string(mute) + (negativeZeroState ? ", state -0" : ""));
+            CorrectionEngine reference;
+            fresh(reference, warp);
+            fresh(engine, warp);
+            if (c == 2) engine.synthLambda = reference.synthLambda = -0.5f;
+            for (CorrectionEngine* en : {&engine, &reference}) {
+              for (uint32_t k = 0; k < columns[c].size(); ++k) {
+                en->fcoefHistory[k][9] = columns[c][k];
+              }
+              en->flpState = integrator;
+              en->formantMute = mute;
+              if (negativeZeroState) en->frcState[1] = -0.0;
+            }
+            const DenormalGuard guard;
+            for (int sample = 0; sample < 3; ++sample) {
+              const float expected = straightforwardSynthesis(reference, 0.0f, 9);
+              ASSERT_EQ(bits(synthesiseFormants(engine, 0.0f, 9)), bits(expected)) << sample;
+              expectSameSynthesisState(engine, reference);
+            }
+          }
+        }
+      }
+    }
   }
 }
 
 TEST_F(FormantSynthesisTest, ZeroDenominatorGivesZeroAndStillUpdates) {
-  // One stage with r·λ = 1 on a zero state: G(0) = 0 and G(1) = 1, so den = 0.
+  // One stage with r·λ = 1 on a zero state: the response sum T1 = 1, so 1 − T1 = 0.
   engine.synthLambda = -0.5f;
   engine.fcoefHistory[0][5] = -2.0f;
   engine.flpState = 0.25f;
   const float out = synthesiseFormants(engine, 0.75f, 5);
   EXPECT_EQ(out, static_cast<float>(static_cast<double>(engine.flpAlpha) * 0.25));
-  settleFormantSynthesis(engine);
-  EXPECT_EQ(bits(engine.frbState[0]), 0u);  // the update pass ran with v = 0
-  EXPECT_EQ(engine.ftvec[0], 1.0f);
+  EXPECT_EQ(bits(engine.frbState[0]), 0u);  // the state was updated with v = 0
+  EXPECT_EQ(engine.frcState[0], 0.0);
 }
 
 // Switching on after an off sample (which sets the fade state to 0): silent
@@ -345,7 +382,9 @@ TEST_F(FormantSynthesisTest, WarpMovesAResonance) {
 
 // A non-finite shifted sample, or one whose double overflows the lattice or the
 // integrator, must not stay in the state: once the bad stretch is over the
-// synthesis runs on exactly as from its setup state.
+// synthesis runs on exactly as from its setup state. Alternating full-scale
+// samples keep the integrator within range and the double lattice carries
+// them: the output stays finite, and what is left to decay is the guards'.
 TEST_F(FormantSynthesisTest, RecoversFromNonFiniteAndOverflowingSamples) {
   constexpr float kMax = FLT_MAX;
   constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
@@ -354,12 +393,13 @@ TEST_F(FormantSynthesisTest, RecoversFromNonFiniteAndOverflowingSamples) {
     const char* name;
     size_t length;
     std::function<float(size_t)> sample;
+    bool clears;
   } cases[] = {
-      {"one NaN", 1, [=](size_t) { return kNan; }},
-      {"a run of NaN", 300, [=](size_t) { return kNan; }},
-      {"+Inf and -Inf", 2, [=](size_t i) { return i == 0 ? kInf : -kInf; }},
-      {"alternating FLT_MAX", 300, [=](size_t i) { return i % 2 == 0 ? kMax : -kMax; }},
-      {"FLT_MAX", 300, [=](size_t) { return kMax; }},
+      {"one NaN", 1, [=](size_t) { return kNan; }, true},
+      {"a run of NaN", 300, [=](size_t) { return kNan; }, true},
+      {"+Inf and -Inf", 2, [=](size_t i) { return i == 0 ? kInf : -kInf; }, true},
+      {"alternating FLT_MAX", 300, [=](size_t i) { return i % 2 == 0 ? kMax : -kMax; }, false},
+      {"FLT_MAX", 300, [=](size_t) { return kMax; }, true},
   };
   const auto input = voiceLike(8000);
   const size_t start = 4000;
@@ -377,13 +417,13 @@ TEST_F(FormantSynthesisTest, RecoversFromNonFiniteAndOverflowingSamples) {
       const float out = synthesiseFormants(engine, bad ? c.sample(i - start) : residual, j);
       ASSERT_TRUE(std::isfinite(out)) << i;
       const float expected = synthesiseFormants(reference, residual, j);
+      if (!c.clears) continue;
       if (i >= start + c.length) {
         ASSERT_EQ(bits(out), bits(expected)) << i;
       }
       if (i + 1 == start + c.length) {
-        settleFormantSynthesis(reference);
         for (uint32_t k = 0; k < engine.formantOrder; ++k) {
-          reference.frbState[k] = reference.frcState[k] = reference.ftvec[k] = 0.0f;
+          reference.frbState[k] = reference.frcState[k] = 0.0;
         }
         reference.flpState = 0.0f;
         expectSameSynthesisState(engine, reference);
@@ -400,17 +440,12 @@ TEST_F(FormantSynthesisTest, LoudSamplesThatOverflowTheIntegratorStayFinite) {
 }
 
 // While the lattice is damped after a runaway, each sample multiplies the
-// synthesis state and the pending v by single(0.996) as floats, with and
-// without flush-to-zero, and the state's pairs go on holding that float in
-// both lanes, where the next update pass reads it.
-TEST_F(FormantSynthesisTest, DampingScalesTheStateAsFloats) {
-  const float values[] = {1.0f, -0.1f, 3.7e-20f, FLT_MIN, -FLT_MIN, FLT_MAX, 0.0f};
+// synthesis state by single(0.996), in double, with and without
+// flush-to-zero.
+TEST_F(FormantSynthesisTest, DampingScalesTheState) {
+  const double values[] = {1.0, -0.1, 3.7e-20, DBL_MIN, -DBL_MIN, 1e300, 0.0};
   constexpr uint32_t kStages = std::size(values);
-  const auto heldAsFloat = [](const SingleInPair& x, float expected) {
-    const double wide = static_cast<double>(expected);
-    return std::bit_cast<uint64_t>(x.lanes[0]) == std::bit_cast<uint64_t>(wide) &&
-           std::bit_cast<uint64_t>(x.lanes[1]) == std::bit_cast<uint64_t>(wide);
-  };
+  const double factor = static_cast<double>(0.996f);
   for (const bool flushDenormals : {false, true}) {
     SCOPED_TRACE(flushDenormals ? "flushed" : "IEEE");
     fresh(engine);
@@ -423,23 +458,20 @@ TEST_F(FormantSynthesisTest, DampingScalesTheStateAsFloats) {
       engine.frcState[k] = -values[kStages - 1 - k];
     }
     // A v too small to count as running away against a silent input.
-    engine.synthesisUpdatePending = true;
-    engine.pendingV = 3e-6f;
+    engine.synthesisV = 3e-6;
     engine.synthesisDampedSamples = 3;
     for (int sample = 0; sample < 3; ++sample) {
-      float in[kStages], out[kStages];
+      double in[kStages], out[kStages];
       for (uint32_t k = 0; k < kStages; ++k) {
-        in[k] = engine.frbState[k];
-        out[k] = engine.frcState[k];
+        in[k] = engine.frbState[k] * factor;
+        out[k] = engine.frcState[k] * factor;
       }
-      const float v = engine.pendingV;
       ASSERT_EQ(guardFormantSynthesis(engine, 0.0f, 0.0f), 0.0f);
       ASSERT_EQ(engine.synthesisRestarts, 0u);
       for (uint32_t k = 0; k < kStages; ++k) {
-        EXPECT_TRUE(heldAsFloat(engine.frbState[k], in[k] * 0.996f)) << sample << ", " << k;
-        EXPECT_TRUE(heldAsFloat(engine.frcState[k], out[k] * 0.996f)) << sample << ", " << k;
+        EXPECT_EQ(bits(engine.frbState[k]), bits(in[k])) << sample << ", " << k;
+        EXPECT_EQ(bits(engine.frcState[k]), bits(out[k])) << sample << ", " << k;
       }
-      EXPECT_EQ(bits(engine.pendingV), bits(v * 0.996f)) << sample;
     }
     EXPECT_EQ(engine.synthesisDampedSamples, 0u);
   }

@@ -301,14 +301,21 @@ void Episode::texts() {
   }
 }
 
-// Lists of MIDI and other events, each record and the list itself at a page end.
+// Lists of MIDI and other events, each record and the list itself at a page end:
+// now and then more than a block's note store holds, a negative count, or MIDI
+// records cut short of their data bytes.
 void Episode::events() {
-  const auto count = static_cast<int32_t>(dice_.below(dice_.chance(0.2) ? 300 : 8));
+  const bool flood = dice_.chance(0.03);
+  const auto count = static_cast<int32_t>(flood ? 1000 + dice_.below(4000)
+                                                : dice_.below(dice_.chance(0.2) ? 300 : 8));
   const std::size_t listBytes = offsetof(vst2::VstEvents, events) + sizeof(void*) * count;
   GuardedBuffer list(std::max(listBytes, offsetof(vst2::VstEvents, events)));
   std::memset(list.data(), 0, list.size());
   auto* header = list.as<vst2::VstEvents>();
   header->numEvents = count;
+  if (count == 0 && dice_.chance(0.3)) {
+    header->numEvents = -static_cast<int32_t>(1 + dice_.below(1u << 30));
+  }
   auto** slots =
       reinterpret_cast<vst2::VstEvent**>(list.data() + offsetof(vst2::VstEvents, events));
   std::vector<std::unique_ptr<GuardedBuffer>> records;
@@ -317,11 +324,23 @@ void Episode::events() {
       slots[i] = nullptr;
       continue;
     }
-    if (dice_.chance(0.7)) {
+    if (dice_.chance(0.05)) {
+      // A MIDI record whose size stops short of its data bytes, and whose
+      // memory ends before them too (in whole 8-byte units, as hosts align
+      // records).
+      const auto byteSize = static_cast<int32_t>(dice_.below(19));
+      const auto kept = static_cast<std::size_t>(byteSize + 7) / 8 * 8;
+      records.push_back(randomBuffer(dice_, kept + 8));
+      auto* event = records.back()->as<vst2::VstEvent>();
+      event->type = vst2::kVstMidiType;
+      event->byteSize = byteSize;
+    } else if (dice_.chance(0.7)) {
       records.push_back(randomBuffer(dice_, sizeof(vst2::VstMidiEvent)));
       auto* midi = records.back()->as<vst2::VstMidiEvent>();
       midi->type = vst2::kVstMidiType;
       midi->byteSize = sizeof(vst2::VstMidiEvent) - 8;
+      // Half of them inside a block, the rest anywhere a 32-bit offset reaches.
+      if (dice_.chance(0.5)) midi->deltaFrames = static_cast<int32_t>(dice_.below(4096));
     } else {
       // Any other event: a header and byteSize bytes after its first 8.
       // (records keep the 8-byte alignment hosts give them)

@@ -74,14 +74,15 @@ TEST_F(BundleTest, Lv2infoListsEveryParameterAndTheLatency) {
   EXPECT_TRUE(holds(info.out, "Class:             Pitch Shifter Plugin\n"));
   EXPECT_TRUE(holds(info.out, "Has latency:       yes, reported by port 29\n"));
   EXPECT_TRUE(holds(info.out, "lv2core#hardRTCapable"));
+  EXPECT_TRUE(holds(info.out, "Required Features: http://lv2plug.in/ns/ext/urid#map\n"));
   for (const char* preset :
        {"formant-shift-down", "gentle-natural", "hard-tune-c-major", "octave-down-double"}) {
     EXPECT_TRUE(holds(info.out, std::string("\t         ") + preset + "\n")) << preset;
   }
 
   const auto ports = portsOf(info.out);
-  ASSERT_EQ(ports.size(), 33u);
-  const tonequiver::Tonequiver table(nullptr);
+  ASSERT_EQ(ports.size(), 34u);
+  const tonequiver::Tonequiver table;
   for (int32_t index = 0; index < table.paramCount(); ++index) {
     const iplug::Parameter& param = *table.paramAt(index);
     const PortListing& port = ports.at(index);
@@ -96,7 +97,9 @@ TEST_F(BundleTest, Lv2infoListsEveryParameterAndTheLatency) {
     const std::string properties = port.count("Properties") ? port.at("Properties") : "";
     using Kind = iplug::Parameter::Kind;
     EXPECT_EQ(holds(properties, "#toggled"), param.kind == Kind::boolean);
-    EXPECT_EQ(holds(properties, "#enumeration"), param.kind == Kind::enumerated);
+    // Named values are integers with scale points, never an enumeration: a
+    // host may draw an enumeration as a list that assumes sorted points.
+    EXPECT_FALSE(holds(properties, "#enumeration"));
     EXPECT_EQ(holds(properties, "#integer"),
               param.kind == Kind::enumerated || param.kind == Kind::integer);
     if (param.kind == Kind::enumerated) {
@@ -115,6 +118,42 @@ TEST_F(BundleTest, Lv2infoListsEveryParameterAndTheLatency) {
   EXPECT_TRUE(holds(latency.at("Type"), "#OutputPort"));
   EXPECT_EQ(latency.at("Designation"), "http://lv2plug.in/ns/lv2core#latency");
   EXPECT_TRUE(holds(latency.at("Properties"), "#reportsLatency"));
+  const PortListing& midi = ports.at(30);
+  EXPECT_TRUE(holds(midi.at("Type"), "atom#AtomPort"));
+  EXPECT_TRUE(holds(midi.at("Type"), "#InputPort"));
+  EXPECT_EQ(midi.at("Symbol"), "midi_in");
+  EXPECT_EQ(midi.at("Designation"), "http://lv2plug.in/ns/lv2core#control");
+}
+
+// What the description states, as RDF statements (sordi's N-Triples), where
+// lv2info does not show it: the licence, the version and the units' texts.
+TEST_F(BundleTest, TheDescriptionStatesLicenceVersionAndUnits) {
+  if (!haveTool("sordi")) GTEST_SKIP() << "sordi is not installed";
+  const std::string file = std::string(TONEQUIVER_LV2_BUNDLE) + "/tonequiver.ttl";
+  const ToolResult triples = runTool({"sordi", "file://" + file});
+  ASSERT_EQ(triples.status, 0) << triples.err;
+  const std::string plugin = "<" + std::string(kPluginUri) + "> ";
+  const std::string integer = "\"^^<http://www.w3.org/2001/XMLSchema#integer> .\n";
+  EXPECT_TRUE(holds(triples.out, plugin + "<http://usefulinc.com/ns/doap#license> <"));
+  EXPECT_TRUE(
+      holds(triples.out, plugin + "<http://lv2plug.in/ns/lv2core#minorVersion> \"0" + integer));
+  EXPECT_TRUE(
+      holds(triples.out, plugin + "<http://lv2plug.in/ns/lv2core#microVersion> \"0" + integer));
+  const std::string render = "<http://lv2plug.in/ns/extensions/units#render> ";
+  EXPECT_TRUE(holds(triples.out, render + "\"%f steps\" .\n"));  // "Pitch shift"
+  EXPECT_TRUE(holds(triples.out, render + "\"%d steps\" .\n"));  // "Output scale rotate"
+  // Of the parameters "Fixed pitch" alone is in semitones; so are the
+  // detected and the target pitch the editor reads.
+  const std::string semitones = "<http://lv2plug.in/ns/extensions/units#semitone12TET> .\n";
+  size_t inSemitones = 0;
+  for (auto at = triples.out.find(semitones); at != std::string::npos;
+       at = triples.out.find(semitones, at + 1)) {
+    ++inSemitones;
+  }
+  EXPECT_EQ(inSemitones, 3u);
+  const std::string comment = "<http://www.w3.org/2000/01/rdf-schema#comment> ";
+  EXPECT_TRUE(holds(triples.out, comment + "\"0 out, 1 in, 2 snap\" .\n"));
+  EXPECT_TRUE(holds(triples.out, comment + "\"0 square, 1 triangle, 2 sine\" .\n"));
 }
 
 // What the plug-in's own editor draws from, reported after every block, and
@@ -128,9 +167,9 @@ TEST_F(BundleTest, Lv2infoListsTheMetersAndTheEditor) {
     int index;
     const char* symbol;
     const char* name;
-  } meters[] = {{30, "detected_pitch", "Detected pitch"},
-                {31, "target_pitch", "Target pitch"},
-                {32, "voiced", "Voiced"}};
+  } meters[] = {{31, "detected_pitch", "Detected pitch"},
+                {32, "target_pitch", "Target pitch"},
+                {33, "voiced", "Voiced"}};
   for (const auto& meter : meters) {
     ASSERT_TRUE(ports.count(meter.index)) << meter.symbol;
     const PortListing& port = ports.at(meter.index);

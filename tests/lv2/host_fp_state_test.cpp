@@ -30,7 +30,7 @@ Session runSession(uint32_t mxcsr, const std::vector<float>& input, std::vector<
   auto call = [&](const char* what, auto&& f) {
     testutil::callUnder(mxcsr, what, session.stateChangedBy, f);
   };
-  const Lv2Module module;
+  Lv2Module module;
   const LV2_Descriptor* d = module.descriptor();
   LV2_Handle instance = nullptr;
   if (d != nullptr) call("instantiate", [&] { instance = module.instantiate(48000.0); });

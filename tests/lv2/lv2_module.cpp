@@ -30,10 +30,19 @@ Lv2Module::~Lv2Module() {
   if (handle_ != nullptr) dlclose(handle_);
 }
 
-LV2_Handle Lv2Module::instantiate(double rate) const {
+LV2_Handle Lv2Module::instantiate(double rate, bool withMap) {
   if (descriptor_ == nullptr) return nullptr;
-  const LV2_Feature* const noFeatures[] = {nullptr};
-  return descriptor_->instantiate(descriptor_, rate, TONEQUIVER_LV2_BUNDLE "/", noFeatures);
+  const LV2_Feature mapFeature = {LV2_URID__map, &map_};
+  const LV2_Feature* const features[] = {withMap ? &mapFeature : nullptr, nullptr};
+  return descriptor_->instantiate(descriptor_, rate, TONEQUIVER_LV2_BUNDLE "/", features);
+}
+
+uint32_t Lv2Module::map(const char* uri) {
+  for (std::size_t i = 0; i < uris_.size(); ++i) {
+    if (uris_[i] == uri) return static_cast<uint32_t>(i + 1);
+  }
+  uris_.emplace_back(uri);
+  return static_cast<uint32_t>(uris_.size());
 }
 
 }  // namespace lv2test

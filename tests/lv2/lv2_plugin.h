@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/iplug_lv2.h"
+#include "iplug_lv2.h"
 #include "lv2_module.h"
+#include "played_notes.h"
 
 namespace lv2test {
 
@@ -29,12 +30,17 @@ class Lv2Plugin {
 
   void activate();
   void deactivate();
-  // Runs `input` in blocks of `block` frames through the connected buffers.
-  std::vector<float> process(const std::vector<float>& input, uint32_t block);
+  // Runs `input` in blocks of `block` frames through the connected buffers,
+  // each block's MIDI input holding the events that fall in it.
+  std::vector<float> process(const std::vector<float>& input, uint32_t block,
+                             const std::vector<testutil::TimedMidi>& events = {});
   // Connects both audio ports to `samples` and runs it in place, in one block.
   void processInPlace(std::vector<float>& samples);
   // Connects the audio ports to the given buffers and runs `frames` once.
   void run(const float* input, float* output, uint32_t frames);
+  // The MIDI input of the next run: these events, their frames counted from
+  // `start`; without a call the input is an empty sequence.
+  void setMidi(const testutil::TimedMidi* events, std::size_t count, int64_t start);
 
  private:
   Lv2Plugin() = default;
@@ -44,6 +50,7 @@ class Lv2Plugin {
   LV2_Handle instance_ = nullptr;
   iplug::Lv2PortLayout ports_;
   std::vector<float> controls_;
+  std::vector<uint64_t> midi_;  // an atom sequence, 8-byte aligned as the format asks
   float latency_ = -1.0f;
   bool active_ = false;
 };

@@ -20,7 +20,7 @@ TEST(Lv2ModuleUnload, RepeatedLoadsLeaveTheHeapAsItWas) {
   }
   // A scan: load, create an instance at a rate, clean it up, unload.
   const std::ptrdiff_t growth = testutil::heapGrowthOver(kLoads, [] {
-    const Lv2Module module;
+    Lv2Module module;
     ASSERT_NE(module.descriptor(), nullptr) << module.error();
     LV2_Handle instance = module.instantiate(48000.0);
     EXPECT_NE(instance, nullptr);

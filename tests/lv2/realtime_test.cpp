@@ -34,6 +34,13 @@ TEST(Lv2RealTime, RunMakesNoHeapAllocation) {
       const auto frames =
           static_cast<uint32_t>(std::min<std::size_t>(lengths[block % 3], input.size() - done));
       if (block % 7 == 0) plugin->setControl(kParamShift, static_cast<float>(block % 5));
+      // Notes on, bent and off inside the block, now and then beyond a piece.
+      const auto key = static_cast<uint8_t>(48 + block % 24);
+      const testutil::TimedMidi notes[] = {
+          {0, {0x90, key, 100}},
+          {frames / 3, {0xE0, 0, static_cast<uint8_t>(block % 128)}},
+          {frames - 1, {0x80, key, 0}}};
+      if (block % 2 == 0) plugin->setMidi(notes, 3, 0);
       plugin->run(input.data() + done, output.data() + done, frames);
       done += frames;
     }

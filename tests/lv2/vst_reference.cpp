@@ -25,14 +25,25 @@ std::unique_ptr<vsthost::Plugin> runningVst(double rate) {
 }
 
 std::vector<float> render(vsthost::Plugin& plugin, const std::vector<float>& input,
-                          const std::vector<Change>& changes = {}) {
+                          const std::vector<Change>& changes = {},
+                          const std::vector<testutil::TimedMidi>& events = {}) {
   std::vector<float> in = input, silent(kBlock, 0.0f), output(input.size()), second(kBlock);
+  std::size_t next = 0;
   for (std::size_t done = 0; done < input.size(); done += kBlock) {
     for (const Change& change : changes) {
       if (change.frame == done)
         plugin.setParameter(change.setting.index, positionFor(change.setting));
     }
     const auto frames = static_cast<int32_t>(std::min<std::size_t>(kBlock, input.size() - done));
+    std::vector<vsthost::MidiMessage> messages;
+    for (; next < events.size() && events[next].frame < static_cast<int64_t>(done) + frames;
+         ++next) {
+      vsthost::MidiMessage message;
+      message.deltaFrames = static_cast<int32_t>(events[next].frame - static_cast<int64_t>(done));
+      std::copy(events[next].bytes, events[next].bytes + 3, message.bytes);
+      messages.push_back(message);
+    }
+    if (!messages.empty()) plugin.sendMidi(messages);
     float* inputs[2] = {in.data() + done, silent.data()};
     float* outputs[2] = {output.data() + done, second.data()};
     plugin.processReplacing(inputs, outputs, frames);
@@ -43,7 +54,7 @@ std::vector<float> render(vsthost::Plugin& plugin, const std::vector<float>& inp
 }  // namespace
 
 float positionFor(const Setting& setting) {
-  const tonequiver::Tonequiver table(nullptr);
+  const tonequiver::Tonequiver table;
   const iplug::Parameter& param = *table.paramAt(setting.index);
   return static_cast<float>((static_cast<double>(setting.value) - param.min) /
                             (param.max - param.min));
@@ -68,6 +79,13 @@ std::vector<float> renderVstPositions(const std::vector<float>& input, double ra
     plugin->setParameter(static_cast<int32_t>(i), positions[i]);
   }
   return render(*plugin, input);
+}
+
+std::vector<float> renderVstNotes(const std::vector<float>& input, double rate,
+                                  const std::vector<testutil::TimedMidi>& events) {
+  auto plugin = runningVst(rate);
+  if (plugin == nullptr) return {};
+  return render(*plugin, input, {}, events);
 }
 
 int32_t vstLatency(double rate) {

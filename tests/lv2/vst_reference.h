@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "played_notes.h"
+
 namespace lv2test {
 
 // One control setting, as the real value an LV2 host writes to the port
@@ -36,6 +38,11 @@ std::vector<float> renderVst(const std::vector<float>& input, double rate,
 // The VST 2.4 plug-in with these positions (a program file's), same blocks.
 std::vector<float> renderVstPositions(const std::vector<float>& input, double rate,
                                       const std::vector<float>& positions);
+
+// The VST 2.4 plug-in's output with `events` sent as MIDI before the block
+// each falls in (same blocks, default settings).
+std::vector<float> renderVstNotes(const std::vector<float>& input, double rate,
+                                  const std::vector<testutil::TimedMidi>& events);
 
 // The reported latency of the VST 2.4 plug-in at `rate`.
 int32_t vstLatency(double rate);

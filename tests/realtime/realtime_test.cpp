@@ -64,6 +64,33 @@ TEST(RealTime, AudioPathMakesNoHeapAllocation) {
   }
 }
 
+// Note events before every block: taken, ordered and played without the heap.
+// The host's own list is built before counting, as a host keeps its lists.
+TEST(RealTime, NoteEventsMakeNoHeapAllocation) {
+  if (!allocation_counter::available()) GTEST_SKIP() << "sanitizer allocator in use";
+  auto plugin = openPlugin(44100.0);
+  ASSERT_NE(plugin, nullptr);
+  const auto input = noteThenSilence(44100, 44100.0);
+  std::vector<double> left(kBlock), right(kBlock), in2(kBlock, 0.0);
+  double* outs[] = {left.data(), right.data()};
+  std::vector<vsthost::MidiMessage> events(4);
+  plugin->sendMidi(events);
+
+  allocation_counter::start();
+  for (size_t start = 0; start + kBlock <= input.size(); start += kBlock) {
+    const auto key = static_cast<uint8_t>(48 + (start / kBlock) % 24);
+    // Out of order on purpose, and the last one past the block's end.
+    events[0] = {300, {0x90, key, 100}};
+    events[1] = {100, {0xE0, 0x00, static_cast<uint8_t>(start % 128)}};
+    events[2] = {kBlock - 1, {0x90, static_cast<uint8_t>(key + 3), 90}};
+    events[3] = {kBlock + 40, {0x80, key, 0}};
+    plugin->sendMidi(events);
+    double* ins[] = {const_cast<double*>(input.data() + start), in2.data()};
+    plugin->processDouble(ins, outs, kBlock);
+  }
+  EXPECT_EQ(allocation_counter::stop(), 0u);
+}
+
 TEST(RealTime, CallersFloatingPointModeIsRestored) {
   auto plugin = openPlugin(44100.0);
   ASSERT_NE(plugin, nullptr);

@@ -1,5 +1,5 @@
 // Host threads meeting one instance: blocks on one thread while another sets
-// and reads parameters; two threads saving the state; the latency read while
+// and reads parameters or sends notes; two threads saving the state; the latency read while
 // the rate changes. Under the thread sanitizer this must report no race.
 // In every build the instance must neither crash nor deadlock, every block
 // must come out finite, and each parameter must keep the position it read
@@ -18,6 +18,26 @@
 namespace shelltest {
 namespace {
 
+// 150 blocks of 128 samples on a thread of its own, counting the blocks with a
+// sample that is not finite; `processing` turns false after the last.
+std::thread audioThread(vsthost::Plugin& plugin, std::atomic<bool>& processing,
+                        std::atomic<int>& nonFiniteBlocks) {
+  return std::thread([&] {
+    std::vector<float> in = voice(128), out0(128), out1(128);
+    float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {out0.data(), out1.data()};
+    for (int block = 0; block < 150; ++block) {
+      plugin.processReplacing(inputs, outputs, 128);
+      const auto finite = [](float s) { return std::isfinite(s); };
+      if (!std::all_of(out0.begin(), out0.end(), finite) ||
+          !std::all_of(out1.begin(), out1.end(), finite)) {
+        ++nonFiniteBlocks;
+      }
+    }
+    processing = false;
+  });
+}
+
 TEST(Concurrency, ParameterChangesDuringProcessing) {
   auto plugin = loadTonequiver();
   ASSERT_NE(plugin, nullptr);
@@ -27,20 +47,7 @@ TEST(Concurrency, ParameterChangesDuringProcessing) {
 
   std::atomic<bool> processing{true};
   std::atomic<int> nonFiniteBlocks{0};
-  std::thread audio([&] {
-    std::vector<float> in = voice(128), out0(128), out1(128);
-    float* inputs[2] = {in.data(), in.data()};
-    float* outputs[2] = {out0.data(), out1.data()};
-    for (int block = 0; block < 150; ++block) {
-      plugin->processReplacing(inputs, outputs, 128);
-      const auto finite = [](float s) { return std::isfinite(s); };
-      if (!std::all_of(out0.begin(), out0.end(), finite) ||
-          !std::all_of(out1.begin(), out1.end(), finite)) {
-        ++nonFiniteBlocks;
-      }
-    }
-    processing = false;
-  });
+  std::thread audio = audioThread(*plugin, processing, nonFiniteBlocks);
 
   std::array<float, 27> readBack{};
   int changes = 0;
@@ -55,6 +62,32 @@ TEST(Concurrency, ParameterChangesDuringProcessing) {
   audio.join();
   EXPECT_EQ(nonFiniteBlocks, 0);
   for (int32_t i = 0; i < 27; ++i) EXPECT_EQ(plugin->parameter(i), readBack[i]) << i;
+}
+
+// Notes sent from a host's event thread while the audio thread processes: each
+// list lands between two blocks, and the notes never touch a parameter.
+TEST(Concurrency, NoteEventsDuringProcessing) {
+  auto plugin = loadTonequiver();
+  ASSERT_NE(plugin, nullptr);
+  plugin->open();
+  plugin->setBlockSize(128);
+  plugin->resume();
+  std::vector<float> before;
+  for (int32_t i = 0; i < 27; ++i) before.push_back(plugin->parameter(i));
+
+  std::atomic<bool> processing{true};
+  std::atomic<int> nonFiniteBlocks{0};
+  std::thread audio = audioThread(*plugin, processing, nonFiniteBlocks);
+  for (int lists = 0; processing || lists < 100; ++lists) {
+    const auto key = static_cast<uint8_t>(48 + lists % 24);
+    plugin->sendMidi({{lists % 128, {0x90, key, 100}},
+                      {64, {0xE0, 0x00, static_cast<uint8_t>(lists % 128)}},
+                      {127, {0x80, static_cast<uint8_t>(key - 1), 0}}});
+    if (lists % 20 == 0) std::this_thread::yield();
+  }
+  audio.join();
+  EXPECT_EQ(nonFiniteBlocks, 0);
+  for (int32_t i = 0; i < 27; ++i) EXPECT_EQ(plugin->parameter(i), before[i]) << i;
 }
 
 // Two host threads saving the state at once: each reads its answer after the

@@ -64,8 +64,8 @@ TEST_F(Identity, CanDoAnswers) {
       {"receiveVstTimeInfo", 1},
       {"hasCockosExtensions", static_cast<intptr_t>(uintptr_t{0xbeef0000u})},
       {"hasCockosViewAsConfig", static_cast<intptr_t>(uintptr_t{0xbeef0000u})},
-      {"receiveVstMidiEvent", 0},
-      {"receiveVstEvents", 0},
+      {"receiveVstMidiEvent", 1},
+      {"receiveVstEvents", 1},
       {"sendVstMidiEvent", 0},
       {"sendVstEvents", 0},
       {"plugAsChannelInsert", 0},
@@ -122,7 +122,7 @@ TEST_F(Identity, VendorSpecificDisplayOfAPosition) {
     float position;
     const char* display;
   } cases[] = {
-      {0, 0.0f, "430.0"}, {26, 0.123456f, "0.12"}, {21, 1.0f, "triangle"},
+      {0, 0.0f, "430.0"}, {26, 0.123456f, "0.12"}, {21, 1.0f, "sine"},
       {18, 0.59f, "0"},  // the mapped value 0.54 is shown unrounded, as a whole number
       {3, 0.75f, "in"},  // 1.5 is not rounded up to "snap" for the display
       {2, 0.0f, "0"},

@@ -11,8 +11,8 @@ namespace {
 // The latency the product class declares for `rate`, linked directly; the
 // engine tests hold what it is for each rate.
 int32_t productLatency(double rate) {
-  tonequiver::Tonequiver plug(nullptr);
-  plug.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+  tonequiver::Tonequiver plug;
+  plug.changeSampleRate(rate);
   return plug.latency();
 }
 

@@ -37,18 +37,18 @@ class Recorder final : public tonequiver::ProcessObserver {
 // A plug-in set as a host sets it: strong correction to a pentatonic scale and
 // a fast, deep LFO, so that the target moves at every hop.
 void openAndSet(Tonequiver& plug, float rate, int32_t block) {
-  plug.dispatch(vst2::effOpen, 0, 0, nullptr, 0.0f);
-  plug.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, rate);
-  plug.dispatch(vst2::effSetBlockSize, 0, block, nullptr, 0.0f);
+  plug.open();
+  plug.changeSampleRate(static_cast<double>(rate));
+  plug.changeBlockSize(block);
   for (const int32_t note :
        {tonequiver::kParamNoteA + 1, tonequiver::kParamNoteA + 4, tonequiver::kParamNoteA + 6,
         tonequiver::kParamNoteA + 8, tonequiver::kParamNoteA + 11}) {
-    plug.setParameterFromHost(note, 0.0f);  // "out"
+    plug.setParamPosition(note, 0.0);  // "out"
   }
-  plug.setParameterFromHost(tonequiver::kParamStrength, 1.0f);
-  plug.setParameterFromHost(tonequiver::kParamLfoDepth, 1.0f);
-  plug.setParameterFromHost(tonequiver::kParamLfoRate, 0.5f);
-  plug.dispatch(vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+  plug.setParamPosition(tonequiver::kParamStrength, 1.0);
+  plug.setParamPosition(tonequiver::kParamLfoDepth, 1.0);
+  plug.setParamPosition(tonequiver::kParamLfoRate, 0.5);
+  plug.handleActivate(true);
 }
 
 std::vector<double> sungTone(float rate, std::size_t frames) {
@@ -72,7 +72,7 @@ std::vector<double> render(Tonequiver& plug, std::vector<double> input, int32_t 
         std::min<std::size_t>(static_cast<std::size_t>(block), input.size() - done));
     double* inputs[2] = {input.data() + done, input.data() + done};
     double* outputs[2] = {out0.data() + done, out1.data() + done};
-    plug.processDouble(inputs, outputs, frames);
+    plug.process(inputs, outputs, frames);
     if (recorder != nullptr) recorder->blockStart += frames;
   }
   EXPECT_EQ(std::memcmp(out0.data(), out1.data(), out0.size() * sizeof(double)), 0);
@@ -93,8 +93,8 @@ TEST(Observer, OutputStaysThePluginsAndEveryHopAndStageIsSeen) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.rate) + " Hz, blocks of " + std::to_string(c.block));
     const std::vector<double> input = sungTone(c.rate, 30000);
-    Tonequiver plain(nullptr);
-    Tonequiver observed(nullptr);
+    Tonequiver plain;
+    Tonequiver observed;
     openAndSet(plain, c.rate, c.block);
     openAndSet(observed, c.rate, c.block);
     Recorder recorder;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "iplug_vst.h"
 #include "tonequiver.h"
 #include "vst2/abi.h"
 
@@ -47,10 +48,10 @@ struct Cache {
 
 class ParameterCache : public ::testing::Test {
  protected:
-  void SetUp() override { plug.dispatch(vst2::effOpen, 0, 0, nullptr, 0.0f); }
+  void SetUp() override { plug.open(); }
   const CorrectionEngine& engine() const { return plug.engine(); }
 
-  Tonequiver plug{nullptr};
+  Tonequiver plug;
 };
 
 TEST_F(ParameterCache, OpenFillsItFromTheDefaults) {
@@ -105,7 +106,7 @@ TEST_F(ParameterCache, EachRowConvertsTheValue) {
       {26, 0.123456f, static_cast<double>(0.123456f), &e.paramMix, false},
   };
   for (const auto& c : cases) {
-    plug.setParameterFromHost(c.param, c.position);
+    plug.setParamPosition(c.param, static_cast<double>(c.position));
     if (c.isInteger) {
       EXPECT_EQ(*static_cast<const int32_t*>(c.field), static_cast<int32_t>(c.cached))
           << "parameter " << c.param << " at " << c.position;
@@ -117,14 +118,14 @@ TEST_F(ParameterCache, EachRowConvertsTheValue) {
 }
 
 TEST_F(ParameterCache, ValueIsRoundedToSinglePrecisionOnlyInTheCache) {
-  plug.setParameterFromHost(0, 0.123f);
+  plug.setParamPosition(0, static_cast<double>(0.123f));
   const double value = plug.paramAt(0)->value;
   EXPECT_EQ(value, 430.0 + static_cast<double>(0.123f) * 20.0);
   EXPECT_EQ(engine().paramRefA, static_cast<float>(value));
 }
 
 TEST_F(ParameterCache, IndicesOutsideTheTableChangeNothing) {
-  plug.setParameterFromHost(26, 0.4f);
+  plug.setParamPosition(26, static_cast<double>(0.4f));
   const Cache before(engine());
   plug.handleParamChange(27);
   plug.handleParamChange(-1);
@@ -134,22 +135,27 @@ TEST_F(ParameterCache, IndicesOutsideTheTableChangeNothing) {
 TEST_F(ParameterCache, SelectingTheProgramAnnouncesEveryValue) {
   // Values changed without announcing them reach the cache when the host
   // selects the program: the current values are stored and loaded back.
-  plug.paramAt(17)->value = 5.0;
-  plug.paramAt(24)->value = 0.0;
+  // The request goes through the VST 2.4 format, which maps its numbers.
+  iplug::IPlugVST vst(nullptr, std::make_unique<Tonequiver>());
+  auto& product = static_cast<Tonequiver&>(vst.plug());
+  auto engine = [&]() -> const CorrectionEngine& { return product.engine(); };
+  vst.dispatch(vst2::effOpen, 0, 0, nullptr, 0.0f);
+  product.paramAt(17)->value = 5.0;
+  product.paramAt(24)->value = 0.0;
   // Numbers of no program load nothing, also when their low 32 bits are 0.
   std::vector<intptr_t> numbers = {1, -1};
   if constexpr (sizeof(intptr_t) > 4) numbers.push_back(static_cast<intptr_t>(int64_t{1} << 32));
   for (intptr_t number : numbers) {
-    plug.dispatch(vst2::effSetProgram, 0, number, nullptr, 0.0f);
+    vst.dispatch(vst2::effSetProgram, 0, number, nullptr, 0.0f);
     EXPECT_EQ(engine().paramShift, 0.0f) << number;
   }
-  plug.dispatch(vst2::effSetProgram, 0, 0, nullptr, 0.0f);
+  vst.dispatch(vst2::effSetProgram, 0, 0, nullptr, 0.0f);
   EXPECT_EQ(engine().paramShift, 5.0f);
   EXPECT_EQ(engine().paramFormantCorrection, 0);
 }
 
 TEST(ProductClass, ConstructionGivesDefinitionsProgramAndEngine) {
-  Tonequiver plug(nullptr);
+  Tonequiver plug;
   EXPECT_EQ(plug.paramCount(), 27);
   const iplug::Parameter* rate = plug.paramAt(20);
   EXPECT_EQ(rate->displayPrecision, 4);
@@ -194,18 +200,18 @@ TEST(ProductClass, ResetRebuildsOnlyForANewIntegerRate) {
       // A rate without an integer value rebuilds nothing.
       {std::nanf(""), 4096, 2048, false},
   };
-  Tonequiver plug(nullptr);
-  plug.dispatch(vst2::effOpen, 0, 0, nullptr, 0.0f);
+  Tonequiver plug;
+  plug.open();
   for (const auto& c : cases) {
     // Leave a trace in the engine that a rebuild would clear.
     double in[100] = {}, out0[100], out1[100];
     double* inputs[2] = {in, in};
     double* outputs[2] = {out0, out1};
-    plug.processDouble(inputs, outputs, 100);
+    plug.process(inputs, outputs, 100);
     const uint32_t writeBefore = plug.engine().inWrite;
     ASSERT_NE(writeBefore, 0u);
 
-    plug.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, c.rate);
+    plug.changeSampleRate(static_cast<double>(c.rate));
     EXPECT_EQ(plug.engine().engineRate, c.engineRate) << c.rate;
     EXPECT_EQ(plug.engine().bufSize, c.bufSize) << c.rate;
     EXPECT_EQ(plug.engine().inWrite, c.rebuilt ? 0u : writeBefore) << c.rate;

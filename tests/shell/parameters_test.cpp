@@ -37,11 +37,11 @@ const ParamView kDefaults[27] = {
     {"Ab", "", "in", 0.5f},
     {"Correction strength", "", "0", 0.0f},
     {"Correction smoothness", "", "0", 0.0f},
-    {"Pitch shift", "semitones", "0", 0.5f},
+    {"Pitch shift", "steps", "0", 0.5f},
     {"Output scale rotate", "steps", "0", 0.5f},
     {"LFO depth", "", "0", 0.0f},
     {"LFO rate", "Hz", "0.0500", kLfoRateDefault},
-    {"LFO shape", "", "sine", 0.5f},
+    {"LFO shape", "", "triangle", 0.5f},
     {"LFO symmetry", "", "0", 0.5f},
     {"LFO quantise", "", "off", 0.0f},
     {"Formant correction", "", "on", 1.0f},
@@ -86,7 +86,8 @@ TEST_F(Parameters, PositionsMapToValuesWithTheirRounding) {
       {3, std::nextafter(0.25f, 0.0f), "out"},
       {3, 1.0f, "snap"},
       {14, 0.0f, "out"},
-      {21, 1.0f, "triangle"},
+      {21, 1.0f, "sine"},      // the cosine-shaped movement
+      {21, 0.5f, "triangle"},  // the linear one
       {21, 0.0f, "square"},
       {23, 0.5f, "on"},
       {24, 0.49f, "off"},

@@ -1,0 +1,33 @@
+// Formant correction as one unit for the driver: the input's envelope removed
+// before the pitch shift and put back after it. How the work is scheduled
+// inside is the unit's own business: the analysis runs as a pipeline a few
+// samples ahead of the driver (formant_pipeline.h), the synthesis runs the
+// next sample's passes as soon as a sample's v is known (synthesis_lattice.h),
+// and the guards follow it (synthesis_guards.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "correction_engine.h"
+#include "engine_code.h"
+
+namespace tonequiver {
+TONEQUIVER_ENGINE_CODE_BEGIN
+
+// Audio thread, instance lock held: block start. `input` is the host's block,
+// which the analysis reads ahead; `on` is the block's formant switch.
+void beginFormantBlock(CorrectionEngine& engine, const double* input, uint32_t frameCount, bool on);
+// Per sample i of the block while formant correction is on, in order: the
+// whitened sample for inBuf[writeIndex], whose coefficients it stores there.
+float whitenFormants(CorrectionEngine& engine, uint32_t i, float inSample, uint32_t writeIndex);
+// Per sample while formant correction is on: the shifted sample with the
+// envelope of the input at delayedIndex put back, guarded against the dry
+// input (the driver tracks the input's recent peaks every sample).
+// nextInBlock: the block has a sample after this one.
+float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
+                      bool nextInBlock);
+// Audio thread: block end.
+void endFormantBlock(CorrectionEngine& engine);
+
+TONEQUIVER_ENGINE_CODE_END
+}  // namespace tonequiver

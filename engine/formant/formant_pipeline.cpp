@@ -1,0 +1,82 @@
+// Formant analysis over a block as a pipeline of its stages: loading the
+// analysis state into the pipeline's lanes at block start, storing it back at
+// block end, and the choice of the vector path whose steps run the block
+// (formant_pipeline_lanes.cpp).
+#include "formant_pipeline.h"
+
+#include "correction_engine.h"
+#include "vector_path.h"
+
+namespace tonequiver {
+
+namespace sse2 {
+extern const FormantPipelineSteps kFormantPipelineSteps;
+}
+#if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
+namespace avx2 {
+extern const FormantPipelineSteps kFormantPipelineSteps;
+}
+namespace avx512 {
+extern const FormantPipelineSteps kFormantPipelineSteps;
+}
+#endif
+
+TONEQUIVER_ENGINE_CODE_BEGIN
+namespace {
+
+const FormantPipelineSteps& stepsFor(VectorPath path) {
+#if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
+  return builtFor(path, sse2::kFormantPipelineSteps, &avx2::kFormantPipelineSteps,
+                  &avx512::kFormantPipelineSteps);
+#else
+  return builtFor<FormantPipelineSteps>(path, sse2::kFormantPipelineSteps, nullptr, nullptr);
+#endif
+}
+
+}  // namespace
+
+// Audio thread, instance lock held: block start.
+void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_t frameCount) {
+  FormantPipeline& p = engine.formantPipeline;
+  for (uint32_t k = 0; k < FormantPipeline::kLanes; ++k) {
+    const bool used = k < kPipelinedFormantOrder;
+    p.power[k] = used ? static_cast<double>(engine.fsigPower[k]) : 0.0;
+    p.cross[k] = used ? static_cast<double>(engine.fkCross[k]) : 0.0;
+    p.smoothCoef[k] = used ? static_cast<double>(engine.fsmoothCoef[k]) : 0.0;
+    p.allPassIn[k] = used ? static_cast<double>(engine.fbState[k]) : 0.0;
+    p.allPassOut[k] = used ? static_cast<double>(engine.fcState[k]) : 0.0;
+    p.forward[k] = 0.0;
+    p.backward[k] = 0.0;
+    p.powerSum[k] = 0.0;
+    p.margin[k] = 0.0;
+    p.regulariser[k] = 0.0;
+    p.alpha[k] = 0.0;
+    p.alphaComplement[k] = 0.0;
+  }
+  for (uint32_t k = 0; k < kPipelinedFormantOrder; ++k) p.history[k] = engine.fcoefHistory[k].get();
+  p.steps = &stepsFor(activeVectorPath());
+  p.input = input;
+  p.end = frameCount;
+  p.hop = hopSize(engine);
+  p.previousInput = engine.fhpPrev;
+  p.constants = {static_cast<double>(engine.formantCoefAlpha),
+                 static_cast<double>(engine.formantCoefAlphaComplement),
+                 static_cast<double>(engine.warpLambda)};
+  p.steps->start(engine, p);
+}
+
+// Audio thread, instance lock held: block end.
+void endFormantPipeline(CorrectionEngine& engine) {
+  const FormantPipeline& p = engine.formantPipeline;
+  for (uint32_t k = 0; k < kPipelinedFormantOrder; ++k) {
+    engine.fsigPower[k] = static_cast<float>(p.power[k]);
+    engine.fkCross[k] = static_cast<float>(p.cross[k]);
+    engine.fsmoothCoef[k] = static_cast<float>(p.smoothCoef[k]);
+    engine.fbState[k] = static_cast<float>(p.allPassIn[k]);
+    engine.fcState[k] = static_cast<float>(p.allPassOut[k]);
+  }
+  engine.fhpPrev = p.previousInput;
+}
+
+TONEQUIVER_ENGINE_CODE_END
+}  // namespace tonequiver

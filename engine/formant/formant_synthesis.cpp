@@ -1,0 +1,287 @@
+// Formant synthesis: puts the input's spectral envelope back onto the shifted
+// residual.
+//
+// The synthesis lattice is the analysis lattice run backwards, with the
+// coefficients stored for the input slot at delayedIndex and all-pass sections
+// whose coefficient "Formant warp" can move. Every all-pass section has a
+// direct path, so the inverse cannot be taken stage by stage; but with the
+// state fixed the lattice is affine in its input, G(v) = −v + 2·Σ r_k·c_k(v).
+// A zero-input pass on the state and a response pass on the coefficients fix
+// that map; the input v whose residual is the shifted sample follows from one
+// multiplication by a reciprocal, and the state advances with it by one
+// multiply-add per value. A leaky integrator undoes the analysis' first
+// difference, and a fade protects the moments after the correction is
+// switched on.
+//
+// The lattice runs in double, and the next sample's passes run as soon as a
+// sample's v is known (synthesis_lattice.h gives the exact order of operations).
+// The de-emphasis output is rounded to single, as every stored sample is.
+//
+// The guards that keep the result to the dry input's level and low end, and
+// restart a synthesis that runs away, follow this stage (synthesis_guards.cpp).
+//
+// Non-finite values: a shifted sample or a state that overflows would stay in
+// the lattice and the integrator for good. A non-finite v or integrator output
+// is caught here and clears the synthesis state back to its setup value, and
+// the sample comes out as 0; a non-finite state shows in the next zero-input
+// sum, which is checked before it is used: the state is cleared and the
+// passes run again on it.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "float_lanes.h"
+#include "single_math.h"
+#include "stages.h"
+#include "synthesis_lattice.h"
+
+namespace tonequiver {
+TONEQUIVER_ENGINE_CODE_BEGIN
+
+// Audio thread: rare path.
+void clearSynthesisState(CorrectionEngine& engine) {
+  for (uint32_t k = 0; k < engine.formantOrder; ++k) {
+    engine.frbState[k] = 0.0;
+    engine.frcState[k] = 0.0;
+  }
+  engine.flpState = 0.0f;
+  engine.synthesisPassesReady = false;
+}
+
+// Audio thread, instance lock held: block start.
+void prepareFormantSynthesis(CorrectionEngine& engine) {
+  // The coefficient follows "Formant warp" and warpLambda alone, so it is
+  // taken again only when one of them has changed: a host that sends blocks
+  // of a few samples would otherwise pay a power per block.
+  const bool same = engine.synthLambdaTaken &&
+                    std::bit_cast<uint32_t>(engine.paramFormantWarp) ==
+                        std::bit_cast<uint32_t>(engine.synthLambdaWarp) &&
+                    std::bit_cast<uint32_t>(engine.warpLambda) ==
+                        std::bit_cast<uint32_t>(engine.synthLambdaAnalysis);
+  if (same) return;
+  engine.synthLambdaTaken = true;
+  engine.synthLambdaWarp = engine.paramFormantWarp;
+  engine.synthLambdaAnalysis = engine.warpLambda;
+  // The exponent is rounded to single and the power taken in single.
+  const float p =
+      powSingle(2.0f, static_cast<float>(static_cast<double>(engine.paramFormantWarp) / 2.0));
+  const double lambda = static_cast<double>(engine.warpLambda);
+  const float u = static_cast<float>(static_cast<double>(p) * (lambda + 1.0) / (1.0 - lambda));
+  const double uw = static_cast<double>(u);
+  engine.synthLambda = static_cast<float>((uw - 1.0) / (uw + 1.0));
+}
+
+namespace {
+
+// The running values of both passes from one stage to the next
+// (synthesis_lattice.h): 0 the zero-input pass, 1 the response pass.
+struct PassValues {
+  double b0 = 0.0, e0 = 0.0, sum0 = 0.0;
+  double b1 = 1.0, e1 = 1.0, sum1 = 0.0;
+};
+
+// One stage of both passes, kFirst for stage 0, where the zero-input pass
+// enters with b = e = 0; when kUpdate, the stage's state is first advanced
+// with v from the passes run before.
+template <bool kFirst, bool kUpdate>
+TONEQUIVER_LANES_INLINE void passStage(PassValues& p, double lambda, double r, double v,
+                                       double& allPassIn, double& allPassOut,
+                                       SynthesisStage& stage) {
+  if constexpr (kUpdate) {
+    allPassIn = stage.zeroIn + v * stage.responseIn;
+    allPassOut = stage.zeroOut + v * stage.responseOut;
+  }
+  const double q = allPassIn - lambda * allPassOut;
+  const double c1 = lambda * p.b1;
+  const double t1 = r * c1;
+  stage.responseIn = p.b1;
+  stage.responseOut = c1;
+  p.b1 = c1 - r * p.e1;
+  p.e1 = p.e1 - t1;
+  if constexpr (kFirst) {
+    const double t0 = r * q;
+    stage.zeroIn = 0.0;
+    stage.zeroOut = q;
+    p.b0 = q;
+    p.e0 = -t0;
+    p.sum0 = t0;
+    p.sum1 = t1;
+  } else {
+    const double c0 = lambda * p.b0 + q;
+    const double t0 = r * c0;
+    stage.zeroIn = p.b0;
+    stage.zeroOut = c0;
+    p.b0 = c0 - r * p.e0;
+    p.e0 = p.e0 - t0;
+    p.sum0 = p.sum0 + t0;
+    p.sum1 = p.sum1 + t1;
+  }
+}
+
+// Zero-input and response passes over the stages (synthesis_lattice.h), for the
+// coefficient column at delayedIndex on the current state; when kUpdate,
+// each stage's state is first advanced with v from the passes run before.
+// kFixedOrder is the order when it is known at compile time (0: it is not).
+template <uint32_t kFixedOrder, bool kUpdate>
+void runPasses(CorrectionEngine& engine, uint32_t delayedIndex, uint32_t order, double v) {
+  const double lambda = static_cast<double>(engine.synthLambda);
+  const FloatArray* const history = engine.fcoefHistory.get();
+  double* const allPassIn = engine.frbState.get();
+  double* const allPassOut = engine.frcState.get();
+  SynthesisStage* const stages = engine.synthesisStages.get();
+  PassValues p;
+  forEachStage<kFixedOrder>(
+      order, [&](uint32_t k) __attribute__((always_inline)) {
+        const double r = static_cast<double>(history[k][delayedIndex]);
+        if (k == 0) {
+          passStage<true, kUpdate>(p, lambda, r, v, allPassIn[k], allPassOut[k], stages[k]);
+        } else {
+          passStage<false, kUpdate>(p, lambda, r, v, allPassIn[k], allPassOut[k], stages[k]);
+        }
+      });
+  const double denominator = 1.0 - p.sum1;
+  engine.synthesisZeroInput = p.sum0;
+  engine.synthesisSingular = denominator == 0.0;
+  engine.synthesisReciprocal = 1.0 / denominator;
+}
+
+// The passes for the sample at delayedIndex, with the update by v first when
+// `update`. Setup always gives the order the lattice is written out for.
+template <bool kUpdate>
+void passes(CorrectionEngine& engine, uint32_t delayedIndex, double v) {
+  if (engine.formantOrder == kPipelinedFormantOrder) {
+    runPasses<kPipelinedFormantOrder, kUpdate>(engine, delayedIndex, kPipelinedFormantOrder, v);
+  } else {
+    runPasses<0, kUpdate>(engine, delayedIndex, std::min(engine.formantOrder, kMaxFormantStages),
+                          v);
+  }
+}
+
+// 2^64: twelve stages of (1 + 2^64) keep the response pass far below overflow.
+constexpr float kRestingCoefficientBound = 18446744073709551616.0f;
+constexpr double kSmallestNormal = std::numeric_limits<double>::min();
+
+// Audio thread: the state advanced with v through the passes run for it.
+void updateState(CorrectionEngine& engine, double v) {
+  const uint32_t order = std::min(engine.formantOrder, kMaxFormantStages);
+  for (uint32_t k = 0; k < order; ++k) {
+    const SynthesisStage& stage = engine.synthesisStages[k];
+    engine.frbState[k] = stage.zeroIn + v * stage.responseIn;
+    engine.frcState[k] = stage.zeroOut + v * stage.responseOut;
+  }
+}
+
+// Fade after switching on: silent up to a state of 0.5, then rising to 1.
+inline float fadeIn(CorrectionEngine& engine, float y) {
+  // (mute − 0.5)·2 is exact, so the product is the one rounding of y·(mute − 0.5)·2.
+  const float mute = engine.formantMute;
+  // An open fade stays open, and the formulas say so exactly: (1 − μ) + μ·1
+  // lies within 2^-52 of 1 for any μ in [0, 1] and rounds to 1, and
+  // y·((1 − 0.5)·2) is y.
+  if (mute == 1.0f) return y;
+  const float corrected = mute > 0.5f ? y * ((mute - 0.5f) * 2.0f) : 0.0f;
+  const double mu = static_cast<double>(engine.formantMuteAlpha);
+  engine.formantMute = static_cast<float>((1.0 - mu) + mu * static_cast<double>(mute));
+  return corrected;
+}
+
+// True when this sample leaves the lattice at rest: a shifted sample of +0
+// on a state of +0 throughout. Every zero-input value is then ±0 and gives
+// the state +0 again whatever v; v is ±0 (the sum s + T0 is +0), whose only
+// reader squares it; and with coefficients below 2^64 and an all-pass
+// coefficient inside (−1, 1) the response pass stays finite, so no product
+// of it with v can be a NaN. What remains is the integrator: ±0 + a·y equals
+// a·y when that product is +0 or a normal number (a −0, or a subnormal that
+// the processor reads as a zero of its sign, is left to the full synthesis).
+// `y` receives the integrator's output.
+// Out of line, and asked only for a shifted sample of +0: a voice's samples
+// pay one comparison for it.
+__attribute__((noinline)) bool restsSilent(const CorrectionEngine& engine, uint32_t delayedIndex,
+                                           float& y) {
+  if (!(std::fabs(engine.synthLambda) < 1.0f)) return false;
+  const uint32_t order = std::min(engine.formantOrder, kMaxFormantStages);
+  uint64_t stateBits = 0;
+  bool bounded = true;
+  for (uint32_t k = 0; k < order; ++k) {
+    stateBits |=
+        std::bit_cast<uint64_t>(engine.frbState[k]) | std::bit_cast<uint64_t>(engine.frcState[k]);
+    bounded &= std::fabs(engine.fcoefHistory[k][delayedIndex]) < kRestingCoefficientBound;
+  }
+  if (stateBits != 0u || !bounded) return false;
+  const double decayed =
+      static_cast<double>(engine.flpAlpha) * static_cast<double>(engine.flpState);
+  if (std::bit_cast<uint64_t>(decayed) != 0u && !(std::fabs(decayed) >= kSmallestNormal)) {
+    return false;
+  }
+  y = static_cast<float>(decayed);
+  return std::isfinite(y);
+}
+
+// The synthesis of one sample, with its passes if they were run ahead; when
+// `evaluateNext`, the next sample's passes run as soon as v is known
+// (synthesis_lattice.h says why that is the same). Passes run ahead exist only
+// within a block, for the sample the driver synthesises next.
+float synthesise(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
+                 bool evaluateNext) {
+  float y = 0.0f;
+  if (std::bit_cast<uint32_t>(shiftedSample) == 0u && restsSilent(engine, delayedIndex, y)) {
+    engine.synthesisPassesReady = false;
+    engine.synthesisV = 0.0;
+    engine.flpState = y;
+    return fadeIn(engine, y);
+  }
+  if (!engine.synthesisPassesReady) passes<false>(engine, delayedIndex, 0.0);
+  engine.synthesisPassesReady = false;
+  if (!std::isfinite(engine.synthesisZeroInput)) {
+    // Rare path: a state that stopped being finite is cleared, and the
+    // passes run again on it.
+    clearSynthesisState(engine);
+    passes<false>(engine, delayedIndex, 0.0);
+  }
+  const double v = engine.synthesisSingular
+                       ? 0.0
+                       : (static_cast<double>(shiftedSample) + engine.synthesisZeroInput) *
+                             engine.synthesisReciprocal;
+
+  // De-emphasis: the leaky integrator that undoes the analysis' first difference.
+  y = static_cast<float>(v + static_cast<double>(engine.flpAlpha) *
+                                 static_cast<double>(engine.flpState));
+  if (std::isfinite(y)) {
+    engine.synthesisV = v;
+    if (evaluateNext) {
+      passes<true>(engine, (delayedIndex + 1) & (engine.bufSize - 1), v);
+      engine.synthesisPassesReady = true;
+    } else {
+      updateState(engine, v);
+    }
+  } else {
+    // v or the integrator is not finite: nothing of it may stay.
+    clearSynthesisState(engine);
+    engine.synthesisV = 0.0;
+    y = 0.0f;
+  }
+  engine.flpState = y;
+  return fadeIn(engine, y);
+}
+
+}  // namespace
+
+// Audio thread, instance lock held: once per sample while formant correction is on.
+float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex) {
+  return synthesise(engine, shiftedSample, delayedIndex, false);
+}
+
+// Audio thread, instance lock held: once per sample of a block while formant
+// correction is on.
+float synthesiseFormantsAhead(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
+                              bool nextInBlock) {
+  // The guards scale a damped synthesis' state after its update, before the
+  // next sample's passes may read it.
+  const bool evaluateNext = nextInBlock && engine.synthesisDampedSamples == 0;
+  return synthesise(engine, shiftedSample, delayedIndex, evaluateNext);
+}
+
+TONEQUIVER_ENGINE_CODE_END
+}  // namespace tonequiver

@@ -1,0 +1,88 @@
+// Doubles side by side in one vector register, and their rounding to single
+// precision: the engine's vector paths run the very operations of their
+// one-lane formulas in each lane, so they round where those round.
+//
+// DoubleLanes is the native width of the object being compiled: two doubles
+// for plain x86-64 (SSE2), four for x86-64-v3 (AVX2), eight for x86-64-v4
+// (AVX-512). Wider generic vectors on a narrower target compile into stack
+// shuffles, so each path uses its own width.
+//
+// Everything here is inlined into its caller: the vector paths are separate
+// objects built for different instruction sets, and an out-of-line copy of a
+// shared inline function made by a wide object could be the one the linker
+// keeps for every caller.
+#pragma once
+
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define TONEQUIVER_PAIRS_SSE2 1
+#endif
+
+#include "float_lanes.h"
+
+namespace tonequiver {
+
+typedef double Double2 __attribute__((vector_size(16)));
+typedef float Float2 __attribute__((vector_size(8)));
+
+#if defined(__AVX512F__)
+typedef double DoubleLanes __attribute__((vector_size(64)));
+typedef float FloatsOfDoubleLanes __attribute__((vector_size(32)));
+#elif defined(__AVX__)
+typedef double DoubleLanes __attribute__((vector_size(32)));
+typedef float FloatsOfDoubleLanes __attribute__((vector_size(16)));
+#else
+typedef Double2 DoubleLanes;
+typedef Float2 FloatsOfDoubleLanes;
+#endif
+
+inline constexpr unsigned kDoubleLanes = sizeof(DoubleLanes) / sizeof(double);
+
+TONEQUIVER_LANES_INLINE double roundedToSingle(double value) {
+  return static_cast<double>(static_cast<float>(value));
+}
+// A pair of floats in the low lanes of a full register, beside a pair of
+// doubles: the conversions between the two are one instruction each, where a
+// two-lane float vector costs a clearing of its upper half after every
+// conversion, right on the chain.
+typedef float FloatPair __attribute__((vector_size(16)));
+
+TONEQUIVER_LANES_INLINE FloatPair singlePair(Double2 value) {
+#if TONEQUIVER_PAIRS_SSE2
+  return reinterpret_cast<FloatPair>(_mm_cvtpd_ps(value));
+#else
+  return FloatPair{static_cast<float>(value[0]), static_cast<float>(value[1]), 0.0f, 0.0f};
+#endif
+}
+TONEQUIVER_LANES_INLINE Double2 widePair(FloatPair value) {
+#if TONEQUIVER_PAIRS_SSE2
+  return _mm_cvtps_pd(reinterpret_cast<__m128>(value));
+#else
+  return Double2{static_cast<double>(value[0]), static_cast<double>(value[1])};
+#endif
+}
+
+TONEQUIVER_LANES_INLINE Double2 roundedToSingle(Double2 value) {
+  return widePair(singlePair(value));
+}
+#if defined(__AVX512F__)
+// Written with the instructions themselves: GCC, preferring 256-bit vectors,
+// widens eight floats in two halves and joins them, three more operations.
+// (The builtins with every lane selected; the intrinsics' undefined
+// pass-through values set off GCC 12's uninitialised-use warning.)
+TONEQUIVER_LANES_INLINE DoubleLanes roundedToSingle(DoubleLanes value) {
+  const __m256 single = __builtin_ia32_cvtpd2ps512_mask(value, __m256{}, static_cast<__mmask8>(-1),
+                                                        _MM_FROUND_CUR_DIRECTION);
+  return __builtin_ia32_cvtps2pd512_mask(single, DoubleLanes{}, static_cast<__mmask8>(-1),
+                                         _MM_FROUND_CUR_DIRECTION);
+}
+#elif defined(__AVX__)
+TONEQUIVER_LANES_INLINE DoubleLanes roundedToSingle(DoubleLanes value) {
+  return __builtin_convertvector(__builtin_convertvector(value, FloatsOfDoubleLanes), DoubleLanes);
+}
+#endif
+
+}  // namespace tonequiver

@@ -1,0 +1,107 @@
+// The synthesis guards acting on small signals made to set them off: a
+// shifted residual far louder than the input it stands for runs away, and a
+// corrected sample far above the input's recent peak meets the peak ceiling.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+#include "correction_engine.h"
+#include "recent_input.h"
+#include "stages.h"
+
+namespace tonequiver {
+namespace {
+
+constexpr uint32_t kRate = 44100;
+
+// A 200 Hz sine of `level` at sample i.
+float tone(double level, uint32_t i) {
+  return static_cast<float>(level * std::sin(2.0 * std::numbers::pi * 200.0 * i / kRate));
+}
+
+// Its first difference: the residual a lattice without any envelope stored
+// leaves of it, which the synthesis takes back to the tone.
+float residual(double level, uint32_t i) {
+  return i == 0 ? tone(level, 0) : tone(level, i) - tone(level, i - 1);
+}
+
+class SynthesisGuards : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setupEngine(engine, kRate);
+    prepareFormantAnalysis(engine);
+    prepareFormantSynthesis(engine);
+  }
+  // One sample of formant correction as the driver runs it, the input's
+  // recent peaks tracked from `dry`.
+  float correct(float shifted, float dry, uint32_t i) {
+    trackRecentPeaks(engine, dry);
+    const float corrected = synthesiseFormants(engine, shifted, i % engine.bufSize);
+    return guardFormantSynthesis(engine, corrected, dry);
+  }
+  ~SynthesisGuards() override { releaseEngine(engine); }
+
+  CorrectionEngine engine;
+};
+
+// A residual 50 dB above the quiet input's (with no envelope stored the lattice
+// passes it on as v): the smoothed power of v passes 16 times the input's
+// first-difference peak squared, so the synthesis restarts and the sample is
+// 0. With the fade open the lattice is then damped for a tenth of a second;
+// with the fade still closed a restart is all.
+TEST_F(SynthesisGuards, ARunawayRestartsAndDampsOnlyWithTheFadeOpen) {
+  const struct {
+    float mute;
+    uint32_t dampedSamples;
+  } cases[] = {{1.0f, kRate / 10}, {0.3f, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mute);
+    SetUp();
+    uint32_t i = 0;
+    for (; i < 2 * engine.bufSize; ++i) correct(residual(1e-3, i), tone(1e-3, i), i);
+    ASSERT_EQ(engine.synthesisRestarts, 0u);
+
+    engine.formantMute = c.mute;
+    uint32_t restartAt = 0;
+    for (; engine.synthesisRestarts == 0 && i < 3 * engine.bufSize; ++i) {
+      const float out = correct(residual(1e-3, i) * 300.0f, tone(1e-3, i), i);
+      if (engine.synthesisRestarts > 0) {
+        restartAt = i;
+        EXPECT_EQ(out, 0.0f);
+      }
+    }
+    ASSERT_EQ(engine.synthesisRestarts, 1u) << "no runaway";
+    EXPECT_EQ(engine.synthesisPower, 0.0);
+    EXPECT_EQ(engine.synthesisDampedSamples, c.dampedSamples);
+
+    // Back to a residual at the input's level: the damping runs out one
+    // sample at a time, and nothing runs away again.
+    for (; i < restartAt + kRate / 10 + 10; ++i) correct(residual(1e-3, i), tone(1e-3, i), i);
+    EXPECT_EQ(engine.synthesisRestarts, 1u);
+    EXPECT_EQ(engine.synthesisDampedSamples, 0u);
+  }
+}
+
+// A corrected sample a hundred times the input's recent peak leaves the level
+// guard at 1.25 times that peak: the gain drops at once, so the bound at 8
+// times the peak, behind it, is not reached and nothing restarts.
+TEST_F(SynthesisGuards, ThePeakCeilingHoldsALoudSampleAtOneAndAQuarterTimesTheRecentPeak) {
+  uint32_t i = 0;
+  for (; i < 2 * engine.bufSize; ++i) correct(residual(0.01, i), tone(0.01, i), i);
+  const double peak = static_cast<double>(engine.recentInputPeak.value());
+  ASSERT_GT(peak, 0.009);
+  for (const float loud : {1.0f, -1.0f}) {
+    SCOPED_TRACE(loud);
+    trackRecentPeaks(engine, tone(0.01, i));
+    const float out = guardFormantSynthesis(engine, loud, tone(0.01, i));
+    ++i;
+    EXPECT_NEAR(std::fabs(static_cast<double>(out)), 1.25 * peak, 1e-6 * peak);
+    EXPECT_EQ(std::signbit(out), std::signbit(loud));
+  }
+  EXPECT_EQ(engine.synthesisRestarts, 0u);
+}
+
+}  // namespace
+}  // namespace tonequiver
