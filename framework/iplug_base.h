@@ -59,6 +59,10 @@ class IPlugBase {
   // that what follows sounds as from a new instance; the parameters stay.
   // For formats that require it when processing starts again; setup only.
   virtual void handleRestart() {}
+  // Values the product reports to hosts that show them (output ports of
+  // formats that have them), read after every block, instance lock held.
+  virtual int32_t meterCount() const { return 0; }
+  virtual float meterValue(int32_t /*meter*/) const { return 0.0f; }
   // Audio thread (or the host's event thread), instance lock held, between
   // blocks: a MIDI message of `size` bytes that acts at sample `frame` of the
   // next block processed.

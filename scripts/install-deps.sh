@@ -5,15 +5,16 @@
 #   scripts/install-deps.sh --windows  also the Windows cross-build and Wine packages
 #   scripts/install-deps.sh --peer     also what bench/compare-peer.sh runs: a peer corrector
 #                                      (x42-plugins), its file runner and sox
-#   scripts/install-deps.sh --hosts    also the hosts scripts/check-midi-hosts.sh plays notes
-#                                      in (jalv, JACK, Ardour) and the JACK headers its note
-#                                      player builds with
+#   scripts/install-deps.sh --hosts    also the hosts the manual host checks run in (jalv, JACK,
+#                                      Ardour: scripts/check-editor-jalv.sh,
+#                                      scripts/check-editor-ardour.sh, scripts/check-midi-hosts.sh)
+#                                      and the JACK headers the note player builds with
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsndfile1-dev libcairo2-dev libaubio-dev nlohmann-json3-dev
           dpf-plugins-vst clang-format clang libclang-rt-14-dev
-          lv2-dev lilv-utils sordi lv2file liblilv-dev
+          lv2-dev lilv-utils sordi lv2file liblilv-dev libx11-dev libxtst-dev xvfb xauth
           sox festival festvox-kallpc16k festvox-kdlpc16k festvox-italp16k
           festvox-us-slt-hts alsa-utils x42-plugins rubberband-cli praat aubio-tools bc)
 if [[ "${1:-}" == "--windows" ]]; then
@@ -21,7 +22,7 @@ if [[ "${1:-}" == "--windows" ]]; then
 fi
 if [[ "${1:-}" == "--hosts" ]]; then
   packages+=(jalv jackd2 ardour xdotool x11-utils)
-  packages+=(libjack-jackd2-dev xvfb)
+  packages+=(libjack-jackd2-dev)
 fi
 if [[ "${1:-}" == "--peer" ]]; then
   packages+=(x42-plugins lv2file sox)

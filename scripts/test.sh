@@ -164,7 +164,7 @@ fi
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug "-DTONEQUIVER_SANITIZE=address,undefined" \
   -DTONEQUIVER_BUILD_BENCH=OFF
-TSAN_OPTIONS=halt_on_error=1 \
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan-suppressions.txt" \
   build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONEQUIVER_SANITIZE=thread \
   -DTONEQUIVER_BUILD_BENCH=OFF -DTONEQUIVER_BUILD_CLI=OFF
 

@@ -109,6 +109,31 @@ void Tonequiver::processDoubleBlock(double** inputs, double** outputs, int32_t f
   }
   noteEvents_.clear();
   if (done < frames || frames == 0) processPiece(inputs, outputs, done, frames - done);
+  publishMeasurement(frames);
+}
+
+float Tonequiver::meterValue(int32_t meter) const {
+  switch (meter) {
+    case kMeterDetectedPitch:
+      return engine_.inPitch;
+    case kMeterTargetPitch:
+      return engine_.outPitch;
+    case kMeterVoiced:
+      return voiced() ? 1.0f : 0.0f;
+    default:
+      return 0.0f;
+  }
+}
+
+// The last hop's detection was accepted as a voice.
+bool Tonequiver::voiced() const {
+  return engine_.confidence >= engine_.voicedThreshold;
+}
+
+// Audio thread, instance lock held: four atomic stores, for an editor to read.
+void Tonequiver::publishMeasurement(uint32_t frames) {
+  measurements_.publishSetting(engine_.refA, static_cast<float>(engine_.engineRate));
+  measurements_.publish({engine_.inPitch, engine_.outPitch, voiced(), frames});
 }
 
 // Audio thread, instance lock held.

@@ -9,6 +9,8 @@
 #include "block_driver.h"
 #include "correction_engine.h"
 #include "iplug_base.h"
+#include "measurement_ring.h"
+#include "meter_outputs.h"
 #include "notes/held_notes.h"
 #include "notes/note_event_queue.h"
 #include "parameter_description.h"
@@ -47,9 +49,14 @@ class Tonequiver final : public iplug::IPlugBase {
   void handleMidiMessage(int32_t frame, const uint8_t* bytes, uint32_t size) override;
   // Audio thread, instance lock held.
   void processDoubleBlock(double** inputs, double** outputs, int32_t frameCount) override;
+  // Audio thread, instance lock held: the values of meter_outputs.h.
+  int32_t meterCount() const override { return kMeterCount; }
+  float meterValue(int32_t meter) const override;
 
   // For tests and tools that drive the product class without a host.
   const CorrectionEngine& engine() const { return engine_; }
+  // Any thread: what the audio thread measured, block by block, for the editor.
+  const MeasurementRing& measurements() const { return measurements_; }
   // Note messages dropped because more came for one block than it holds.
   uint64_t droppedNoteEvents() const { return noteEvents_.dropped(); }
 
@@ -71,6 +78,9 @@ class Tonequiver final : public iplug::IPlugBase {
   };
 
   void defineParameters();
+  void processObserved(const double* input, double* output0, double* output1, uint32_t frames);
+  void publishMeasurement(uint32_t frames);
+  bool voiced() const;
   // `offset`: where in the block the piece starts, for the observer's counts.
   void processPiece(double* const* inputs, double* const* outputs, uint32_t offset,
                     uint32_t frames);
@@ -86,6 +96,7 @@ class Tonequiver final : public iplug::IPlugBase {
   CorrectionEngine engine_;
   ProcessObserver* observer_ = nullptr;
   std::vector<StageFrame> stages_;
+  MeasurementRing measurements_;
   NoteEventQueue noteEvents_;
   HeldNotes heldNotes_;
 };

@@ -19,6 +19,7 @@
 #include "plugin_uri.h"
 #include "tonequiver.h"
 #include "turtle_text.h"
+#include "ui_description.h"
 
 namespace tonequiver::lv2 {
 namespace {
@@ -33,6 +34,7 @@ constexpr const char* kPrefixes =
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
 constexpr const char* kPresetsFile = "presets.ttl";
@@ -127,7 +129,7 @@ std::string pluginDescription(const iplug::IPlugBase& plug) {
       // Nothing in run allocates, locks against another thread or calls the system.
       << "\tlv2:optionalFeature lv2:hardRTCapable ;\n"
       << "\tlv2:requiredFeature urid:map ;\n"
-      << "\tlv2:port ";
+      << uiOfPlugin() << "\tlv2:port ";
   for (std::size_t index = 0; index < kParamDescriptions.size(); ++index) {
     ttl << controlPort(kParamDescriptions[index], static_cast<uint32_t>(index)) << " , ";
   }
@@ -139,14 +141,16 @@ std::string pluginDescription(const iplug::IPlugBase& plug) {
       << " ;\n\t\tlv2:symbol \"latency\" ;\n\t\tlv2:name \"Latency\" ;\n"
       << "\t\tlv2:designation lv2:latency ;\n"
       << "\t\tlv2:portProperty lv2:reportsLatency , lv2:integer ;\n"
-      << "\t\tunits:unit units:frame\n\t] , " << midiInputPort(ports.midiInput()) << " .\n";
+      << "\t\tunits:unit units:frame\n\t] , " << midiInputPort(ports.midiInput())
+      << meterPorts(ports) << " .\n";
   return ttl.str();
 }
 
 std::string manifest(const std::string& binaryName, const std::vector<Preset>& presets) {
   std::ostringstream ttl;
   ttl << kPrefixes << uriRef(kPluginUri) << "\n\ta lv2:Plugin ;\n\tlv2:binary "
-      << uriRef(binaryName) << " ;\n\trdfs:seeAlso " << uriRef(kPluginFile) << " .\n";
+      << uriRef(binaryName) << " ;\n\trdfs:seeAlso " << uriRef(kPluginFile) << " .\n"
+      << uiManifestEntry();
   for (const Preset& preset : presets) {
     ttl << "\n"
         << uriRef(preset.uri) << "\n\ta pset:Preset ;\n\tlv2:appliesTo " << uriRef(kPluginUri)
@@ -192,6 +196,7 @@ Preset presetFromProgramFile(const std::string& path) {
 
 void checkSymbolsUnique() {
   std::set<std::string> symbols = {"in", "out", "latency", "midi_in"};
+  for (const MeterDescription& meter : kMeterDescriptions) symbols.insert(meter.symbol);
   for (const ParamDescription& param : kParamDescriptions) {
     if (!symbols.insert(portSymbol(param.name)).second) {
       throw std::runtime_error("two ports would share the symbol of \"" + std::string(param.name) +

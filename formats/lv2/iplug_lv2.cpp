@@ -52,6 +52,7 @@ IPlugLV2::~IPlugLV2() = default;
 // Setup only.
 void IPlugLV2::start() {
   std::lock_guard lock(plug_->instanceLock());
+  meterOutputs_.assign(static_cast<std::size_t>(plug_->meterCount()), nullptr);
   plug_->handleReset();
   plug_->notifyAllParamsChanged();
 }
@@ -69,6 +70,8 @@ void IPlugLV2::connectPort(uint32_t port, void* data) {
     latencyOutput_ = static_cast<float*>(data);
   } else if (port == layout.midiInput()) {
     midiInput_ = data;
+  } else if (port < layout.count()) {
+    meterOutputs_[port - layout.meter(0)] = static_cast<float*>(data);
   }
 }
 
@@ -125,6 +128,11 @@ void IPlugLV2::run(uint32_t frames) {
   }
 
   if (latencyOutput_ != nullptr) *latencyOutput_ = static_cast<float>(plug_->latency());
+  for (std::size_t meter = 0; meter < meterOutputs_.size(); ++meter) {
+    if (meterOutputs_[meter] != nullptr) {
+      *meterOutputs_[meter] = plug_->meterValue(static_cast<int32_t>(meter));
+    }
+  }
 }
 
 }  // namespace iplug

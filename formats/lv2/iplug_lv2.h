@@ -16,19 +16,22 @@
 namespace iplug {
 
 // Port numbers: the parameters first, each at its parameter index, then the
-// audio input, the audio output, the latency report and the MIDI input.
+// audio input, the audio output, the latency report, the MIDI input and the
+// product's meters.
 struct Lv2PortLayout {
   uint32_t controls = 0;
+  uint32_t meters = 0;
   constexpr uint32_t audioInput() const { return controls; }
   constexpr uint32_t audioOutput() const { return controls + 1; }
   constexpr uint32_t latency() const { return controls + 2; }
   constexpr uint32_t midiInput() const { return controls + 3; }
-  constexpr uint32_t count() const { return controls + 4; }
+  constexpr uint32_t meter(uint32_t index) const { return controls + 4 + index; }
+  constexpr uint32_t count() const { return controls + 4 + meters; }
 };
 
 // The ports of a plug-in with `plug`'s parameters.
 inline Lv2PortLayout lv2Ports(const IPlugBase& plug) {
-  return {static_cast<uint32_t>(plug.paramCount())};
+  return {static_cast<uint32_t>(plug.paramCount()), static_cast<uint32_t>(plug.meterCount())};
 }
 
 class IPlugLV2 final {
@@ -72,6 +75,7 @@ class IPlugLV2 final {
   float* latencyOutput_ = nullptr;
   const void* midiInput_ = nullptr;  // an LV2_Atom_Sequence
   uint32_t midiEventType_ = 0;
+  std::vector<float*> meterOutputs_;
   // Two of each, as processDoubleBlock sees the declared channels; the second
   // input stays silent and the second output goes nowhere.
   std::vector<double> inputScratch_[2];

@@ -7,6 +7,7 @@
 
 #include "callbacks.h"
 #include "denormal_guard.h"
+#include "editor_attach.h"
 #include "iplug_vst.h"
 #include "make_plug.h"
 #include "vst2/abi.h"
@@ -31,6 +32,9 @@ vst2::Effect* createEffect(vst2::HostCallback host) {
     std::lock_guard lock(constructionLock());
     // A VST 2.4 host tells the sample rate only after loading.
     auto plug = std::make_unique<iplug::IPlugVST>(host, iplug::makePlug(iplug::PlugHost{}));
+#if defined(TONEQUIVER_EDITOR)
+    vst2glue::attachEditor(*plug);
+#endif
     vst2::Effect* effect = plug->effect();
     vst2glue::installCallbacks(*effect);
     if (effect->numPrograms < 1) effect->numPrograms = 1;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host_identification.h"
+#include "iplug_vst_editor.h"
 #include "iplug_vst_state.h"
 
 namespace iplug {
@@ -130,6 +131,8 @@ float IPlugVST::parameterForHost(int32_t index) {
 }
 
 intptr_t IPlugVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+  // The editor draws without the instance lock, so no block waits for it.
+  if (isEditorRequest(opcode)) return editorRequest(opcode, ptr);
   IPlugBase& plug = *plug_;
   std::lock_guard lock(plug.instanceLock());
   switch (opcode) {

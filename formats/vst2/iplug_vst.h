@@ -13,6 +13,8 @@
 
 namespace iplug {
 
+class PlugEditor;
+
 class IPlugVST final : private LatencyListener {
  public:
   // Setup only: allocates the effect record and the channel scratch buffers.
@@ -36,12 +38,21 @@ class IPlugVST final : private LatencyListener {
   void setParameterFromHost(int32_t index, float position);
   float parameterForHost(int32_t index);
 
+  // Setup only: gives the plug-in its own editor, which hosts then open.
+  void attachEditor(std::unique_ptr<PlugEditor> editor);
+  // Editor thread: an edit of the user's, sent through the host so that
+  // automation records it: begin, one or more positions, end.
+  void beginParameterEdit(int32_t index);
+  void editParameter(int32_t index, float position);
+  void endParameterEdit(int32_t index);
+
  private:
   struct State;
 
   void latencyChanged(int32_t samples) override;
 
   void identifyHost();
+  intptr_t editorRequest(int32_t opcode, void* ptr);
   intptr_t callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
   intptr_t paramText(int32_t opcode, int32_t index, void* ptr);
   intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt);

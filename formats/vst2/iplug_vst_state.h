@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "iplug_vst.h"
+#include "plug_editor.h"
 #include "vst2/abi.h"
 
 namespace iplug {
@@ -51,6 +53,11 @@ struct IPlugVST::State {
 
   vst2::VstMidiEvent echoedMidi[kEventBatch] = {};
   EventList echoList;
+
+  // The plug-in's own editor, when the product gave it one, and the
+  // rectangle hosts read after effEditGetRect returns.
+  std::unique_ptr<PlugEditor> editor;
+  vst2::ERect editorRect{};
 
   bool hostIdentified = false;
   std::string hostProduct;

@@ -25,8 +25,16 @@ std::string loadedObjects(const std::vector<std::string>& arguments) {
   return run.err;
 }
 
+// A plug-in built with its own editor draws with cairo, so the command
+// loading the plug-in brings cairo in; aubio and the codecs stay the module's.
+#if defined(TONEQUIVER_PLUGIN_HAS_EDITOR)
+constexpr const char* kMeasuringLibraries[] = {"libaubio.so", "libavcodec.so"};
+#else
+constexpr const char* kMeasuringLibraries[] = {"libaubio.so", "libavcodec.so", "libcairo.so"};
+#endif
+
 bool loadsMeasuringLibraries(const std::string& objects) {
-  for (const char* name : {"libaubio.so", "libavcodec.so", "libcairo.so"}) {
+  for (const char* name : kMeasuringLibraries) {
     if (objects.find(name) != std::string::npos) return true;
   }
   return false;

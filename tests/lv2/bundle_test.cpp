@@ -81,7 +81,7 @@ TEST_F(BundleTest, Lv2infoListsEveryParameterAndTheLatency) {
   }
 
   const auto ports = portsOf(info.out);
-  ASSERT_EQ(ports.size(), 31u);
+  ASSERT_EQ(ports.size(), 34u);
   const tonequiver::Tonequiver table;
   for (int32_t index = 0; index < table.paramCount(); ++index) {
     const iplug::Parameter& param = *table.paramAt(index);
@@ -142,17 +142,45 @@ TEST_F(BundleTest, TheDescriptionStatesLicenceVersionAndUnits) {
   const std::string render = "<http://lv2plug.in/ns/extensions/units#render> ";
   EXPECT_TRUE(holds(triples.out, render + "\"%f steps\" .\n"));  // "Pitch shift"
   EXPECT_TRUE(holds(triples.out, render + "\"%d steps\" .\n"));  // "Output scale rotate"
-  // "Fixed pitch" alone is in semitones.
+  // Of the parameters "Fixed pitch" alone is in semitones; so are the
+  // detected and the target pitch the editor reads.
   const std::string semitones = "<http://lv2plug.in/ns/extensions/units#semitone12TET> .\n";
   size_t inSemitones = 0;
   for (auto at = triples.out.find(semitones); at != std::string::npos;
        at = triples.out.find(semitones, at + 1)) {
     ++inSemitones;
   }
-  EXPECT_EQ(inSemitones, 1u);
+  EXPECT_EQ(inSemitones, 3u);
   const std::string comment = "<http://www.w3.org/2000/01/rdf-schema#comment> ";
   EXPECT_TRUE(holds(triples.out, comment + "\"0 out, 1 in, 2 snap\" .\n"));
   EXPECT_TRUE(holds(triples.out, comment + "\"0 square, 1 triangle, 2 sine\" .\n"));
+}
+
+// What the plug-in's own editor draws from, reported after every block, and
+// the editor as an X11 UI of its own binary.
+TEST_F(BundleTest, Lv2infoListsTheMetersAndTheEditor) {
+  if (!haveTool("lv2info")) GTEST_SKIP() << "lilv-utils is not installed";
+  const ToolResult info = runTool({"lv2info", kPluginUri});
+  ASSERT_EQ(info.status, 0) << info.err;
+  const auto ports = portsOf(info.out);
+  const struct {
+    int index;
+    const char* symbol;
+    const char* name;
+  } meters[] = {{31, "detected_pitch", "Detected pitch"},
+                {32, "target_pitch", "Target pitch"},
+                {33, "voiced", "Voiced"}};
+  for (const auto& meter : meters) {
+    ASSERT_TRUE(ports.count(meter.index)) << meter.symbol;
+    const PortListing& port = ports.at(meter.index);
+    EXPECT_TRUE(holds(port.at("Type"), "lv2core#ControlPort")) << meter.symbol;
+    EXPECT_TRUE(holds(port.at("Type"), "lv2core#OutputPort")) << meter.symbol;
+    EXPECT_EQ(port.at("Symbol"), meter.symbol);
+    EXPECT_EQ(port.at("Name"), meter.name);
+  }
+  EXPECT_TRUE(holds(info.out, "\t\turn:kestrelab:tonequiver:ui\n")) << info.out;
+  EXPECT_TRUE(holds(info.out, "Class:  http://lv2plug.in/ns/extensions/ui#X11UI\n"));
+  EXPECT_TRUE(holds(info.out, "/Tonequiver.lv2/TonequiverUI.so\n"));
 }
 
 TEST_F(BundleTest, SordValidateFindsTheTurtleFilesValid) {

@@ -16,7 +16,8 @@ TEST_F(Identity, EffectRecordDescribesTheEffect) {
   const vst2::Effect* e = plugin->effect();
   EXPECT_EQ(e->uniqueID, fourcc::code("TnQv"));
   EXPECT_EQ(e->version, 10000);
-  EXPECT_EQ(e->flags, vst2::effFlagsCanReplacing | vst2::effFlagsCanDoubleReplacing | (1 << 3));
+  EXPECT_EQ(e->flags, vst2::effFlagsCanReplacing | vst2::effFlagsCanDoubleReplacing | (1 << 3) |
+                          vst2::effFlagsHasEditor);
   EXPECT_EQ(e->numInputs, 2);
   EXPECT_EQ(e->numOutputs, 2);
   EXPECT_EQ(e->numParams, 27);
@@ -45,14 +46,12 @@ TEST_F(Identity, NamesAndFixedAnswers) {
   for (int32_t p = 0; p < 27; ++p) EXPECT_EQ(plugin->dispatch(vst2::effCanBeAutomated, p), 1);
 }
 
-TEST_F(Identity, RequestsWithoutAnEditorOrHandlerAnswerZero) {
-  void* rect = nullptr;
-  EXPECT_EQ(plugin->dispatch(vst2::effEditGetRect, 0, 0, &rect), 0);
-  EXPECT_EQ(rect, nullptr);
+// The editor's own requests are tested with a window (tests/editor); an open
+// without a parent window opens nothing.
+TEST_F(Identity, RequestsWithoutAHandlerAnswerZero) {
   for (int32_t opcode : std::initializer_list<int32_t>{
-           vst2::effEditOpen, vst2::effEditClose, vst2::effEditIdle, vst2::effIdle,
-           vst2::effString2Parameter, vst2::effSetBypass, vst2::effStartProcess,
-           vst2::effStopProcess, vst2::effGetMidiKeyName, 9999}) {
+           vst2::effEditOpen, vst2::effIdle, vst2::effString2Parameter, vst2::effSetBypass,
+           vst2::effStartProcess, vst2::effStopProcess, vst2::effGetMidiKeyName, 9999}) {
     EXPECT_EQ(plugin->dispatch(opcode), 0) << "request " << opcode;
   }
 }

@@ -201,6 +201,15 @@ struct VstMidiEvent {
   char reserved2;
 };
 
+// The editor's rectangle, answered to effEditGetRect through a pointer the
+// host reads after the request returns.
+struct ERect {
+  int16_t top;
+  int16_t left;
+  int16_t bottom;
+  int16_t right;
+};
+
 // A list of events; the array is declared with two slots but holds numEvents.
 struct VstEvents {
   int32_t numEvents;
