@@ -112,6 +112,7 @@ void Episode::hostileRequest() {
   std::size_t textCapacity = 0;  // the request writes a text of at most this size
   bool readsText = false;        // the request reads a terminated text
   std::size_t recordSize = 0;    // the request writes a record of this size
+  bool writesRectangle = false;  // the request writes a pointer to the editor's rectangle
   switch (opcode) {
     case vst2::effGetProgramName:
     case vst2::effGetProgramNameIndexed:
@@ -144,6 +145,9 @@ void Episode::hostileRequest() {
     case vst2::effGetOutputProperties:
       recordSize = sizeof(vst2::VstPinProperties);
       break;
+    case vst2::effEditGetRect:
+      writesRectangle = true;
+      break;
     default:
       break;
   }
@@ -154,6 +158,8 @@ void Episode::hostileRequest() {
       buffer = textBuffer(dice_, textCapacity);
     } else if (recordSize > 0) {
       buffer = randomBuffer(dice_, recordSize);
+    } else if (writesRectangle) {
+      buffer = randomBuffer(dice_, sizeof(vst2::ERect*));
     } else if (readsText) {
       const char* capabilities[] = {"receiveVstTimeInfo",
                                     "hasCockosExtensions",
@@ -183,6 +189,19 @@ void Episode::hostileRequest() {
     const auto* pin = buffer->as<vst2::VstPinProperties>();
     if (answer != 0 && std::memchr(pin->label, 0, sizeof pin->label) == nullptr) {
       fail("pin properties: label not terminated");
+    }
+  } else if (writesRectangle) {
+    // A plug-in with an editor answers with its size, which a host lays out
+    // before it opens the window: it must stand and be a real area.
+    checkCanaries(*buffer, "editor rectangle");
+    if (answer != 0) {
+      const vst2::ERect* rect = nullptr;
+      std::memcpy(&rect, buffer->data(), sizeof rect);
+      if (rect == nullptr || rect->bottom <= rect->top || rect->right <= rect->left) {
+        fail("editor rectangle: no area given");
+      }
+    } else if (contents(*buffer) != before) {
+      fail("editor rectangle: written without an answer");
     }
   } else {
     checkCanaries(*buffer, "request");
