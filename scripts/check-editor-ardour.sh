@@ -12,8 +12,21 @@
 # the mixer strip (a double-click on the plug-in, as a user does) and prints
 # Ardour's resident memory and open descriptors before and after: figures,
 # no verdict, since Ardour's own windows take their share.
-#   [CYCLES=50] scripts/check-editor-ardour.sh [BUILD_DIR]
+# With PEER_URI=<an LV2 plug-in's URI> (one with an X11 UI, such as x42's
+# fat1, http://gareus.org/oss/lv2/fat1) it runs only those N cycles with that
+# plug-in in place of ours, so that Ardour's own growth can be told apart.
+#   [CYCLES=50] [PEER_URI=...] scripts/check-editor-ardour.sh [BUILD_DIR]
 set -uo pipefail
+# JACK keeps its servers' registry and sockets in /dev/shm, shared by every
+# server on the machine, and a server that is killed leaves its entry there
+# (after eight, no server starts). As root, the check runs in a /dev/shm of
+# its own, apart from stale entries and from other checks' servers.
+# Where that is refused, it runs on the shared one.
+if [[ -z "${TONEQUIVER_OWN_SHM:-}" && $EUID -eq 0 ]] && unshare --mount true 2>/dev/null; then
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  TONEQUIVER_OWN_SHM=1 exec unshare --mount bash -c \
+    'mount -t tmpfs tmpfs /dev/shm; exec "$0" "$@"' "$(realpath "$0")" "$@"
+fi
 build=$(realpath "${1:-build}")
 for tool in ardour ardour7-lua jackd jack_metro jack_connect Xvfb xdotool xwininfo; do
   command -v "$tool" >/dev/null || { echo "check-editor-ardour: $tool is missing"; exit 77; }
@@ -68,10 +81,11 @@ jack_metro -b 60 -f 450 -D 990 -A 0.5 -n metro >"$work/metro.log" 2>&1 & pids+=(
 LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f -q "$work/vst/Tonequiver.so" >/dev/null 2>&1
 
 status=0
-check_format() {  # lv2|vst
-  local format=$1 session="$work/session-$1"
-  local plugin_args='"urn:kestrelab:tonequiver", ARDOUR.PluginType.LV2'
-  [[ $format == vst ]] && plugin_args='"Tonequiver", ARDOUR.PluginType.LXVST'
+# Makes $work/session-NAME with the plug-in on a track "Voice", its window
+# opening as the session loads; prints the plug-in's name in the session, or
+# what failed.
+make_session() {  # name, plug-in arguments to new_plugin
+  local format=$1 plugin_args=$2 session="$work/session-$1"
   cat >"$work/make-$format.lua" <<LUA
 AudioEngine:set_backend("JACK", "", "")
 local s = create_session("$session", "check", 44100)
@@ -84,15 +98,27 @@ s:save_state("", false, false, false, false, false)
 close_session()
 LUA
   if ! timeout 120 ardour7-lua "$work/make-$format.lua" >"$work/lua-$format.log" 2>&1; then
-    echo "$format: FAIL: no session ($(grep -m1 Error "$work/lua-$format.log"))"; status=1; return
+    echo "$format: FAIL: no session ($(grep -m1 Error "$work/lua-$format.log"))"; return 1
   fi
   local file="$session/check.ardour"
-  local route processor
+  local route processor name
   route=$(grep -o '<Route [^>]*name="Voice"' "$file" | sed -n 's/.* id="\([0-9]*\)".*/\1/p')
-  processor=$(grep -o '<Processor id="[0-9]*" name="Tonequiver"' "$file" | grep -o '[0-9]*')
+  # The track's one plug-in: the first processor that has a plug-in type.
+  processor=$(grep -m1 -o '<Processor id="[0-9]*" name="[^"]*" [^>]*type="\(lv2\|lxvst\)"' "$file")
+  name=$(sed -n 's/.* name="\([^"]*\)".*/\1/p' <<<"$processor")
+  processor=$(sed -n 's/<Processor id="\([0-9]*\)".*/\1/p' <<<"$processor")
   # The track monitors its input, and the plug-in's window opens with the session.
   sed -i 's|<Option name="session-monitoring" value=""/>|<Option name="session-monitoring" value="MonitorInput"/>|' "$file"
   sed -i "s|</Session>|  <Extra><UI><Window name=\"P-$route-$processor\" visible=\"1\" x-off=\"0\" y-off=\"0\" x-size=\"780\" y-size=\"434\" custom-ui=\"1\"/></UI></Extra>\n</Session>|" "$file"
+  echo "$name"
+}
+
+check_format() {  # lv2|vst
+  local format=$1 file="$work/session-$1/check.ardour"
+  local plugin_args='"urn:kestrelab:tonequiver", ARDOUR.PluginType.LV2'
+  [[ $format == vst ]] && plugin_args='"Tonequiver", ARDOUR.PluginType.LXVST'
+  local failure
+  failure=$(make_session "$format" "$plugin_args") || { echo "$failure"; status=1; return; }
 
   local log="$work/editor-$format.log"
   TONEQUIVER_EDITOR_LOG="$log" DISPLAY=$display ardour -n -a "$file" >"$work/ardour-$format.log" 2>&1 &
@@ -135,16 +161,16 @@ LUA
   else
     echo "  FAIL: the click did not reach Ardour"; status=1
   fi
-  [[ "${CYCLES:-0}" -gt 0 ]] && cycle_window "$ardour" "$CYCLES"
+  [[ "${CYCLES:-0}" -gt 0 ]] && cycle_window "$ardour" "$CYCLES" Tonequiver
   kill "$ardour" 2>/dev/null
   wait "$ardour" 2>/dev/null
 }
 
 # The plug-in's window moved aside, the mixer shown: its strip's plug-in sits
 # at (330, 207) on this screen, and a double-click there closes or opens it.
-cycle_window() {  # ardour's pid, cycles
-  local pid=$1 cycles=$2 window
-  window=$(DISPLAY=$display xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "Voice: Tonequiver.*/\1/p')
+cycle_window() {  # ardour's pid, cycles, the plug-in's name
+  local pid=$1 cycles=$2 name=$3 window
+  window=$(DISPLAY=$display xwininfo -root -tree | sed -n "s/^ *\\(0x[0-9a-f]*\\) \"Voice: $name.*/\\1/p")
   DISPLAY=$display xdotool windowmove "$window" 700 720
   DISPLAY=$display xdotool mousemove 1325 72 click 1
   sleep 2
@@ -161,9 +187,33 @@ cycle_window() {  # ardour's pid, cycles
   for _ in $(seq "$cycles"); do toggle; done
   rss1=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
   fds1=$(ls "/proc/$pid/fd" | wc -l)
-  echo "  $cycles closes and opens in Ardour: resident $rss0 -> $rss1 kB, descriptors $fds0 -> $fds1," \
-    "editor windows open: $(DISPLAY=$display xwininfo -root -tree | grep -c ' 780x400+0+0 ')"
+  echo "  $cycles closes and opens in Ardour: resident $rss0 -> $rss1 kB" \
+    "($(((rss1 - rss0) / cycles)) kB a cycle), descriptors $fds0 -> $fds1," \
+    "windows \"Voice: $name\" open: $(DISPLAY=$display xwininfo -root -tree | grep -c "\"Voice: $name")"
 }
+
+# Another plug-in's window cycled the same way, for Ardour's share alone.
+check_peer() {  # the peer's URI
+  local name ardour
+  name=$(make_session peer "\"$1\", ARDOUR.PluginType.LV2") || { echo "$name"; status=1; return; }
+  echo "peer $1 ($name):"
+  DISPLAY=$display ardour -n -a "$work/session-peer/check.ardour" >"$work/ardour-peer.log" 2>&1 &
+  ardour=$!
+  pids+=("$ardour")
+  for _ in $(seq 60); do
+    DISPLAY=$display xwininfo -root -tree | grep -q "\"Voice: $name" && break
+    sleep 1
+  done
+  sleep 4
+  cycle_window "$ardour" "${CYCLES:-50}" "$name"
+  kill "$ardour" 2>/dev/null
+  wait "$ardour" 2>/dev/null
+}
+
+if [[ -n "${PEER_URI:-}" ]]; then
+  check_peer "$PEER_URI"
+  exit $status
+fi
 
 [[ -n "${ONLY_FORMAT:-}" && $ONLY_FORMAT != lv2 ]] || check_format lv2
 [[ -n "${ONLY_FORMAT:-}" && $ONLY_FORMAT != vst ]] || check_format vst
