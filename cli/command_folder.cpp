@@ -1,22 +1,30 @@
 #include "command_folder.h"
 
-#include <filesystem>
 #include <system_error>
 
 namespace tonequiver::cli {
 
+CommandFolders commandFolders(const std::string& configured) {
+  namespace fs = std::filesystem;
+  CommandFolders folders;
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  const fs::path installed(configured);
+  if (!error) folders.beside = self.parent_path();
+  if (installed.is_absolute()) {
+    folders.installed = installed;
+  } else if (!error) {
+    folders.installed = (self.parent_path() / installed).lexically_normal();
+  }
+  return folders;
+}
+
 std::vector<std::string> commandFileLocations(const std::string& configured,
                                               const std::string& file) {
+  const CommandFolders folders = commandFolders(configured);
   std::vector<std::string> places;
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path installed(configured);
-  if (!error) places.push_back((self.parent_path() / file).string());
-  if (installed.is_absolute()) {
-    places.push_back((installed / file).string());
-  } else if (!error) {
-    places.push_back((self.parent_path() / installed / file).lexically_normal().string());
-  }
+  if (folders.beside) places.push_back((*folders.beside / file).string());
+  if (folders.installed) places.push_back((*folders.installed / file).string());
   return places;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli_error.h"
+#include "command_folder.h"
 
 namespace tonequiver::cli {
 namespace {
@@ -13,18 +14,14 @@ namespace fs = std::filesystem;
 
 constexpr const char* kExtension = ".fxp";
 
+// The shipped presets: in `presets/` beside the command (a build tree), then
+// in the install folder.
 std::vector<fs::path> presetFolders() {
-  std::vector<fs::path> folders;
-  const fs::path configured(TONEQUIVER_PRESET_DIR_FROM_COMMAND);
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (!error) folders.push_back(self.parent_path() / "presets");
-  if (configured.is_absolute()) {
-    folders.push_back(configured);
-  } else if (!error) {
-    folders.push_back((self.parent_path() / configured).lexically_normal());
-  }
-  return folders;
+  const CommandFolders folders = commandFolders(TONEQUIVER_PRESET_DIR_FROM_COMMAND);
+  std::vector<fs::path> found;
+  if (folders.beside) found.push_back(*folders.beside / "presets");
+  if (folders.installed) found.push_back(*folders.installed);
+  return found;
 }
 
 // `folder/file` when it is a regular file lying in `folder` itself once every
