@@ -27,6 +27,8 @@ if [[ -z "${TONEQUIVER_OWN_SHM:-}" && $EUID -eq 0 ]] && unshare --mount true 2>/
   TONEQUIVER_OWN_SHM=1 exec unshare --mount bash -c \
     'mount -t tmpfs tmpfs /dev/shm; exec "$0" "$@"' "$(realpath "$0")" "$@"
 fi
+# shellcheck source=scripts/ardour-config.sh
+source "$(dirname "$(realpath "$0")")/ardour-config.sh"
 build=$(realpath "${1:-build}")
 for tool in ardour ardour7-lua jackd jack_metro jack_connect Xvfb xdotool xwininfo; do
   command -v "$tool" >/dev/null || { echo "check-editor-ardour: $tool is missing"; exit 77; }
@@ -46,29 +48,10 @@ trap cleanup EXIT
 
 # Ardour's own folders, apart from the user's: first run done, the JACK
 # backend chosen, the plug-in's folders on its paths.
-mkdir -p "$work/lv2" "$work/vst" "$work/config/ardour7" "$work/cache"
+mkdir -p "$work/lv2" "$work/vst"
 ln -s "$build/Tonequiver.lv2" "$work/lv2/"
 ln -s "$build/Tonequiver.so" "$work/vst/"
-touch "$work/config/ardour7/.a7"
-cat >"$work/config/ardour7/config" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="use-lxvst" value="1"/>
-    <Option name="plugin-path-lxvst" value="$work/vst"/>
-  </Config>
-  <Extra>
-    <AudioMIDISetup>
-      <EngineStates>
-        <State backend="JACK" driver="" device="" input-device="" output-device="" sample-rate="44100" buffer-size="512" n-periods="0" input-latency="0" output-latency="0" lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="" lru="1">
-          <MIDIDevices/>
-        </State>
-      </EngineStates>
-    </AudioMIDISetup>
-  </Extra>
-</Ardour>
-XML
-export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+ardour_config "$work" "$work/vst"
 export LV2_PATH="$work/lv2:/usr/lib/lv2"
 export JACK_DEFAULT_SERVER="tqardour$$"
 display=":$((200 + RANDOM % 500))"

@@ -18,6 +18,8 @@
 #   [ONLY_HOST=jalv|ardour-lv2|ardour-vst] [KEEP_WORK=1] scripts/check-midi-hosts.sh [BUILD_DIR]
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/ardour-config.sh
+source "$here/scripts/ardour-config.sh"
 build=$(realpath "${1:-build}")
 for tool in jalv jackd jack_rec jack_connect jack_lsp ardour ardour7-lua Xvfb sox pkg-config; do
   command -v "$tool" >/dev/null || { echo "check-midi-hosts: $tool is missing"; exit 77; }
@@ -79,7 +81,7 @@ EOF
 # (no correction): there the tone between notes stays as it is.
 awk '$1 >= 1.0 && $1 < 7.0 && !($1 == 4.5)' "$work/expected" >"$work/expected-notes"
 
-mkdir -p "$work/lv2" "$work/vst" "$work/config/ardour7" "$work/cache"
+mkdir -p "$work/lv2" "$work/vst"
 ln -s "$build/Tonequiver.lv2" "$work/lv2/"
 ln -s "$build/Tonequiver.so" "$work/vst/"
 export LV2_PATH="$work/lv2:/usr/lib/lv2"
@@ -192,26 +194,7 @@ check_jalv() {
 # Ardour's own folders, apart from the user's: first run done, the JACK
 # backend chosen, the VST 2.4 folder on its path and scanned.
 ardour_setup() {
-  touch "$work/config/ardour7/.a7"
-  cat >"$work/config/ardour7/config" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="use-lxvst" value="1"/>
-    <Option name="plugin-path-lxvst" value="$work/vst"/>
-  </Config>
-  <Extra>
-    <AudioMIDISetup>
-      <EngineStates>
-        <State backend="JACK" driver="" device="" input-device="" output-device="" sample-rate="44100" buffer-size="512" n-periods="0" input-latency="0" output-latency="0" lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="" lru="1">
-          <MIDIDevices/>
-        </State>
-      </EngineStates>
-    </AudioMIDISetup>
-  </Extra>
-</Ardour>
-XML
-  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+  ardour_config "$work" "$work/vst"
   LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -f -q \
     "$work/vst/Tonequiver.so" >/dev/null 2>&1
   display=":$((200 + RANDOM % 500))"
