@@ -47,8 +47,8 @@ float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t
 // its passes run as soon as this sample's v is known, so that the synthesis'
 // serial chain goes on while the driver does the rest of the sample
 // (formant_synthesis.cpp).
-float synthesiseFormantsAhead(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
-                              bool nextInBlock);
+float synthesiseFormantsInBlock(CorrectionEngine& engine, float shiftedSample,
+                                uint32_t delayedIndex, bool nextInBlock);
 // Per sample, right after synthesiseFormants: the guards that keep the
 // corrected sample to the level and the low end of the dry input (`drySample`,
 // inBuf[delayedIndex]) and restart a synthesis that runs away from it.
