@@ -1,5 +1,5 @@
 // Formant correction as one unit for the driver: the input's envelope removed
-// before the pitch shift and put back after it. How the work is scheduled
+// before the pitch shift and put back after it. In what order the work runs
 // inside is the unit's own business: the analysis runs as a pipeline a few
 // samples ahead of the driver (formant_pipeline.h), the synthesis runs the
 // next sample's passes as soon as a sample's v is known (synthesis_lattice.h),
