@@ -45,7 +45,8 @@ struct Block {
 // Returns inSample; the whitened sample goes to whitenedBuf[writeIndex].
 template <bool kFormantCorrection>
 inline float takeInput(CorrectionEngine& e, const Block& block, uint32_t i, uint32_t& writeIndex) {
-  const float inSample = engineSample(block.input[i]);
+  const float inSample =
+      kFormantCorrection ? takenHostSample(e, block.input, i) : engineSample(block.input[i]);
   writeIndex = e.inWrite;
   e.inBuf[writeIndex] = inSample;
   trackRecentPeaks(e, inSample);

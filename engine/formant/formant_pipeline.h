@@ -78,6 +78,10 @@ struct FormantPipeline {
   // The coefficients step s computed, by s mod kRing: lane k holds stage k's
   // coefficient of sample s - k.
   float stepCoefficients[kRing][kLanes] = {};
+  // Sample s of the host's block as the engine takes it (engineSample), by
+  // s mod kRing, from the step it entered: the driver takes it from here
+  // when it becomes current, so that each host sample is converted once.
+  float taken[kRing] = {};
 
   FormantPipelineConstants constants;           // of the current block
   bool active = false;                          // running for the current block
