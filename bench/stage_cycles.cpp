@@ -196,8 +196,8 @@ int main(int argc, char** argv) {
           for (size_t start = 0; start < n; start += bench::kBlock) {
             for (size_t i = start; i < start + bench::kBlock; ++i) {
               const uint32_t slot = static_cast<uint32_t>(i) & mask;
-              corrected[i] = tonequiver::synthesiseFormantsAhead(e, whitened[i], slot,
-                                                                 i + 1 < start + bench::kBlock);
+              corrected[i] = tonequiver::synthesiseFormantsInBlock(e, whitened[i], slot,
+                                                                   i + 1 < start + bench::kBlock);
             }
           }
         }),

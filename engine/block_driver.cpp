@@ -36,7 +36,7 @@ struct Block {
   double* output0;
   double* output1;
   StageFrame* stages;
-  uint32_t n;
+  uint32_t bufSize;  // of the circular buffers (a power of two)
   double wet;
   double dry;
 };
@@ -45,13 +45,14 @@ struct Block {
 // Returns inSample; the whitened sample goes to whitenedBuf[writeIndex].
 template <bool kFormantCorrection>
 inline float takeInput(CorrectionEngine& e, const Block& block, uint32_t i, uint32_t& writeIndex) {
-  const float inSample = engineSample(block.input[i]);
+  const float inSample =
+      kFormantCorrection ? takenHostSample(e, block.input, i) : engineSample(block.input[i]);
   writeIndex = e.inWrite;
   e.inBuf[writeIndex] = inSample;
   trackRecentPeaks(e, inSample);
   e.whitenedBuf[writeIndex] =
       kFormantCorrection ? whitenFormants(e, i, inSample, writeIndex) : inSample;
-  if (++e.inWrite >= block.n) e.inWrite = 0;
+  if (++e.inWrite >= block.bufSize) e.inWrite = 0;
   return inSample;
 }
 
@@ -67,10 +68,10 @@ inline void produceOutput(CorrectionEngine& e, const Block& block, uint32_t i, f
   float shiftedSample = e.outBuf[e.outRead];
   if (!std::isfinite(shiftedSample)) shiftedSample = 0.0f;
   e.outBuf[e.outRead] = 0.0f;
-  if (++e.outRead >= block.n) e.outRead = 0;
+  if (++e.outRead >= block.bufSize) e.outRead = 0;
 
   // Buffer sizes are powers of two: a mask in place of the remainder.
-  const uint32_t delayedIndex = (e.inWrite + 2) & (block.n - 1);
+  const uint32_t delayedIndex = (e.inWrite + 2) & (block.bufSize - 1);
   float correctedSample = shiftedSample;
   if constexpr (kFormantCorrection) {
     correctedSample = restoreFormants(e, shiftedSample, delayedIndex, nextInBlock);

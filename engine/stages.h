@@ -43,12 +43,12 @@ void shiftPitch(CorrectionEngine& engine);
 // Per sample, formant correction on: restores the envelope of shiftedSample
 // with the coefficients stored at delayedIndex (formant_synthesis.cpp).
 float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex);
-// The same for the block driver: when the next sample is in the same block,
-// its passes run as soon as this sample's v is known, so that the synthesis'
-// serial chain goes on while the driver does the rest of the sample
-// (formant_synthesis.cpp).
-float synthesiseFormantsAhead(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
-                              bool nextInBlock);
+// The same for a sample of a block, bit for bit: when the block has a sample
+// after this one (`nextInBlock`), that sample's lattice passes run with this
+// one's update rather than at its own call, which makes a block's synthesis
+// cheaper (synthesis_lattice.h, formant_synthesis.cpp).
+float synthesiseFormantsInBlock(CorrectionEngine& engine, float shiftedSample,
+                                uint32_t delayedIndex, bool nextInBlock);
 // Per sample, right after synthesiseFormants: the guards that keep the
 // corrected sample to the level and the low end of the dry input (`drySample`,
 // inBuf[delayedIndex]) and restart a synthesis that runs away from it.

@@ -9,9 +9,10 @@
 // the matching delay.
 //
 // Every formula is evaluated in double and rounded to single where it is
-// stored, and the results are bit-exact. The stages form one serial chain per
-// sample, so the code keeps off that chain what need not be on it (the
-// driver runs the same stages as a pipeline, formant_pipeline.h). The divisor
+// stored, and the results are bit-exact. Each stage of a sample needs the
+// signals of the stage before; what does not is computed first, apart from
+// them, which changes no value and makes the sample cheaper (the driver runs
+// the same stages as a pipeline, formant_pipeline.h). The divisor
 // of the coefficient estimate is known early, so the division becomes a
 // product with its reciprocal, checked to round exactly as the quotient would
 // (rounded_quotient.h). Two exact identities are used: a product of two
@@ -166,7 +167,7 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
   double powerSum = 0.0;
   for (uint32_t k = 0; k < order; ++k) {
     // Everything that depends only on the stage's old state or on e is
-    // computed beside the chain through c and r.
+    // computed first: it needs nothing of c and r.
     const double oldPower = static_cast<double>(power[k]) * alpha;
     const double oldCross = static_cast<double>(cross[k]) * alpha;
     const double oldCoef = static_cast<double>(smoothCoef[k]) * coefAlpha;
@@ -174,7 +175,8 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
 
     const float p = static_cast<float>(eScaled * e + oldPower);
     const double denominator = static_cast<double>(p) * margin + regulariser;
-    // Known long before the cross term: the division leaves the chain.
+    // Known before the cross term: its reciprocal is taken now, and the
+    // coefficient becomes a product (rounded_quotient.h).
     const double reciprocal = 1.0 / denominator;
 
     const float c = static_cast<float>((b - static_cast<double>(allPassOut[k])) * lambda +

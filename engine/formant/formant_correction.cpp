@@ -32,7 +32,8 @@ float whitenFormants(CorrectionEngine& engine, uint32_t i, float inSample, uint3
 // Audio thread, instance lock held: once per sample.
 float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
                       bool nextInBlock) {
-  const float corrected = synthesiseFormantsAhead(engine, shiftedSample, delayedIndex, nextInBlock);
+  const float corrected =
+      synthesiseFormantsInBlock(engine, shiftedSample, delayedIndex, nextInBlock);
   return guardFormantSynthesis(engine, corrected, engine.inBuf[delayedIndex]);
 }
 

@@ -1,5 +1,5 @@
 // Formant correction as one unit for the driver: the input's envelope removed
-// before the pitch shift and put back after it. How the work is scheduled
+// before the pitch shift and put back after it. In what order the work runs
 // inside is the unit's own business: the analysis runs as a pipeline a few
 // samples ahead of the driver (formant_pipeline.h), the synthesis runs the
 // next sample's passes as soon as a sample's v is known (synthesis_lattice.h),
@@ -10,6 +10,7 @@
 
 #include "correction_engine.h"
 #include "engine_code.h"
+#include "host_sample.h"
 
 namespace tonequiver {
 TONEQUIVER_ENGINE_CODE_BEGIN
@@ -17,6 +18,14 @@ TONEQUIVER_ENGINE_CODE_BEGIN
 // Audio thread, instance lock held: block start. `input` is the host's block,
 // which the analysis reads ahead; `on` is the block's formant switch.
 void beginFormantBlock(CorrectionEngine& engine, const double* input, uint32_t frameCount, bool on);
+// Per sample i of the block while formant correction is on, before
+// whitenFormants: the host's sample i as the engine takes it (engineSample).
+// The pipeline converted it when the sample entered; it is not converted
+// again.
+inline float takenHostSample(const CorrectionEngine& engine, const double* input, uint32_t i) {
+  const FormantPipeline& p = engine.formantPipeline;
+  return p.active ? p.taken[i % FormantPipeline::kRing] : engineSample(input[i]);
+}
 // Per sample i of the block while formant correction is on, in order: the
 // whitened sample for inBuf[writeIndex], whose coefficients it stores there.
 float whitenFormants(CorrectionEngine& engine, uint32_t i, float inSample, uint32_t writeIndex);

@@ -3,8 +3,9 @@
 // Stage k of a sample needs only that sample's values from stage k - 1 and
 // its own state from the sample before; so one step can run stage k on
 // sample s - k for all twelve stages at once, side by side in vector lanes,
-// where the straightforward order runs them one after the other, a long
-// serial chain of roundings per sample. The pipeline runs eleven samples ahead
+// where the straightforward order runs them one after the other, each stage
+// waiting for the one before; a block's analysis costs less so
+// (bench/stage_cycles). The pipeline runs eleven samples ahead
 // of the driver (filled at block start, drained at block end) and hands the
 // driver each sample's residual when that sample becomes current; every value
 // is computed by the very operations of the per-sample analysis
@@ -77,6 +78,10 @@ struct FormantPipeline {
   // The coefficients step s computed, by s mod kRing: lane k holds stage k's
   // coefficient of sample s - k.
   float stepCoefficients[kRing][kLanes] = {};
+  // Sample s of the host's block as the engine takes it (engineSample), by
+  // s mod kRing, from the step it entered: the driver takes it from here
+  // when it becomes current, so that each host sample is converted once.
+  float taken[kRing] = {};
 
   FormantPipelineConstants constants;           // of the current block
   bool active = false;                          // running for the current block

@@ -182,6 +182,7 @@ TONEQUIVER_LANES_INLINE Entering enter(const CorrectionEngine& engine, FormantPi
   // The difference of two floats rounded to double and then to single is
   // their single-precision difference.
   const float x = engineSample(p.input[s]);
+  p.taken[s % kRing] = x;
   const Entering entering = {
       static_cast<double>(x - p.previousInput),
       hopBefore ? engine.formantMarginNext : engine.formantMargin,
@@ -265,7 +266,7 @@ __attribute__((noinline, cold)) void clearAfter(const CorrectionEngine& engine, 
   for (uint32_t stageIndex = 0; stageIndex <= kLastStage; ++stageIndex) {
     p.stepCoefficients[(i + stageIndex) % kRing][stageIndex] = 0.0f;
   }
-  p.previousInput = engineSample(p.input[i]);
+  p.previousInput = p.taken[i % kRing];
   fill(engine, p, i + 1);
 }
 

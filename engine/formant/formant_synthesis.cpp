@@ -275,8 +275,8 @@ float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t
 
 // Audio thread, instance lock held: once per sample of a block while formant
 // correction is on.
-float synthesiseFormantsAhead(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
-                              bool nextInBlock) {
+float synthesiseFormantsInBlock(CorrectionEngine& engine, float shiftedSample,
+                                uint32_t delayedIndex, bool nextInBlock) {
   // The guards scale a damped synthesis' state after its update, before the
   // next sample's passes may read it.
   const bool evaluateNext = nextInBlock && engine.synthesisDampedSamples == 0;

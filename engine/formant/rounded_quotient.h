@@ -1,6 +1,6 @@
 // n / d evaluated in double and rounded to single, from a reciprocal of d
-// computed ahead of time, for divisions on a serial chain whose divisor is
-// known early.
+// computed ahead of time, for divisions whose divisor is known before the
+// dividend: the analysis of a sample then waits for a product, not a division.
 //
 // The product n·(1/d) lies within 3 units in the last place of the double
 // quotient, so both round to the same single unless the product is that close

@@ -7,10 +7,10 @@
 // With the state fixed, every value of the lattice is affine in its input v:
 // its value for v = 0 on the state (the zero-input pass) plus v times its
 // response to v on a zero state (the response pass). The response depends on
-// the coefficient column and the all-pass coefficient only, so it runs beside
-// the serial chain from one sample's v to the next; the chain holds only the
-// zero-input pass, the quotient that gives v and the state update, one
-// multiply-add per state value and stage.
+// the coefficient column and the all-pass coefficient only, never on the
+// state: of a sample's synthesis, only the zero-input pass, the quotient that
+// gives v and the state update (one multiply-add per state value and stage)
+// need the sample before.
 //
 // The two passes, for stage k = 0 … order − 1, with λ the block's all-pass
 // coefficient and r the stage's coefficient (all in double, left to right):
@@ -29,8 +29,9 @@
 //
 // Within a block the next sample's passes run as soon as a sample's v is
 // known, with its update, before the guards, the output and the next
-// sample's analysis and pitch shift, which need nothing of them; the
-// processor works through that other work while the chain runs. Nothing
+// sample's analysis and pitch shift, which need nothing of them: the block's
+// synthesis costs less so (bench/stage_cycles), and the passes compute the
+// same values as at the next sample's own call. Nothing
 // between the two changes what the passes read: the analysis writes other
 // columns, and what the guards may do to the synthesis state is either a
 // restart, which discards the passes run ahead, or the damping after one,
@@ -50,9 +51,9 @@ TONEQUIVER_ENGINE_CODE_BEGIN
 // Stages the passes are written out for at most; setup always gives 12.
 inline constexpr uint32_t kMaxFormantStages = 16;
 
-// Calls stage(k) for k = 0 … count − 1 in order. With a fixed count the
-// calls are written out one after the other, so that every per-stage value
-// has a register of its own and nothing of the chain goes through memory.
+// Calls stage(k) for k = 0 … count − 1 in order. With a fixed count (the
+// twelve stages setup gives) the calls are written out one after the other,
+// so that the per-stage values need no array in memory.
 template <uint32_t kFixedCount, typename Stage>
 inline void forEachStage(uint32_t count, Stage&& stage) {
   if constexpr (kFixedCount == 0) {

@@ -199,10 +199,9 @@ struct GrainReader {
   // Adds offsets b, b + 1, ... to `count` consecutive slots from `slot`, four
   // at a time, in stretches of kStretch offsets and two passes over each: the
   // first gathers every offset's neighbours, fraction and window weight, the
-  // second interpolates and adds. In one pass, the gather's chain of address
-  // latencies and the interpolation's chain of roundings follow each other
-  // for every four offsets, and the processor overlaps few of them; split,
-  // each pass is short enough that it overlaps many.
+  // second interpolates and adds. Each offset's sample is computed by the
+  // same operations as in one pass over every four offsets; split so, an
+  // emission costs less (bench/stage_cycles).
   void addRun(float* slot, int32_t b, int32_t count) const {
     // Local copies: the slots are written through memcpy, which could alias
     // the members and would make every pass reload them.
