@@ -1,7 +1,8 @@
 // Real FFT built on the fast Hartley transform: the tables of one size, made
-// once, and the choice of the vector path whose passes transform
-// (real_fft_lanes.cpp). All tables are built by the constructor, so a
-// transform does no trigonometry, no division and no allocation.
+// once, and the member transforms on the path the engine runs now (the
+// passes are in real_fft_passes.cpp). All tables are built by the
+// constructor, so a transform does no trigonometry, no division and no
+// allocation.
 #include "real_fft.h"
 
 #include <cmath>
@@ -12,31 +13,26 @@
 
 namespace tonequiver {
 
-namespace sse2 {
-extern const RealFftSteps kRealFftSteps;
-}
 #if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
-namespace avx2 {
-extern const RealFftSteps kRealFftSteps;
-}
-namespace avx512 {
-extern const RealFftSteps kRealFftSteps;
-}
+namespace v3 {
+void hartleyPasses(const RealFftTables& tables, float* x);
+void forwardPasses(const RealFftTables& tables, float* work, const float* input, float* re,
+                   float* im);
+void inversePasses(const RealFftTables& tables, float* work, const float* re, const float* im,
+                   float* output);
+}  // namespace v3
+namespace v4 {
+void hartleyPasses(const RealFftTables& tables, float* x);
+void forwardPasses(const RealFftTables& tables, float* work, const float* input, float* re,
+                   float* im);
+void inversePasses(const RealFftTables& tables, float* work, const float* re, const float* im,
+                   float* output);
+}  // namespace v4
 #endif
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-// Any thread: the passes of the path that runs now.
-const RealFftSteps& activeSteps() {
-#if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
-  return builtFor(activeVectorPath(), sse2::kRealFftSteps, &avx2::kRealFftSteps,
-                  &avx512::kRealFftSteps);
-#else
-  return builtFor<RealFftSteps>(activeVectorPath(), sse2::kRealFftSteps, nullptr, nullptr);
-#endif
-}
 
 }  // namespace
 
@@ -84,20 +80,47 @@ RealFft::RealFft(int32_t n)
   if (4 * laneBlock_ > n) laneBlock_ = 0;  // too short to fill four lanes
 }
 
-RealFftTables RealFft::tables() const {
-  return {size_, bitReversed_.get(), twiddles_.get(), laneBlock_};
-}
-
+// Outside the block, any thread: the passes of the path the engine runs now.
 void RealFft::hartleyTransform(float* x) const {
-  activeSteps().hartley(tables(), x);
+#if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
+  switch (activeVectorPath()) {
+    case VectorPath::kAvx512:
+      return v4::hartleyPasses(tables(), x);
+    case VectorPath::kAvx2:
+      return v3::hartleyPasses(tables(), x);
+    case VectorPath::kSse2:
+      break;
+  }
+#endif
+  hartleyPasses(tables(), x);
 }
 
 void RealFft::forward(const float* input, float* re, float* im) {
-  activeSteps().forward(tables(), workBuf_.get(), input, re, im);
+#if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
+  switch (activeVectorPath()) {
+    case VectorPath::kAvx512:
+      return v4::forwardPasses(tables(), work(), input, re, im);
+    case VectorPath::kAvx2:
+      return v3::forwardPasses(tables(), work(), input, re, im);
+    case VectorPath::kSse2:
+      break;
+  }
+#endif
+  forwardPasses(tables(), work(), input, re, im);
 }
 
 void RealFft::inverse(const float* re, const float* im, float* output) {
-  activeSteps().inverse(tables(), workBuf_.get(), re, im, output);
+#if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
+  switch (activeVectorPath()) {
+    case VectorPath::kAvx512:
+      return v4::inversePasses(tables(), work(), re, im, output);
+    case VectorPath::kAvx2:
+      return v3::inversePasses(tables(), work(), re, im, output);
+    case VectorPath::kSse2:
+      break;
+  }
+#endif
+  inversePasses(tables(), work(), re, im, output);
 }
 
 }  // namespace tonequiver
