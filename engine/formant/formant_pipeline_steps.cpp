@@ -1,15 +1,12 @@
 // The formant pipeline's steps (formant_pipeline.h says why the analysis runs
 // as a pipeline). Each vector path's block runs its own build of them
-// (level_namespace.h), with the lanes of its native width (double_lanes.h)
-// except on AVX2: the sixteen lanes of a step are eight pairs, or two octets
-// on AVX-512. AVX2 keeps the pairs, in its own encoding: its quads made the
-// whole block slower than the plain path's pairs, where pairs made it faster
-// (measured with bench/stage_cycles). Each stage's formula is written once,
-// for one lane or for a vector of lanes, and is the per-sample analysis'
-// formula operation for operation: every value in double, rounded to single
-// where the analysis stores it, the coefficient a true quotient (the
-// per-sample analysis reaches the same quotient through its reciprocal, which
-// costs it less).
+// (level_namespace.h), with that build's double lanes (double_lanes.h): the
+// sixteen lanes of a step are eight pairs, or two octets on AVX-512. Each
+// stage's formula is written once, for one lane or for a vector of lanes, and
+// is the per-sample analysis' formula operation for operation: every value in
+// double, rounded to single where the analysis stores it, the coefficient a
+// true quotient (the per-sample analysis reaches the same quotient through
+// its reciprocal, which costs it less).
 #include <cstring>
 #include <utility>
 
@@ -23,20 +20,9 @@ namespace tonequiver {
 TONEQUIVER_OPEN_LEVEL_NAMESPACE
 namespace {
 
-using lanes::Double2;
-using lanes::DoubleLanes;
-using lanes::Float2;
-using lanes::FloatsOfDoubleLanes;
 using lanes::roundedToSingle;
-
-// AVX2: pairs (see above).
-#if defined(__AVX2__) && !defined(__AVX512F__)
-using Lanes = Double2;
-using Floats = Float2;
-#else
-using Lanes = DoubleLanes;
-using Floats = FloatsOfDoubleLanes;
-#endif
+using Lanes = lanes::DoubleLanes;
+using Floats = lanes::FloatsOfDoubleLanes;
 
 constexpr uint32_t kLanes = FormantPipeline::kLanes;
 constexpr uint32_t kWidth = sizeof(Lanes) / sizeof(double);

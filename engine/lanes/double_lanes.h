@@ -4,10 +4,13 @@
 // lane, so they round where those round. The stages speak of lanes only; the
 // instructions a conversion takes on a path are chosen here.
 //
-// DoubleLanes is the native width of the build being compiled: two doubles
-// for plain x86-64 (SSE2), four for x86-64-v3 (AVX2), eight for x86-64-v4
-// (AVX-512). Wider generic vectors on a narrower target compile into stack
-// shuffles, so each path uses its own width.
+// DoubleLanes is the width of double lanes of the build being compiled: two
+// doubles for plain x86-64 (SSE2) and for x86-64-v3 (AVX2), eight for
+// x86-64-v4 (AVX-512). AVX2 keeps pairs, in its own encoding: with quads the
+// formant pipeline made the whole block about an eighth slower than the SSE2
+// path, with pairs a few percent faster (bench/stage_cycles). Wider generic
+// vectors on a narrower target compile into stack shuffles, so no path uses
+// more than its own width.
 //
 // Everything here is inlined into its caller, so that no build for a wider
 // instruction set makes an out-of-line copy others could end up calling
@@ -32,9 +35,6 @@ typedef float Float2 __attribute__((vector_size(8)));
 #if defined(__AVX512F__)
 typedef double DoubleLanes __attribute__((vector_size(64)));
 typedef float FloatsOfDoubleLanes __attribute__((vector_size(32)));
-#elif defined(__AVX__)
-typedef double DoubleLanes __attribute__((vector_size(32)));
-typedef float FloatsOfDoubleLanes __attribute__((vector_size(16)));
 #else
 typedef Double2 DoubleLanes;
 typedef Float2 FloatsOfDoubleLanes;
@@ -79,10 +79,6 @@ TONEQUIVER_LANES_INLINE DoubleLanes roundedToSingle(DoubleLanes value) {
                                                         _MM_FROUND_CUR_DIRECTION);
   return __builtin_ia32_cvtps2pd512_mask(single, DoubleLanes{}, static_cast<__mmask8>(-1),
                                          _MM_FROUND_CUR_DIRECTION);
-}
-#elif defined(__AVX__)
-TONEQUIVER_LANES_INLINE DoubleLanes roundedToSingle(DoubleLanes value) {
-  return __builtin_convertvector(__builtin_convertvector(value, FloatsOfDoubleLanes), DoubleLanes);
 }
 #endif
 
