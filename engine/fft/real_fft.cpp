@@ -34,6 +34,42 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
+// The passes of each build, named for the member transforms below.
+struct PlainPasses {
+  static constexpr auto& hartley = hartleyPasses;
+  static constexpr auto& forward = forwardPasses;
+  static constexpr auto& inverse = inversePasses;
+};
+#if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
+struct Avx2Passes {
+  static constexpr auto& hartley = v3::hartleyPasses;
+  static constexpr auto& forward = v3::forwardPasses;
+  static constexpr auto& inverse = v3::inversePasses;
+};
+struct Avx512Passes {
+  static constexpr auto& hartley = v4::hartleyPasses;
+  static constexpr auto& forward = v4::forwardPasses;
+  static constexpr auto& inverse = v4::inversePasses;
+};
+#endif
+
+// Outside the block, any thread: `run` given the passes of the path the
+// engine runs now.
+template <typename Run>
+void onActivePath(Run run) {
+#if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
+  switch (activeVectorPath()) {
+    case VectorPath::kAvx512:
+      return run(Avx512Passes{});
+    case VectorPath::kAvx2:
+      return run(Avx2Passes{});
+    case VectorPath::kSse2:
+      break;
+  }
+#endif
+  run(PlainPasses{});
+}
+
 }  // namespace
 
 // setup only: allocates
@@ -80,47 +116,16 @@ RealFft::RealFft(int32_t n)
   if (4 * laneBlock_ > n) laneBlock_ = 0;  // too short to fill four lanes
 }
 
-// Outside the block, any thread: the passes of the path the engine runs now.
 void RealFft::hartleyTransform(float* x) const {
-#if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
-  switch (activeVectorPath()) {
-    case VectorPath::kAvx512:
-      return v4::hartleyPasses(tables(), x);
-    case VectorPath::kAvx2:
-      return v3::hartleyPasses(tables(), x);
-    case VectorPath::kSse2:
-      break;
-  }
-#endif
-  hartleyPasses(tables(), x);
+  onActivePath([&](auto passes) { passes.hartley(tables(), x); });
 }
 
 void RealFft::forward(const float* input, float* re, float* im) {
-#if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
-  switch (activeVectorPath()) {
-    case VectorPath::kAvx512:
-      return v4::forwardPasses(tables(), work(), input, re, im);
-    case VectorPath::kAvx2:
-      return v3::forwardPasses(tables(), work(), input, re, im);
-    case VectorPath::kSse2:
-      break;
-  }
-#endif
-  forwardPasses(tables(), work(), input, re, im);
+  onActivePath([&](auto passes) { passes.forward(tables(), work(), input, re, im); });
 }
 
 void RealFft::inverse(const float* re, const float* im, float* output) {
-#if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
-  switch (activeVectorPath()) {
-    case VectorPath::kAvx512:
-      return v4::inversePasses(tables(), work(), re, im, output);
-    case VectorPath::kAvx2:
-      return v3::inversePasses(tables(), work(), re, im, output);
-    case VectorPath::kSse2:
-      break;
-  }
-#endif
-  inversePasses(tables(), work(), re, im, output);
+  onActivePath([&](auto passes) { passes.inverse(tables(), work(), re, im, output); });
 }
 
 }  // namespace tonequiver
