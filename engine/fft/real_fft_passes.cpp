@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "double_lanes.h"
 #include "float_lanes.h"
 #include "real_fft_steps.h"
 
@@ -21,6 +22,7 @@ namespace tonequiver {
 TONEQUIVER_OPEN_LEVEL_NAMESPACE
 namespace {
 
+using lanes::Double4;
 using lanes::Float4;
 using lanes::FloatLanes;
 using lanes::kFloatLanes;
@@ -31,7 +33,6 @@ using lanes::store;
 using lanes::store4;
 using lanes::storeDown;
 using lanes::transpose4;
-using Double4 = double __attribute__((vector_size(32)));
 
 TONEQUIVER_LANES_INLINE float timesSqrt2(float v) {
   return static_cast<float>(1.4142135623730951 * static_cast<double>(v));

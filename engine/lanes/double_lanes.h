@@ -31,6 +31,8 @@ namespace tonequiver::lanes {
 
 typedef double Double2 __attribute__((vector_size(16)));
 typedef float Float2 __attribute__((vector_size(8)));
+// Four floats widened, on every path: products of a Float4 formed in double.
+typedef double Double4 __attribute__((vector_size(32)));
 
 #if defined(__AVX512F__)
 typedef double DoubleLanes __attribute__((vector_size(64)));
