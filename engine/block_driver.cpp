@@ -26,7 +26,7 @@
 #include "vector_path.h"
 
 namespace tonequiver {
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 namespace {
 
@@ -160,7 +160,7 @@ void runBlock(CorrectionEngine& e, const double* input, double* output0, double*
   if (e.latencySink != nullptr) e.latencySink->declareLatency(static_cast<int32_t>(e.bufSize - 1));
 }
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 
 #if !defined(TONEQUIVER_ENGINE_LEVEL)
 #if defined(TONEQUIVER_WIDE_VECTOR_PATHS)

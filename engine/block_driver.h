@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "correction_engine.h"
-#include "engine_code.h"
+#include "level_namespace.h"
 
 namespace tonequiver {
 
@@ -24,10 +24,10 @@ struct StageFrame {
 void processBlock(CorrectionEngine& engine, const double* input, double* output0, double* output1,
                   uint32_t frameCount, StageFrame* stages = nullptr);
 
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 // The block as the build of the engine for one instruction set runs it.
 void runBlock(CorrectionEngine& engine, const double* input, double* output0, double* output1,
               uint32_t frameCount, StageFrame* stages);
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 
 }  // namespace tonequiver

@@ -28,10 +28,10 @@
 #include <cstdint>
 
 #include "correction_engine.h"
-#include "engine_code.h"
+#include "level_namespace.h"
 
 namespace tonequiver {
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // Setup only: the dry voice alone, until a hop moves the ratio.
 inline void setupCorrectedShare(CorrectionEngine& e) {
@@ -65,5 +65,5 @@ inline double shareCorrected(double share, float correctedSample, float drySampl
          (1.0 - share) * static_cast<double>(drySample);
 }
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

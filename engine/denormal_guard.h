@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "engine_code.h"
+#include "level_namespace.h"
 
 #if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
 #include <xmmintrin.h>
@@ -32,7 +32,7 @@
 #endif
 
 namespace tonequiver {
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 namespace fpstate {
 // MXCSR: every exception masked (bits 7 to 12), round to nearest (bits 13
@@ -88,5 +88,5 @@ using DenormalGuard = FpStateScope<fpstate::kBlock>;
 // Around every call a host makes into the plug-in.
 using HostCallFpState = FpStateScope<fpstate::kCall>;
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

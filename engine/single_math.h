@@ -8,10 +8,10 @@
 
 #include <cmath>
 
-#include "engine_code.h"
+#include "level_namespace.h"
 
 namespace tonequiver {
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // The engine's two widths, written out where a value changes width.
 inline float single(double value) {
@@ -29,5 +29,5 @@ inline float powSingle(float base, float exponent) {
   return static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));
 }
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "correction_engine.h"
-#include "engine_code.h"
+#include "level_namespace.h"
 
 namespace tonequiver {
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // Block start: the block's scale tables and smoothing width (target_pitch.cpp).
 void prepareScale(CorrectionEngine& engine);
@@ -63,5 +63,5 @@ void setupFormantMargin(CorrectionEngine& engine);
 // rate and buffer size (synthesis_guards.cpp).
 void setupSynthesisGuards(CorrectionEngine& engine);
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

@@ -1,7 +1,8 @@
 // Real FFT built on the fast Hartley transform: the tables of one size, made
-// once, and the choice of the vector path whose passes transform
-// (real_fft_lanes.cpp). All tables are built by the constructor, so a
-// transform does no trigonometry, no division and no allocation.
+// once, and the member transforms on the path the engine runs now (the
+// passes are in real_fft_passes.cpp). All tables are built by the
+// constructor, so a transform does no trigonometry, no division and no
+// allocation.
 #include "real_fft.h"
 
 #include <cmath>
@@ -12,30 +13,61 @@
 
 namespace tonequiver {
 
-namespace sse2 {
-extern const RealFftSteps kRealFftSteps;
-}
 #if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
-namespace avx2 {
-extern const RealFftSteps kRealFftSteps;
-}
-namespace avx512 {
-extern const RealFftSteps kRealFftSteps;
-}
+namespace v3 {
+void hartleyPasses(const RealFftTables& tables, float* x);
+void forwardPasses(const RealFftTables& tables, float* work, const float* input, float* re,
+                   float* im);
+void inversePasses(const RealFftTables& tables, float* work, const float* re, const float* im,
+                   float* output);
+}  // namespace v3
+namespace v4 {
+void hartleyPasses(const RealFftTables& tables, float* x);
+void forwardPasses(const RealFftTables& tables, float* work, const float* input, float* re,
+                   float* im);
+void inversePasses(const RealFftTables& tables, float* work, const float* re, const float* im,
+                   float* output);
+}  // namespace v4
 #endif
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-// Any thread: the passes of the path that runs now.
-const RealFftSteps& activeSteps() {
+// The passes of each build, named for the member transforms below.
+struct PlainPasses {
+  static constexpr auto& hartley = hartleyPasses;
+  static constexpr auto& forward = forwardPasses;
+  static constexpr auto& inverse = inversePasses;
+};
 #if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
-  return builtFor(activeVectorPath(), sse2::kRealFftSteps, &avx2::kRealFftSteps,
-                  &avx512::kRealFftSteps);
-#else
-  return builtFor<RealFftSteps>(activeVectorPath(), sse2::kRealFftSteps, nullptr, nullptr);
+struct Avx2Passes {
+  static constexpr auto& hartley = v3::hartleyPasses;
+  static constexpr auto& forward = v3::forwardPasses;
+  static constexpr auto& inverse = v3::inversePasses;
+};
+struct Avx512Passes {
+  static constexpr auto& hartley = v4::hartleyPasses;
+  static constexpr auto& forward = v4::forwardPasses;
+  static constexpr auto& inverse = v4::inversePasses;
+};
 #endif
+
+// Outside the block, any thread: `run` given the passes of the path the
+// engine runs now.
+template <typename Run>
+void onActivePath(Run run) {
+#if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
+  switch (activeVectorPath()) {
+    case VectorPath::kAvx512:
+      return run(Avx512Passes{});
+    case VectorPath::kAvx2:
+      return run(Avx2Passes{});
+    case VectorPath::kSse2:
+      break;
+  }
+#endif
+  run(PlainPasses{});
 }
 
 }  // namespace
@@ -84,20 +116,16 @@ RealFft::RealFft(int32_t n)
   if (4 * laneBlock_ > n) laneBlock_ = 0;  // too short to fill four lanes
 }
 
-RealFftTables RealFft::tables() const {
-  return {size_, bitReversed_.get(), twiddles_.get(), laneBlock_};
-}
-
 void RealFft::hartleyTransform(float* x) const {
-  activeSteps().hartley(tables(), x);
+  onActivePath([&](auto passes) { passes.hartley(tables(), x); });
 }
 
 void RealFft::forward(const float* input, float* re, float* im) {
-  activeSteps().forward(tables(), workBuf_.get(), input, re, im);
+  onActivePath([&](auto passes) { passes.forward(tables(), work(), input, re, im); });
 }
 
 void RealFft::inverse(const float* re, const float* im, float* output) {
-  activeSteps().inverse(tables(), workBuf_.get(), re, im, output);
+  onActivePath([&](auto passes) { passes.inverse(tables(), work(), re, im, output); });
 }
 
 }  // namespace tonequiver

@@ -7,11 +7,19 @@
 //  - inverse: the matching synthesis without the 1/n factor, so
 //    inverse(forward(x)) = n x; im[0] and im[n/2] are ignored.
 // One object is used by one thread at a time; separate objects share nothing.
+//
+// The block's stages transform with forwardTransform, inverseTransform and
+// hartleyTransform below, which run the passes of their own build (each
+// vector path's block is a build of its own, level_namespace.h); the member
+// functions, for setup, tests and measures, run those of the path the engine
+// runs now.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "float_lanes.h"
+#include "level_namespace.h"
 #include "real_fft_steps.h"
 
 namespace tonequiver {
@@ -33,9 +41,14 @@ class RealFft {
   int32_t size() const { return size_; }
   int32_t binCount() const { return binCount_; }
 
- private:
-  RealFftTables tables() const;
+  // What the passes read, and the array they work in. Inlined into every
+  // build, so that no wide build emits a copy.
+  TONEQUIVER_LANES_INLINE RealFftTables tables() const {
+    return {size_, bitReversed_.get(), twiddles_.get(), laneBlock_};
+  }
+  TONEQUIVER_LANES_INLINE float* work() { return workBuf_.get(); }
 
+ private:
   int32_t size_;
   int32_t binCount_;
   std::unique_ptr<float[]> workBuf_;
@@ -46,5 +59,20 @@ class RealFft {
   // Block length of the first stages run on four blocks at once; 0 when not.
   int32_t laneBlock_ = 0;
 };
+
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
+// The transforms of `fft` by the passes of the caller's build.
+TONEQUIVER_LANES_INLINE void forwardTransform(RealFft& fft, const float* input, float* re,
+                                              float* im) {
+  forwardPasses(fft.tables(), fft.work(), input, re, im);
+}
+TONEQUIVER_LANES_INLINE void inverseTransform(RealFft& fft, const float* re, const float* im,
+                                              float* output) {
+  inversePasses(fft.tables(), fft.work(), re, im, output);
+}
+TONEQUIVER_LANES_INLINE void hartleyTransform(const RealFft& fft, float* x) {
+  hartleyPasses(fft.tables(), x);
+}
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 
 }  // namespace tonequiver

@@ -1,10 +1,11 @@
-// The transform's passes, built once for each vector path (vector_path.h) from
-// real_fft_lanes.cpp, over the tables a RealFft holds.
+// The transform's passes over the tables a RealFft holds (real_fft_passes.cpp),
+// in the build of the vector path whose block runs them (level_namespace.h).
 #pragma once
 
 #include <cstdint>
 
 #include "float_lanes.h"
+#include "level_namespace.h"
 
 namespace tonequiver {
 
@@ -39,12 +40,15 @@ struct RealFftTables {
   int32_t laneBlock;
 };
 
-struct RealFftSteps {
-  void (*hartley)(const RealFftTables& tables, float* x);
-  void (*forward)(const RealFftTables& tables, float* work, const float* input, float* re,
-                  float* im);
-  void (*inverse)(const RealFftTables& tables, float* work, const float* re, const float* im,
-                  float* output);
-};
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
+// Any thread, on the caller's object: RealFft's transforms as this build runs
+// them (real_fft.h states what each computes). `work` is the object's work
+// array of tables.size floats.
+void hartleyPasses(const RealFftTables& tables, float* x);
+void forwardPasses(const RealFftTables& tables, float* work, const float* input, float* re,
+                   float* im);
+void inversePasses(const RealFftTables& tables, float* work, const float* re, const float* im,
+                   float* output);
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 
 }  // namespace tonequiver

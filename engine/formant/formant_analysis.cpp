@@ -36,7 +36,7 @@
 #include "stages.h"
 
 namespace tonequiver {
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 namespace {
 
 // Rare path: puts the lattice back to its setup state and replaces the
@@ -210,5 +210,5 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
   return static_cast<float>(e);
 }
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

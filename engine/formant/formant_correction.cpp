@@ -5,7 +5,7 @@
 #include "stages.h"
 
 namespace tonequiver {
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 namespace {
 // The pipeline fills and drains eleven steps in every block, lane by lane; a
 // host block of one or two samples costs less through the per-sample
@@ -43,5 +43,5 @@ void endFormantBlock(CorrectionEngine& engine) {
   engine.formantPipeline.active = false;
 }
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "correction_engine.h"
-#include "engine_code.h"
 #include "host_sample.h"
+#include "level_namespace.h"
 
 namespace tonequiver {
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // Audio thread, instance lock held: block start. `input` is the host's block,
 // which the analysis reads ahead; `on` is the block's formant switch.
@@ -38,5 +38,5 @@ float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t de
 // Audio thread: block end.
 void endFormantBlock(CorrectionEngine& engine);
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

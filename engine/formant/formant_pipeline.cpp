@@ -1,39 +1,12 @@
 // Formant analysis over a block as a pipeline of its stages: loading the
-// analysis state into the pipeline's lanes at block start, storing it back at
-// block end, and the choice of the vector path whose steps run the block
-// (formant_pipeline_lanes.cpp).
+// analysis state into the pipeline's lanes at block start and storing it back
+// at block end (the steps are in formant_pipeline_steps.cpp).
 #include "formant_pipeline.h"
 
 #include "correction_engine.h"
-#include "vector_path.h"
 
 namespace tonequiver {
-
-namespace sse2 {
-extern const FormantPipelineSteps kFormantPipelineSteps;
-}
-#if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
-namespace avx2 {
-extern const FormantPipelineSteps kFormantPipelineSteps;
-}
-namespace avx512 {
-extern const FormantPipelineSteps kFormantPipelineSteps;
-}
-#endif
-
-TONEQUIVER_ENGINE_CODE_BEGIN
-namespace {
-
-const FormantPipelineSteps& stepsFor(VectorPath path) {
-#if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
-  return builtFor(path, sse2::kFormantPipelineSteps, &avx2::kFormantPipelineSteps,
-                  &avx512::kFormantPipelineSteps);
-#else
-  return builtFor<FormantPipelineSteps>(path, sse2::kFormantPipelineSteps, nullptr, nullptr);
-#endif
-}
-
-}  // namespace
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // Audio thread, instance lock held: block start.
 void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_t frameCount) {
@@ -54,7 +27,6 @@ void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_
     p.alphaComplement[k] = 0.0;
   }
   for (uint32_t k = 0; k < kPipelinedFormantOrder; ++k) p.history[k] = engine.fcoefHistory[k].get();
-  p.steps = &stepsFor(activeVectorPath());
   p.input = input;
   p.end = frameCount;
   p.hop = hopSize(engine);
@@ -62,7 +34,7 @@ void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_
   p.constants = {static_cast<double>(engine.formantCoefAlpha),
                  static_cast<double>(engine.formantCoefAlphaComplement),
                  static_cast<double>(engine.warpLambda)};
-  p.steps->start(engine, p);
+  startFormantPipeline(engine, p);
 }
 
 // Audio thread, instance lock held: block end.
@@ -78,5 +50,5 @@ void endFormantPipeline(CorrectionEngine& engine) {
   engine.fhpPrev = p.previousInput;
 }
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

@@ -3,13 +3,12 @@
 // Stage k of a sample needs only that sample's values from stage k - 1 and
 // its own state from the sample before; so one step can run stage k on
 // sample s - k for all twelve stages at once, side by side in vector lanes,
-// where the straightforward order runs them one after the other, each stage
-// waiting for the one before; a block's analysis costs less so
-// (bench/stage_cycles). The pipeline runs eleven samples ahead
-// of the driver (filled at block start, drained at block end) and hands the
-// driver each sample's residual when that sample becomes current; every value
-// is computed by the very operations of the per-sample analysis
-// (formant_analysis.cpp), so the results are the same bit for bit.
+// rather than the twelve stages of a sample one after the other. The
+// pipeline runs eleven samples ahead of the driver (filled at block start,
+// drained at block end) and hands the driver each sample's residual when
+// that sample becomes current; every value is computed by the very operations
+// of the per-sample analysis (formant_analysis.cpp), so the results are the
+// same bit for bit.
 //
 // A sample's coefficients reach the history only when the sample becomes
 // current: written earlier, they would overwrite the columns the synthesis of
@@ -21,7 +20,7 @@
 
 #include <cstdint>
 
-#include "engine_code.h"
+#include "level_namespace.h"
 
 namespace tonequiver {
 
@@ -42,19 +41,10 @@ struct FormantPipelineConstants {
 // whitened signal, to move with the pitch.
 inline constexpr uint32_t kPipelinedFormantOrder = 12;
 
-// The pipeline's steps, built once for each vector path (vector_path.h) from
-// formant_pipeline_lanes.cpp. `start` runs the steps before the block's first
-// sample becomes current; `advance` runs the step that completes sample i.
-struct FormantPipelineSteps {
-  void (*start)(const CorrectionEngine& engine, FormantPipeline& p);
-  float (*advance)(const CorrectionEngine& engine, FormantPipeline& p, uint32_t i,
-                   uint32_t writeIndex);
-};
-
 // The pipeline's state while a block runs: lane k holds stage k. Between
 // blocks the engine's own arrays hold the analysis state. Plain arrays of
-// lanes, the same for every vector path: each path loads them into registers
-// of its own width.
+// lanes, the same for every vector path: each path's build loads them into
+// registers of its own width.
 struct FormantPipeline {
   static constexpr uint32_t kLanes = 16;
   static constexpr uint32_t kRing = 16;  // steps in flight, rounded up
@@ -85,7 +75,6 @@ struct FormantPipeline {
 
   FormantPipelineConstants constants;           // of the current block
   bool active = false;                          // running for the current block
-  const FormantPipelineSteps* steps = nullptr;  // of the block's vector path
   float* history[kPipelinedFormantOrder] = {};  // the engine's fcoefHistory rows
   const double* input = nullptr;                // the host's block
   uint32_t first = 0;                           // first sample analysed from the current state
@@ -98,7 +87,7 @@ struct FormantPipeline {
   uint32_t hopOffset = 0;
 };
 
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // The margin, regulariser and power smoothing of a sample reach the pipeline
 // with it: those in force after the last hop, or, when a hop lies between the
@@ -110,15 +99,11 @@ void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_
 void endFormantPipeline(CorrectionEngine& engine);
 
 // Audio thread: once per sample of the block, in order. Writes sample i's
-// coefficients at writeIndex and returns its residual. Inline, so that the
-// driver's call per sample is the one indirect call into the block's path; a
-// template only because the engine record, which holds the pipeline, is
-// defined after this header.
-template <typename Engine>
-inline float advanceFormantPipeline(Engine& engine, uint32_t i, uint32_t writeIndex) {
-  FormantPipeline& p = engine.formantPipeline;
-  return p.steps->advance(engine, p, i, writeIndex);
-}
+// coefficients at writeIndex and returns its residual
+// (formant_pipeline_steps.cpp, as are the steps the block's start runs).
+float advanceFormantPipeline(CorrectionEngine& engine, uint32_t i, uint32_t writeIndex);
+// Audio thread: block start, after the state is loaded into the pipeline.
+void startFormantPipeline(const CorrectionEngine& engine, FormantPipeline& p);
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

@@ -38,7 +38,7 @@
 #include "synthesis_lattice.h"
 
 namespace tonequiver {
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // Audio thread: rare path.
 void clearSynthesisState(CorrectionEngine& engine) {
@@ -283,5 +283,5 @@ float synthesiseFormantsInBlock(CorrectionEngine& engine, float shiftedSample,
   return synthesise(engine, shiftedSample, delayedIndex, evaluateNext);
 }
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

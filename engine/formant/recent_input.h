@@ -10,10 +10,10 @@
 #include <cmath>
 
 #include "correction_engine.h"
-#include "engine_code.h"
+#include "level_namespace.h"
 
 namespace tonequiver {
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // A corrected or shifted sample may reach this many times the input's recent
 // peak.
@@ -42,5 +42,5 @@ inline float boundByRecentPeak(const CorrectionEngine& e, float shiftedSample) {
   return std::fabs(static_cast<double>(shiftedSample)) > bound ? 0.0f : shiftedSample;
 }
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

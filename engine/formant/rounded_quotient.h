@@ -12,10 +12,10 @@
 #include <bit>
 #include <cstdint>
 
-#include "engine_code.h"
+#include "level_namespace.h"
 
 namespace tonequiver {
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 inline float roundedQuotient(double n, double d, double reciprocalOfD) {
   const double product = n * reciprocalOfD;
@@ -32,5 +32,5 @@ inline float roundedQuotient(double n, double d, double reciprocalOfD) {
   return static_cast<float>(product);
 }
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

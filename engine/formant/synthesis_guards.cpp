@@ -47,7 +47,7 @@
 #include "synthesis_lattice.h"
 
 namespace tonequiver {
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 namespace {
 
 constexpr double kLowCutHz = 20.0;
@@ -254,5 +254,5 @@ float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float dr
   return static_cast<float>(y);
 }
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

@@ -43,10 +43,10 @@
 #include <utility>
 
 #include "correction_engine.h"
-#include "engine_code.h"
+#include "level_namespace.h"
 
 namespace tonequiver {
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // Stages the passes are written out for at most; setup always gives 12.
 inline constexpr uint32_t kMaxFormantStages = 16;
@@ -70,5 +70,5 @@ inline void forEachStage(uint32_t count, Stage&& stage) {
 // being finite; nothing run ahead. (formant_synthesis.cpp)
 void clearSynthesisState(CorrectionEngine& engine);
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

@@ -1,10 +1,10 @@
 // Floats side by side in one vector register, through the compiler's vector
-// extension (GCC and Clang): what the FFT's and the pitch shifter's lane paths
-// share. Each lane does plain single-precision arithmetic, so lane code gives
-// the bits of the scalar code it stands for.
+// extension (GCC and Clang): the float lanes of the engine's vector code.
+// Each lane does plain single-precision arithmetic, so lane code gives the
+// bits of the scalar code it stands for.
 //
 // Float4 is four floats in 128 bits on every path; FloatLanes is the native
-// width of the object being compiled: four floats for plain x86-64 (SSE2),
+// width of the build being compiled: four floats for plain x86-64 (SSE2),
 // eight for x86-64-v3 (AVX2), sixteen for x86-64-v4 (AVX-512). Everything here
 // is inlined into its caller, so that no object built for a wider instruction
 // set makes an out-of-line copy others could end up calling.

@@ -1,9 +1,10 @@
-// Which of the engine's vector paths runs. The engine's lane code is built
-// three times from one source: for plain x86-64 (SSE2, two doubles or four
-// floats per register), for x86-64-v3 (AVX2, four doubles) and for x86-64-v4
-// (AVX-512, eight doubles). Every lane does the very operations of the
-// one-lane formulas, so all paths give the same bits; only the speed differs.
-// The block's stages are built for each path too (engine_code.h).
+// Which of the engine's vector paths runs. Each path is a build of the whole
+// block (level_namespace.h): for plain x86-64 (SSE2, two doubles or four
+// floats per register), for x86-64-v3 (AVX2, four doubles or eight floats) and for x86-64-v4
+// (AVX-512, eight doubles or sixteen floats). Every lane does the very
+// operations of the one-lane formulas, so all paths give the same bits; only
+// the speed differs. The block driver reads the choice once per block and
+// runs that path's build of the block.
 //
 // The path is chosen once, when the library loads: the widest one the CPU and
 // its operating system support (cpuid, and xgetbv for the saving of the wide
@@ -33,15 +34,6 @@ VectorPath chooseVectorPath(const char* requested);
 
 // Any thread, no lock: the path the engine runs now.
 VectorPath activeVectorPath();
-// Of the builds of one source for each path, the one `path` names: `avx2`
-// and `avx512` are null where the build holds no wide paths, and then the
-// SSE2 build serves.
-template <typename T>
-const T& builtFor(VectorPath path, const T& sse2, const T* avx2, const T* avx512) {
-  if (path == VectorPath::kAvx512 && avx512 != nullptr) return *avx512;
-  if (path == VectorPath::kAvx2 && avx2 != nullptr) return *avx2;
-  return sse2;
-}
 
 // Tests and benchmarks, while no block runs: runs `path` from the next block
 // on. False, and nothing changes, when the path is not supported.

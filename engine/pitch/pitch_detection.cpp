@@ -30,7 +30,7 @@
 #include "stages.h"
 
 namespace tonequiver {
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 namespace {
 
@@ -435,12 +435,12 @@ void detectPitch(CorrectionEngine& engine) {
   // zeros: both
   // transforms are skipped, and the frame is searched as silence below.
   if (copyFrame(engine, r)) {
-    engine.fft->forward(r, re, im);
+    forwardTransform(*engine.fft, r, re, im);
     // Clearing the DC bin removes the frame's mean from the autocorrelation.
     re[0] = 0.0f;
     im[0] = 0.0f;
     powerSpectrum(re, im, engine.corrSize);
-    engine.fft->inverse(re, im, r);
+    inverseTransform(*engine.fft, re, im, r);
     frameEnergyPrefix(engine, im);
   } else {
     r[0] = 0.0f;
@@ -462,5 +462,5 @@ void detectPitch(CorrectionEngine& engine) {
   choosePitch(engine);
 }
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "correction_engine.h"
-#include "engine_code.h"
+#include "level_namespace.h"
 
 namespace tonequiver {
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // Peak search, refinement, pitch and voicing on the normalised autocorrelation
 // held in `fftTime` (element 0 is 1), with the frame's energy prefix (the
@@ -16,5 +16,5 @@ TONEQUIVER_ENGINE_CODE_BEGIN
 // audio thread, instance lock held
 void choosePitch(CorrectionEngine& engine);
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

@@ -18,7 +18,7 @@
 #include "stages.h"
 
 namespace tonequiver {
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 namespace {
 
@@ -324,5 +324,5 @@ void retargetPitch(CorrectionEngine& engine) {
   aimTarget(engine, false);
 }
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

@@ -14,17 +14,13 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "double_lanes.h"
 #include "float_lanes.h"
 #include "single_math.h"
 #include "stages.h"
 
 namespace tonequiver {
-TONEQUIVER_ENGINE_CODE_BEGIN
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 namespace {
 
@@ -59,39 +55,16 @@ int32_t outputGrainLength(uint32_t grainSize, double ratio, int32_t half) {
 typedef int32_t Int2 __attribute__((vector_size(8)));
 typedef int32_t Int4 __attribute__((vector_size(16)));
 typedef uint32_t Bits4 __attribute__((vector_size(16)));
+using lanes::Double2;
 using lanes::Float4;
+using lanes::highPair;
+using lanes::joined;
 using lanes::load4;
+using lanes::lowPair;
+using lanes::roundedToSingle;
 using lanes::store4;
 using lanes::transpose4;
 
-// Conversions between the float and the double lanes. With SSE2 they are the
-// single instructions that convert a pair; the compilers' generic forms add
-// moves around every 64-bit half and turn the neighbours' transposition back
-// into scalar loads.
-#if defined(__SSE2__)
-Double2 lowPair(Float4 v) {
-  return reinterpret_cast<Double2>(_mm_cvtps_pd(reinterpret_cast<__m128>(v)));
-}
-Double2 highPair(Float4 v) {
-  const __m128 f = reinterpret_cast<__m128>(v);
-  return reinterpret_cast<Double2>(_mm_cvtps_pd(_mm_movehl_ps(f, f)));
-}
-Float4 joined(Double2 low, Double2 high) {
-  return reinterpret_cast<Float4>(_mm_movelh_ps(_mm_cvtpd_ps(reinterpret_cast<__m128d>(low)),
-                                                _mm_cvtpd_ps(reinterpret_cast<__m128d>(high))));
-}
-#else
-Double2 lowPair(Float4 v) {
-  return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), Double2);
-}
-Double2 highPair(Float4 v) {
-  return __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), Double2);
-}
-Float4 joined(Double2 low, Double2 high) {
-  return __builtin_shufflevector(__builtin_convertvector(low, Float2),
-                                 __builtin_convertvector(high, Float2), 0, 1, 2, 3);
-}
-#endif
 // Cubic Lagrange interpolation through the nodes -1, 0, 1, 2 at d, each
 // partial sum rounded to single precision, each product taken left to right.
 // The factors pos - (i0 + k) are formed from d = pos - i0: exact whenever
@@ -333,5 +306,5 @@ void shiftPitch(CorrectionEngine& engine) {
   ++engine.grainSize;
 }
 
-TONEQUIVER_ENGINE_CODE_END
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

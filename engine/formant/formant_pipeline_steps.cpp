@@ -1,19 +1,12 @@
 // The formant pipeline's steps (formant_pipeline.h says why the analysis runs
-// as a pipeline). Built once for each vector path, into the namespace
-// TONEQUIVER_VECTOR_PATH names, with the lanes of its native width
-// (double_lanes.h) except on AVX2: the sixteen lanes of a step are eight
-// pairs, or two octets on AVX-512. AVX2 keeps the pairs, in its own encoding:
-// its quads made the whole block slower than the plain path's pairs, where
-// pairs made it faster (measured with bench/stage_cycles). Each stage's formula is written once,
-// for one lane or for a vector of lanes, and is the per-sample analysis' formula operation for
-// operation: every value in double, rounded to single where the analysis stores it, the coefficient
-// a true quotient (the per-sample analysis takes the same quotient through its reciprocal only to
-// keep the division off its chain).
-//
-// This object may call nothing but its own functions and the compiler's
-// builtins: an out-of-line function it shared with the rest of the engine
-// would be built for its instruction set and might be the copy the linker
-// keeps (a test checks the symbols).
+// as a pipeline). Each vector path's block runs its own build of them
+// (level_namespace.h), with that build's double lanes (double_lanes.h): the
+// sixteen lanes of a step are eight pairs, or two octets on AVX-512. Each
+// stage's formula is written once, for one lane or for a vector of lanes, and
+// is the per-sample analysis' formula operation for operation: every value in
+// double, rounded to single where the analysis stores it, the coefficient a
+// true quotient (the per-sample analysis reaches the same quotient through
+// its reciprocal, which costs it less).
 #include <cstring>
 #include <utility>
 
@@ -23,21 +16,13 @@
 #include "formant_pipeline.h"
 #include "host_sample.h"
 
-#ifndef TONEQUIVER_VECTOR_PATH
-#error "TONEQUIVER_VECTOR_PATH names the vector path this object is built for"
-#endif
-
-namespace tonequiver::TONEQUIVER_VECTOR_PATH {
+namespace tonequiver {
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 namespace {
 
-// AVX2: pairs (see above).
-#if defined(__AVX2__) && !defined(__AVX512F__)
-using Lanes = Double2;
-using Floats = Float2;
-#else
-using Lanes = DoubleLanes;
-using Floats = FloatsOfDoubleLanes;
-#endif
+using lanes::roundedToSingle;
+using Lanes = lanes::DoubleLanes;
+using Floats = lanes::FloatsOfDoubleLanes;
 
 constexpr uint32_t kLanes = FormantPipeline::kLanes;
 constexpr uint32_t kWidth = sizeof(Lanes) / sizeof(double);
@@ -248,12 +233,6 @@ void fill(const CorrectionEngine& engine, FormantPipeline& p, uint32_t from) {
   for (uint32_t s = from; s < from + kLastStage; ++s) partialStep(engine, p, p.constants, s);
 }
 
-// Audio thread, instance lock held: block start, after the state is loaded.
-void startPipeline(const CorrectionEngine& engine, FormantPipeline& p) {
-  markPending(p, 0, engine.inWrite);
-  fill(engine, p, 0);
-}
-
 // Rare path, out of line: the lattice back to its setup state after sample i,
 // whose coefficients the synthesis must never read; the samples in flight are
 // analysed again from there.
@@ -270,7 +249,7 @@ __attribute__((noinline, cold)) void clearAfter(const CorrectionEngine& engine, 
   fill(engine, p, i + 1);
 }
 
-// Audio thread, instance lock held: once per sample.
+// The step that completes sample i, and the hand-over of its coefficients.
 float advancePipeline(const CorrectionEngine& engine, FormantPipeline& p, uint32_t i,
                       uint32_t writeIndex) {
   const Coefficients& k = p.constants;
@@ -299,7 +278,16 @@ float advancePipeline(const CorrectionEngine& engine, FormantPipeline& p, uint32
 
 }  // namespace
 
-extern const FormantPipelineSteps kFormantPipelineSteps;
-const FormantPipelineSteps kFormantPipelineSteps = {startPipeline, advancePipeline};
+// Audio thread, instance lock held: block start, after the state is loaded.
+void startFormantPipeline(const CorrectionEngine& engine, FormantPipeline& p) {
+  markPending(p, 0, engine.inWrite);
+  fill(engine, p, 0);
+}
 
-}  // namespace tonequiver::TONEQUIVER_VECTOR_PATH
+// Audio thread, instance lock held: once per sample.
+float advanceFormantPipeline(CorrectionEngine& engine, uint32_t i, uint32_t writeIndex) {
+  return advancePipeline(engine, engine.formantPipeline, i, writeIndex);
+}
+
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
+}  // namespace tonequiver

@@ -1,6 +1,7 @@
 // The passes of the fast Hartley transform (radix-4 decimation in time) and
-// the fold that turns Hartley coefficients into cosine and sine parts. Built
-// once for each vector path, into the namespace TONEQUIVER_VECTOR_PATH names.
+// the fold that turns Hartley coefficients into cosine and sine parts. Each
+// vector path's block runs its own build of them (level_namespace.h), with the
+// float lanes of that build's width.
 //
 // Every intermediate is stored as a float; products with sqrt(2) are formed in
 // double and rounded to single. The first pass and the short radix-4 stages
@@ -10,22 +11,18 @@
 // (float_lanes.h), then four, then one. Each lane performs exactly the
 // single-precision operations of the scalar code, so the results do not
 // depend on the path taken.
-//
-// This object may call nothing but its own functions and the compiler's
-// builtins (formant_pipeline_lanes.cpp says why; a test checks the symbols).
 #include <cstdint>
 #include <type_traits>
 
+#include "double_lanes.h"
 #include "float_lanes.h"
 #include "real_fft_steps.h"
 
-#ifndef TONEQUIVER_VECTOR_PATH
-#error "TONEQUIVER_VECTOR_PATH names the vector path this object is built for"
-#endif
-
-namespace tonequiver::TONEQUIVER_VECTOR_PATH {
+namespace tonequiver {
+TONEQUIVER_OPEN_LEVEL_NAMESPACE
 namespace {
 
+using lanes::Double4;
 using lanes::Float4;
 using lanes::FloatLanes;
 using lanes::kFloatLanes;
@@ -36,7 +33,6 @@ using lanes::store;
 using lanes::store4;
 using lanes::storeDown;
 using lanes::transpose4;
-using Double4 = double __attribute__((vector_size(32)));
 
 TONEQUIVER_LANES_INLINE float timesSqrt2(float v) {
   return static_cast<float>(1.4142135623730951 * static_cast<double>(v));
@@ -354,7 +350,17 @@ void inverse(const RealFftTables& tables, float* x, const float* re, const float
 
 }  // namespace
 
-extern const RealFftSteps kRealFftSteps;
-const RealFftSteps kRealFftSteps = {hartley, forward, inverse};
+void hartleyPasses(const RealFftTables& tables, float* x) {
+  hartley(tables, x);
+}
+void forwardPasses(const RealFftTables& tables, float* work, const float* input, float* re,
+                   float* im) {
+  forward(tables, work, input, re, im);
+}
+void inversePasses(const RealFftTables& tables, float* work, const float* re, const float* im,
+                   float* output) {
+  inverse(tables, work, re, im, output);
+}
 
-}  // namespace tonequiver::TONEQUIVER_VECTOR_PATH
+TONEQUIVER_CLOSE_LEVEL_NAMESPACE
+}  // namespace tonequiver
