@@ -82,5 +82,29 @@ TEST(FormantKept, CorrectionKeepsTheEnvelopeWhereTheVoiceHadIt) {
   }
 }
 
+// The envelope is read at the harmonics, so the fundamental must be read
+// where it is: a voice whose power lies in its first harmonic once read up to
+// 3 % off, and its upper harmonics between the lines; within 0.3 % (5 cents)
+// every harmonic in the band is read on its line.
+TEST(FormantKept, ReadsTheFundamentalOfAVoiceWhosePowerIsInItsFirstHarmonic) {
+  const struct {
+    const char* vowel;
+    const char* width;
+    double hz;
+    int rate;
+  } voices[] = {{"ee", "narrow", 220.0, 48000},
+                {"oo", "narrow", 294.0, 96000},
+                {"ee", "wide", 110.0, 44100},
+                {"ah", "wide", 180.0, 44100}};
+  for (const auto& v : voices) {
+    SCOPED_TRACE(std::string(v.vowel) + " " + v.width + " at " + std::to_string(v.hz));
+    const std::vector<double> vowel =
+        steadyVowel(vowelEnvelope(v.vowel, v.width), v.hz, v.rate, 1.0, 0.5);
+    for (const double guess : {v.hz * 0.96, v.hz, v.hz * 1.04}) {
+      EXPECT_NEAR(measureHarmonics(vowel, v.rate, guess).fundamentalHz, v.hz, v.hz * 0.003);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tonequiver::formant_keep

@@ -58,27 +58,35 @@ std::vector<double> meanPowerSpectrum(const std::vector<double>& samples, int ra
   return power;
 }
 
-// The power of a harmonic: all bins within 0.3 of the fundamental around it,
-// which holds the window's main lobe wherever the peak falls between bins and
-// a slight wobble of the pitch.
-double harmonicPower(const std::vector<double>& power, double binHz, double hz,
-                     double fundamentalHz) {
+// The power of all bins within halfWidthHz of hz.
+double powerNear(const std::vector<double>& power, double binHz, double hz, double halfWidthHz) {
   const auto last = static_cast<long>(power.size()) - 1;
-  const long lo = std::max(0L, std::lround((hz - 0.3 * fundamentalHz) / binHz));
-  const long hi = std::min(last, std::lround((hz + 0.3 * fundamentalHz) / binHz));
+  const long lo = std::max(0L, std::lround((hz - halfWidthHz) / binHz));
+  const long hi = std::min(last, std::lround((hz + halfWidthHz) / binHz));
   double sum = 0.0;
   for (long k = lo; k <= hi; ++k) sum += power[static_cast<size_t>(k)];
   return sum;
 }
 
+// The power of a harmonic: all bins within 0.3 of the fundamental around it,
+// which holds the window's main lobe wherever the peak falls between bins and
+// a slight wobble of the pitch.
+double harmonicPower(const std::vector<double>& power, double binHz, double hz,
+                     double fundamentalHz) {
+  return powerNear(power, binHz, hz, 0.3 * fundamentalHz);
+}
+
 // The fundamental within 6 % of the guess whose first eight harmonics carry
-// the most power.
+// the most power, each taken within a bin of where it would lie. A wider
+// window holds a harmonic's whole main lobe over a span of candidates: a
+// voice whose power is in its first harmonic then read up to 3 % off its
+// pitch, and its upper harmonics were read between the lines.
 double refineFundamental(const std::vector<double>& power, double binHz, double guessHz) {
   double bestHz = guessHz;
   double bestPower = -1.0;
   for (double hz = guessHz * 0.94; hz <= guessHz * 1.06; hz += guessHz * 0.0005) {
     double sum = 0.0;
-    for (int h = 1; h <= 8; ++h) sum += harmonicPower(power, binHz, h * hz, hz * 0.4);
+    for (int h = 1; h <= 8; ++h) sum += powerNear(power, binHz, h * hz, binHz);
     if (sum > bestPower) {
       bestPower = sum;
       bestHz = hz;
