@@ -106,5 +106,29 @@ TEST(FormantKept, ReadsTheFundamentalOfAVoiceWhosePowerIsInItsFirstHarmonic) {
   }
 }
 
+// A move is read where the misfit has its least; an envelope moved beyond
+// the scales searched fits best at the search's edge, which is no reading.
+TEST(FormantKept, ReadsAMoveAndNoMoveBeyondTheSearch) {
+  const VowelEnvelope vowel = vowelEnvelope("eh", "wide");
+  const std::vector<double> input = steadyVowel(vowel, 150.0, 44100, 1.0, 0.5);
+  for (const double move : {-4.0, 4.0, 10.0}) {
+    SCOPED_TRACE(move);
+    VowelEnvelope moved = vowel;
+    for (Resonance& r : moved.resonances) {
+      const double scale = std::exp2(move / 12.0);
+      r.hz *= scale;
+      r.wideHz *= scale;
+    }
+    const KeptResult result =
+        measureKept(input, steadyVowel(moved, 150.0, 44100, 1.0, 0.5), 44100, 150.0, 0.0);
+    if (std::fabs(move) <= 7.0) {
+      EXPECT_NEAR(result.formantShiftSemitones, move, 0.3);
+    } else {
+      EXPECT_TRUE(std::isnan(result.formantShiftSemitones));
+      EXPECT_TRUE(std::isnan(result.kept));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tonequiver::formant_keep

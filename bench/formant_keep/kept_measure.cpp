@@ -138,6 +138,8 @@ struct LevelAt {
   double db;
 };
 
+constexpr double kScaleStep = 0.02;  // semitones between the scales tried
+
 // The scale of the reference envelope that fits the output's levels best,
 // searched from 7 semitones beyond the pitch shift on one side to 7 beyond 0
 // on the other. The two may differ by a constant gain: the misfit is the
@@ -149,7 +151,7 @@ KeptResult bestScale(const Reference& reference, const std::vector<LevelAt>& out
   double bestError = std::numeric_limits<double>::infinity();
   const double from = std::min(0.0, pitchShiftSemitones) - 7.0;
   const double to = std::max(0.0, pitchShiftSemitones) + 7.0;
-  for (double shift = from; shift <= to + 1e-9; shift += 0.02) {
+  for (double shift = from; shift <= to + 1e-9; shift += kScaleStep) {
     const double scale = std::pow(2.0, shift / 12.0);
     double sum = 0.0, sumSquares = 0.0;
     size_t count = 0;
@@ -172,6 +174,16 @@ KeptResult bestScale(const Reference& reference, const std::vector<LevelAt>& out
     }
   }
   best.pitchShiftSemitones = pitchShiftSemitones;
+  // A best fit at either end of the search is no fit: the misfit still
+  // falls beyond it, and the reading would be the search's edge (a warped
+  // sung vowel whose envelope fitted no scale within 7.5 dB read +7.00).
+  // Neither is a search where no scale left enough of the band to compare.
+  if (!std::isfinite(bestError) || best.formantShiftSemitones - from < kScaleStep / 2.0 ||
+      to - best.formantShiftSemitones < kScaleStep / 2.0) {
+    best.formantShiftSemitones = std::numeric_limits<double>::quiet_NaN();
+    best.kept = std::numeric_limits<double>::quiet_NaN();
+    return best;
+  }
   best.kept = 1.0 - best.formantShiftSemitones / pitchShiftSemitones;
   return best;
 }
