@@ -73,6 +73,20 @@ double marginForPitch(const CorrectionEngine& engine) {
   return kLowMargin + (kHighMargin - kLowMargin) * t;
 }
 
+// The smoothing factor that forgets to -60 dB at perSecond (the setup's
+// rounding: the exponent and the factor single precision).
+float forgettingFactor(const CorrectionEngine& engine, double perSecond) {
+  const float exponent = static_cast<float>(perSecond / static_cast<double>(engine.engineRate));
+  return static_cast<float>(std::pow(static_cast<double>(0.001f), static_cast<double>(exponent)));
+}
+
+// A smoothing factor and 1 minus it rounded to single, for the next hop to
+// hand on.
+void setFactorNext(double& factor, double& complement, float alpha) {
+  factor = static_cast<double>(alpha);
+  complement = static_cast<double>(static_cast<float>(1.0 - static_cast<double>(alpha)));
+}
+
 // The power and cross terms' smoothing for the hop just analysed
 // (formant_estimate.h): they forget to -60 dB over kPowerWindowPeriods of the
 // detected pitch, or over the setup's 12.5 ms when that is shorter (a lower
@@ -80,14 +94,11 @@ double marginForPitch(const CorrectionEngine& engine) {
 float powerAlphaForPitch(const CorrectionEngine& engine, double pitch) {
   const double perSecond = pitch / kPowerWindowPeriods;
   if (!(perSecond > kPowerForgetPerSecond)) return engine.formantAlpha;
-  const float exponent = static_cast<float>(perSecond / static_cast<double>(engine.engineRate));
-  return static_cast<float>(std::pow(static_cast<double>(0.001f), static_cast<double>(exponent)));
+  return forgettingFactor(engine, perSecond);
 }
 
 void setPowerAlphaNext(CorrectionEngine& engine, float alpha) {
-  engine.formantPowerAlphaNext = static_cast<double>(alpha);
-  engine.formantPowerAlphaComplementNext =
-      static_cast<double>(static_cast<float>(1.0 - static_cast<double>(alpha)));
+  setFactorNext(engine.formantPowerAlphaNext, engine.formantPowerAlphaComplementNext, alpha);
 }
 
 // The coefficients' smoothing for the hop just analysed (formant_estimate.h):
@@ -95,15 +106,11 @@ void setPowerAlphaNext(CorrectionEngine& engine, float alpha) {
 // kLowVoiceCoefForgetPerSecond; every other hop keeps the setup's factor.
 float coefAlphaForPitch(const CorrectionEngine& engine, double pitch) {
   if (!(pitch > 0.0 && pitch <= kLowMarginPitch)) return engine.formantCoefAlpha;
-  const float exponent =
-      static_cast<float>(kLowVoiceCoefForgetPerSecond / static_cast<double>(engine.engineRate));
-  return static_cast<float>(std::pow(static_cast<double>(0.001f), static_cast<double>(exponent)));
+  return forgettingFactor(engine, kLowVoiceCoefForgetPerSecond);
 }
 
 void setCoefAlphaNext(CorrectionEngine& engine, float alpha) {
-  engine.formantCoefSmoothingNext = static_cast<double>(alpha);
-  engine.formantCoefSmoothingComplementNext =
-      static_cast<double>(static_cast<float>(1.0 - static_cast<double>(alpha)));
+  setFactorNext(engine.formantCoefSmoothingNext, engine.formantCoefSmoothingComplementNext, alpha);
 }
 
 // The regulariser for the hop just heard (formant_estimate.h): a share of the
