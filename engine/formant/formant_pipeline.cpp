@@ -53,7 +53,6 @@ void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_
     p.alpha[k] = 0.0;
     p.alphaComplement[k] = 0.0;
     p.coefAlpha[k] = 0.0;
-    p.coefAlphaComplement[k] = 0.0;
   }
   for (uint32_t k = 0; k < kPipelinedFormantOrder; ++k) p.history[k] = engine.fcoefHistory[k].get();
   p.steps = &stepsFor(activeVectorPath());

@@ -73,7 +73,6 @@ struct FormantPipeline {
   double alpha[kLanes + 1] = {};        // the sample's power smoothing factor
   double alphaComplement[kLanes + 1] = {};
   double coefAlpha[kLanes + 1] = {};  // the sample's coefficient smoothing factor
-  double coefAlphaComplement[kLanes + 1] = {};
   // The coefficients step s computed, by s mod kRing: lane k holds stage k's
   // coefficient of sample s - k.
   float stepCoefficients[kRing][kLanes] = {};

@@ -55,10 +55,13 @@ template <typename L>
 TONEQUIVER_LANES_INLINE L stage(L& power, L& cross, L& smoothCoef, L& allPassIn, L& allPassOut,
                                 L& e, L& b, L& sum, const L& margin, const L& regulariser,
                                 const L& alpha, const L& alphaComplement, const L& coefAlpha,
-                                const L& coefAlphaComplement, const Coefficients& k) {
+                                const Coefficients& k) {
   const L oldPower = power * alpha;
   const L oldCross = cross * alpha;
   const L oldCoef = smoothCoef * coefAlpha;
+  // 1 - the factor, rounded to single as the per-sample analysis stores it:
+  // computed here, where a row of its own cost a load and a store per step.
+  const L coefAlphaComplement = roundedToSingle(1.0 - coefAlpha);
   // e·e·ᾱ = (e·ᾱ)·e with one rounding either way: a product of two floats is
   // exact in double.
   const L eScaled = e * alphaComplement;
@@ -125,7 +128,6 @@ struct Entering {
   double alpha = 0.0;
   double alphaComplement = 0.0;
   double coefAlpha = 0.0;
-  double coefAlphaComplement = 0.0;
 };
 
 // All stages at once, when every lane holds a sample analysed from the current
@@ -145,7 +147,6 @@ TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficient
     Lanes alphas = load(p.alpha, v);
     Lanes alphaComplements = load(p.alphaComplement, v);
     Lanes coefAlphas = load(p.coefAlpha, v);
-    Lanes coefAlphaComplements = load(p.coefAlphaComplement, v);
     if (v == 0) {
       e[0] = in.difference;
       b[0] = in.difference;
@@ -155,14 +156,12 @@ TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficient
       alphas[0] = in.alpha;
       alphaComplements[0] = in.alphaComplement;
       coefAlphas[0] = in.coefAlpha;
-      coefAlphaComplements[0] = in.coefAlphaComplement;
     }
     Lanes power = load(p.power, v), cross = load(p.cross, v);
     Lanes smoothCoef = load(p.smoothCoef, v);
     Lanes allPassIn = load(p.allPassIn, v), allPassOut = load(p.allPassOut, v);
-    const Lanes r =
-        stage(power, cross, smoothCoef, allPassIn, allPassOut, e, b, sum, margins, regularisers,
-              alphas, alphaComplements, coefAlphas, coefAlphaComplements, k);
+    const Lanes r = stage(power, cross, smoothCoef, allPassIn, allPassOut, e, b, sum, margins,
+                          regularisers, alphas, alphaComplements, coefAlphas, k);
     store(p.power, v, power);
     store(p.cross, v, cross);
     store(p.smoothCoef, v, smoothCoef);
@@ -181,7 +180,6 @@ TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficient
     storeOneLaneUp(p.alpha, v, alphas);
     storeOneLaneUp(p.alphaComplement, v, alphaComplements);
     storeOneLaneUp(p.coefAlpha, v, coefAlphas);
-    storeOneLaneUp(p.coefAlphaComplement, v, coefAlphaComplements);
   }
   return completed;
 }
@@ -198,9 +196,7 @@ TONEQUIVER_LANES_INLINE Entering enter(const CorrectionEngine& engine, FormantPi
       hopBefore ? engine.formantRegulariserNext : engine.formantRegulariser,
       hopBefore ? engine.formantPowerAlphaNext : engine.formantPowerAlpha,
       hopBefore ? engine.formantPowerAlphaComplementNext : engine.formantPowerAlphaComplement,
-      hopBefore ? engine.formantCoefSmoothingNext : engine.formantCoefSmoothing,
-      hopBefore ? engine.formantCoefSmoothingComplementNext
-                : engine.formantCoefSmoothingComplement};
+      hopBefore ? engine.formantCoefSmoothingNext : engine.formantCoefSmoothing};
   p.previousInput = x;
   return entering;
 }
@@ -225,17 +221,16 @@ __attribute__((noinline)) Completed partialStep(const CorrectionEngine& engine, 
     p.alpha[0] = in.alpha;
     p.alphaComplement[0] = in.alphaComplement;
     p.coefAlpha[0] = in.coefAlpha;
-    p.coefAlphaComplement[0] = in.coefAlphaComplement;
     p.forward[0] = in.difference;
     p.backward[0] = in.difference;
     p.powerSum[0] = 0.0;
   }
   for (uint32_t lane = 0; lane <= kLastStage; ++lane) {
     if (s < lane || s - lane < p.first || s - lane >= p.end) continue;
-    const double r = stage(
-        p.power[lane], p.cross[lane], p.smoothCoef[lane], p.allPassIn[lane], p.allPassOut[lane],
-        p.forward[lane], p.backward[lane], p.powerSum[lane], p.margin[lane], p.regulariser[lane],
-        p.alpha[lane], p.alphaComplement[lane], p.coefAlpha[lane], p.coefAlphaComplement[lane], k);
+    const double r = stage(p.power[lane], p.cross[lane], p.smoothCoef[lane], p.allPassIn[lane],
+                           p.allPassOut[lane], p.forward[lane], p.backward[lane], p.powerSum[lane],
+                           p.margin[lane], p.regulariser[lane], p.alpha[lane],
+                           p.alphaComplement[lane], p.coefAlpha[lane], k);
     coefficients[lane] = static_cast<float>(r);
   }
   const Completed completed = {p.forward[kLastStage], p.powerSum[kLastStage]};
@@ -247,7 +242,6 @@ __attribute__((noinline)) Completed partialStep(const CorrectionEngine& engine, 
   shiftUp(p.alpha);
   shiftUp(p.alphaComplement);
   shiftUp(p.coefAlpha);
-  shiftUp(p.coefAlphaComplement);
   return completed;
 }
 
