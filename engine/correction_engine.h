@@ -129,7 +129,7 @@ struct CorrectionEngine {
   uint32_t formantOrder = 0;
   float formantAlpha = 0.0f;
   // Smoothing factor of the reflection coefficients (slower than formantAlpha,
-  // which smooths the power and cross terms).
+  // which smooths the power and cross terms), as setup gives it.
   float formantCoefAlpha = 0.0f;
   // The coefficient estimate's power margin, following the voice's pitch: the
   // margin for the samples after the last hop, and the one the next hop hands
@@ -147,6 +147,13 @@ struct CorrectionEngine {
   double formantPowerAlphaComplement = 0.0;
   double formantPowerAlphaNext = 0.0;
   double formantPowerAlphaComplementNext = 0.0;
+  // The smoothing factor of the reflection coefficients in force, and 1 minus
+  // it rounded to single, following the voice's pitch in the same way: both
+  // hold single-precision values.
+  double formantCoefSmoothing = 0.0;
+  double formantCoefSmoothingComplement = 0.0;
+  double formantCoefSmoothingNext = 0.0;
+  double formantCoefSmoothingComplementNext = 0.0;
   // The most the level guard may raise the corrected voice, set at each hop
   // for the voice the margin applies to (formant_estimate.h).
   double levelGainCeiling = 1.2589254117941673;  // +2 dB
@@ -239,7 +246,6 @@ struct CorrectionEngine {
   int32_t scaleSize = 12;
   int32_t rotateSteps = 0;
   float smoothWidth = 0.0f;
-  float formantCoefAlphaComplement = 0.0f;  // 1 - formantCoefAlpha, rounded to single
   float synthLambda = 0.0f;
   // What synthLambda was last taken from ("Formant warp" and warpLambda).
   bool synthLambdaTaken = false;

@@ -14,9 +14,6 @@ TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // Block start: the block's scale tables and smoothing width (target_pitch.cpp).
 void prepareScale(CorrectionEngine& engine);
-// Block start: 1 - formantAlpha and 1 - formantCoefAlpha for the analysis
-// (formant_analysis.cpp).
-void prepareFormantAnalysis(CorrectionEngine& engine);
 // Block start: synthLambda from "Formant warp" (formant_synthesis.cpp).
 void prepareFormantSynthesis(CorrectionEngine& engine);
 

@@ -16,7 +16,6 @@ constexpr uint32_t kShortestPipelinedBlock = 3;
 // Audio thread, instance lock held: block start.
 void beginFormantBlock(CorrectionEngine& engine, const double* input, uint32_t frameCount,
                        bool on) {
-  prepareFormantAnalysis(engine);
   prepareFormantSynthesis(engine);
   engine.formantPipeline.active =
       on && engine.formantOrder == kPipelinedFormantOrder && frameCount >= kShortestPipelinedBlock;

@@ -25,15 +25,14 @@ void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_
     p.regulariser[k] = 0.0;
     p.alpha[k] = 0.0;
     p.alphaComplement[k] = 0.0;
+    p.coefAlpha[k] = 0.0;
   }
   for (uint32_t k = 0; k < kPipelinedFormantOrder; ++k) p.history[k] = engine.fcoefHistory[k].get();
   p.input = input;
   p.end = frameCount;
   p.hop = hopSize(engine);
   p.previousInput = engine.fhpPrev;
-  p.constants = {static_cast<double>(engine.formantCoefAlpha),
-                 static_cast<double>(engine.formantCoefAlphaComplement),
-                 static_cast<double>(engine.warpLambda)};
+  p.constants = {static_cast<double>(engine.warpLambda)};
   startFormantPipeline(engine, p);
 }
 

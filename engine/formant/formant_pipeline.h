@@ -30,8 +30,6 @@ struct FormantPipeline;
 // The analysis constants of a block, widened once when it starts: they change
 // only between blocks.
 struct FormantPipelineConstants {
-  double coefAlpha = 0.0;
-  double coefAlphaComplement = 0.0;
   double lambda = 0.0;
 };
 
@@ -65,6 +63,7 @@ struct FormantPipeline {
   double regulariser[kLanes + 1] = {};  // the sample's power regulariser
   double alpha[kLanes + 1] = {};        // the sample's power smoothing factor
   double alphaComplement[kLanes + 1] = {};
+  double coefAlpha[kLanes + 1] = {};  // the sample's coefficient smoothing factor
   // The coefficients step s computed, by s mod kRing: lane k holds stage k's
   // coefficient of sample s - k.
   float stepCoefficients[kRing][kLanes] = {};
@@ -89,7 +88,7 @@ struct FormantPipeline {
 
 TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
-// The margin, regulariser and power smoothing of a sample reach the pipeline
+// The margin, regulariser, power and coefficient smoothing of a sample reach the pipeline
 // with it: those in force after the last hop, or, when a hop lies between the
 // driver's sample and this one, those that hop will hand on.
 //

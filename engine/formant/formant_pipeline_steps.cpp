@@ -39,10 +39,14 @@ using Coefficients = FormantPipelineConstants;
 template <typename L>
 TONEQUIVER_LANES_INLINE L stage(L& power, L& cross, L& smoothCoef, L& allPassIn, L& allPassOut,
                                 L& e, L& b, L& sum, const L& margin, const L& regulariser,
-                                const L& alpha, const L& alphaComplement, const Coefficients& k) {
+                                const L& alpha, const L& alphaComplement, const L& coefAlpha,
+                                const Coefficients& k) {
   const L oldPower = power * alpha;
   const L oldCross = cross * alpha;
-  const L oldCoef = smoothCoef * k.coefAlpha;
+  const L oldCoef = smoothCoef * coefAlpha;
+  // 1 - the factor, rounded to single as the per-sample analysis stores it:
+  // computed here, where a row of its own cost a load and a store per step.
+  const L coefAlphaComplement = roundedToSingle(1.0 - coefAlpha);
   // e·e·ᾱ = (e·ᾱ)·e with one rounding either way: a product of two floats is
   // exact in double.
   const L eScaled = e * alphaComplement;
@@ -53,7 +57,7 @@ TONEQUIVER_LANES_INLINE L stage(L& power, L& cross, L& smoothCoef, L& allPassIn,
   allPassIn = b;
   const L kc = roundedToSingle(eScaled * c + oldCross);
   const L raw = roundedToSingle(kc / denominator);
-  const L r = roundedToSingle(raw * k.coefAlphaComplement + oldCoef);
+  const L r = roundedToSingle(raw * coefAlphaComplement + oldCoef);
   power = p;
   cross = kc;
   smoothCoef = r;
@@ -101,13 +105,14 @@ struct Completed {
 };
 
 // What enters lane 0 at step s: sample s's first difference and the
-// estimate's margin, regulariser and power smoothing for it.
+// estimate's margin, regulariser, power and coefficient smoothing for it.
 struct Entering {
   double difference = 0.0;
   double margin = 0.0;
   double regulariser = 0.0;
   double alpha = 0.0;
   double alphaComplement = 0.0;
+  double coefAlpha = 0.0;
 };
 
 // All stages at once, when every lane holds a sample analysed from the current
@@ -126,6 +131,7 @@ TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficient
     Lanes regularisers = load(p.regulariser, v);
     Lanes alphas = load(p.alpha, v);
     Lanes alphaComplements = load(p.alphaComplement, v);
+    Lanes coefAlphas = load(p.coefAlpha, v);
     if (v == 0) {
       e[0] = in.difference;
       b[0] = in.difference;
@@ -134,12 +140,13 @@ TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficient
       regularisers[0] = in.regulariser;
       alphas[0] = in.alpha;
       alphaComplements[0] = in.alphaComplement;
+      coefAlphas[0] = in.coefAlpha;
     }
     Lanes power = load(p.power, v), cross = load(p.cross, v);
     Lanes smoothCoef = load(p.smoothCoef, v);
     Lanes allPassIn = load(p.allPassIn, v), allPassOut = load(p.allPassOut, v);
     const Lanes r = stage(power, cross, smoothCoef, allPassIn, allPassOut, e, b, sum, margins,
-                          regularisers, alphas, alphaComplements, k);
+                          regularisers, alphas, alphaComplements, coefAlphas, k);
     store(p.power, v, power);
     store(p.cross, v, cross);
     store(p.smoothCoef, v, smoothCoef);
@@ -157,6 +164,7 @@ TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficient
     storeOneLaneUp(p.regulariser, v, regularisers);
     storeOneLaneUp(p.alpha, v, alphas);
     storeOneLaneUp(p.alphaComplement, v, alphaComplements);
+    storeOneLaneUp(p.coefAlpha, v, coefAlphas);
   }
   return completed;
 }
@@ -173,7 +181,8 @@ TONEQUIVER_LANES_INLINE Entering enter(const CorrectionEngine& engine, FormantPi
       hopBefore ? engine.formantMarginNext : engine.formantMargin,
       hopBefore ? engine.formantRegulariserNext : engine.formantRegulariser,
       hopBefore ? engine.formantPowerAlphaNext : engine.formantPowerAlpha,
-      hopBefore ? engine.formantPowerAlphaComplementNext : engine.formantPowerAlphaComplement};
+      hopBefore ? engine.formantPowerAlphaComplementNext : engine.formantPowerAlphaComplement,
+      hopBefore ? engine.formantCoefSmoothingNext : engine.formantCoefSmoothing};
   p.previousInput = x;
   return entering;
 }
@@ -197,16 +206,17 @@ __attribute__((noinline)) Completed partialStep(const CorrectionEngine& engine, 
     p.regulariser[0] = in.regulariser;
     p.alpha[0] = in.alpha;
     p.alphaComplement[0] = in.alphaComplement;
+    p.coefAlpha[0] = in.coefAlpha;
     p.forward[0] = in.difference;
     p.backward[0] = in.difference;
     p.powerSum[0] = 0.0;
   }
   for (uint32_t lane = 0; lane <= kLastStage; ++lane) {
     if (s < lane || s - lane < p.first || s - lane >= p.end) continue;
-    const double r =
-        stage(p.power[lane], p.cross[lane], p.smoothCoef[lane], p.allPassIn[lane],
-              p.allPassOut[lane], p.forward[lane], p.backward[lane], p.powerSum[lane],
-              p.margin[lane], p.regulariser[lane], p.alpha[lane], p.alphaComplement[lane], k);
+    const double r = stage(p.power[lane], p.cross[lane], p.smoothCoef[lane], p.allPassIn[lane],
+                           p.allPassOut[lane], p.forward[lane], p.backward[lane], p.powerSum[lane],
+                           p.margin[lane], p.regulariser[lane], p.alpha[lane],
+                           p.alphaComplement[lane], p.coefAlpha[lane], k);
     coefficients[lane] = static_cast<float>(r);
   }
   const Completed completed = {p.forward[kLastStage], p.powerSum[kLastStage]};
@@ -217,6 +227,7 @@ __attribute__((noinline)) Completed partialStep(const CorrectionEngine& engine, 
   shiftUp(p.regulariser);
   shiftUp(p.alpha);
   shiftUp(p.alphaComplement);
+  shiftUp(p.coefAlpha);
   return completed;
 }
 

@@ -76,10 +76,7 @@ std::vector<float> clicksAndSilence(size_t length) {
 class FormantAnalysisTest : public ::testing::Test {
  protected:
   void SetUp() override { fresh(engine); }
-  static void fresh(CorrectionEngine& en) {
-    setupEngine(en, kRate);
-    prepareFormantAnalysis(en);
-  }
+  static void fresh(CorrectionEngine& en) { setupEngine(en, kRate); }
   // Feeds the signal through the analysis with the write index running round
   // the buffer as the driver runs it.
   static std::vector<float> analyse(CorrectionEngine& en, const std::vector<float>& input,
@@ -136,6 +133,8 @@ TEST_F(FormantAnalysisTest, TheBlockPipelineEqualsThePerSampleAnalysis) {
       {"overflowing bursts", overflowing},
       // Hops that detect it shorten the power smoothing.
       {"high sung vowel", test::vowelTone(440.0, test::kAh, 9000)},
+      // Hops that detect it lengthen the coefficient smoothing.
+      {"low sung vowel", test::vowelTone(150.0, test::kAh, 9000)},
   };
   for (const uint32_t block : {1u, 3u, 7u, 100u, 4096u}) {
     for (const auto& [name, input] : signals) {
@@ -175,8 +174,12 @@ TEST_F(FormantAnalysisTest, TheBlockPipelineEqualsThePerSampleAnalysis) {
       EXPECT_EQ(driven.formantMargin, reference.formantMargin);
       EXPECT_EQ(driven.formantRegulariser, reference.formantRegulariser);
       EXPECT_EQ(driven.formantPowerAlpha, reference.formantPowerAlpha);
+      EXPECT_EQ(driven.formantCoefSmoothing, reference.formantCoefSmoothing);
       if (std::string(name) == "high sung vowel") {
         EXPECT_LT(driven.formantPowerAlpha, static_cast<double>(driven.formantAlpha));
+      }
+      if (std::string(name) == "low sung vowel") {
+        EXPECT_GT(driven.formantCoefSmoothing, static_cast<double>(driven.formantCoefAlpha));
       }
     }
   }
@@ -208,8 +211,8 @@ TEST_F(FormantAnalysisTest, ZeroWarpIsThePlainAdaptiveLattice) {
           static_cast<double>(cross[k]) /
           (static_cast<double>(power[k]) * engine.formantMargin + engine.formantRegulariser));
       coef[k] = static_cast<float>(
-          static_cast<double>(raw) * complementOf(engine.formantCoefAlpha) +
-          static_cast<double>(coef[k]) * static_cast<double>(engine.formantCoefAlpha));
+          static_cast<double>(raw) * complementOf(static_cast<float>(engine.formantCoefSmoothing)) +
+          static_cast<double>(coef[k]) * engine.formantCoefSmoothing);
       const double rw = static_cast<double>(coef[k]);
       b = static_cast<float>(static_cast<double>(c) - rw * ew);
       e = static_cast<float>(ew - rw * static_cast<double>(c));
@@ -363,16 +366,18 @@ TEST_F(FormantAnalysisTest, AnOverflowingSampleStoresNoCoefficients) {
 // to the double quotient rounded to single for every pair, including quotients
 // a hair from halfway between two singles, where the plain product rounds the
 // other way, and at the ends of the single range.
-// The coefficient estimate's margin and its power smoothing follow the pitch
-// of voiced hops in hertz, whatever the reference, and reach the samples one
-// hop after the hop that detected it; unvoiced hops and a new engine keep the
-// plain estimate over 12.5 ms.
+// The coefficient estimate's margin, its power smoothing and the coefficients'
+// smoothing follow the pitch of voiced hops in hertz, whatever the reference,
+// and reach the samples one hop after the hop that detected it; unvoiced hops
+// and a new engine keep the plain estimate over 12.5 ms and the coefficients
+// over 200 ms.
 TEST(FormantMargin, FollowsThePitchOneHopLate) {
   CorrectionEngine engine;
   setupEngine(engine, kRate);
   EXPECT_EQ(engine.formantMargin, 1.0);
   EXPECT_EQ(engine.formantMarginNext, 1.0);
   EXPECT_EQ(engine.formantPowerAlpha, static_cast<double>(engine.formantAlpha));
+  EXPECT_EQ(engine.formantCoefSmoothing, static_cast<double>(engine.formantCoefAlpha));
   // The smoothing factor that forgets to -60 dB within `seconds`, and 1 minus it.
   const auto alphaOver = [](double seconds) {
     const float exponent = static_cast<float>(1.0 / (seconds * kRate));
@@ -383,19 +388,21 @@ TEST(FormantMargin, FollowsThePitchOneHopLate) {
     double hz;
     float confidence;
     double margin;
-  } cases[] = {{440.0f, 80.0, 0.9f, 1.0},       {440.0f, 250.0, 0.7f, 1.0},
-               {440.0f, 353.5534, 0.9f, 1.075}, {430.0f, 353.5534, 0.9f, 1.075},
-               {440.0f, 500.0, 0.9f, 1.15},     {450.0f, 1200.0, 0.9f, 1.15},
-               {440.0f, 500.0, 0.69f, 1.0}};
+  } cases[] = {{440.0f, 80.0, 0.9f, 1.0},       {430.0f, 200.0, 0.9f, 1.0},
+               {440.0f, 250.0, 0.7f, 1.0},      {440.0f, 353.5534, 0.9f, 1.075},
+               {430.0f, 353.5534, 0.9f, 1.075}, {440.0f, 500.0, 0.9f, 1.15},
+               {450.0f, 1200.0, 0.9f, 1.15},    {440.0f, 500.0, 0.69f, 1.0}};
   for (const auto& c : cases) {
     engine.refA = c.refA;
     engine.inPitch = static_cast<float>(12.0 * std::log2(c.hz / static_cast<double>(c.refA)));
     engine.confidence = c.confidence;
     const double before = engine.formantMarginNext;
     const double alphaBefore = engine.formantPowerAlphaNext;
+    const double coefAlphaBefore = engine.formantCoefSmoothingNext;
     updateFormantMargin(engine);
     EXPECT_EQ(engine.formantMargin, before) << c.hz;
     EXPECT_EQ(engine.formantPowerAlpha, alphaBefore) << c.hz;
+    EXPECT_EQ(engine.formantCoefSmoothing, coefAlphaBefore) << c.hz;
     // The level guard may lift the voice the margin now applies to further.
     EXPECT_EQ(engine.levelGainCeiling,
               before > 1.0 ? kHighVoiceLevelGainCeiling : kLevelGainCeiling)
@@ -407,6 +414,15 @@ TEST(FormantMargin, FollowsThePitchOneHopLate) {
     EXPECT_NEAR(engine.formantPowerAlphaNext, static_cast<double>(alpha), 2e-7) << c.hz;
     EXPECT_EQ(engine.formantPowerAlphaComplementNext,
               complementOf(static_cast<float>(engine.formantPowerAlphaNext)));
+    // Voices up to 250 Hz: over 800 ms; the others over 200 ms (the case at
+    // 250 Hz itself may land on either side once the pitch is a float).
+    if (std::abs(c.hz - 250.0) > 0.01) {
+      const double coefWindow = voiced && c.hz < 250.0 ? 0.8 : 0.2;
+      EXPECT_EQ(engine.formantCoefSmoothingNext, static_cast<double>(alphaOver(coefWindow)))
+          << c.hz;
+    }
+    EXPECT_EQ(engine.formantCoefSmoothingComplementNext,
+              complementOf(static_cast<float>(engine.formantCoefSmoothingNext)));
   }
 }
 
