@@ -1,7 +1,7 @@
 // The formant analysis of digital silence on a lattice at rest.
 //
 // After a voice dies away in silence the lattice's powers, cross terms and
-// all-pass states reach +0 within a fifth of a second, but the smoothed
+// all-pass states reach +0 within a fraction of a second, but the smoothed
 // coefficients take seconds to decay below the smallest single: until then
 // the whole lattice ran on zeros for every sample. On such a sample every
 // value of the lattice is +0, so its only work is the coefficients' decay,
