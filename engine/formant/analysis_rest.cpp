@@ -19,12 +19,13 @@ TONEQUIVER_ENGINE_CODE_BEGIN
 // True when the block's every input sample reaches the engine as +0, the
 // first difference's memory is +0 and every stage's power, cross term and
 // all-pass state is +0. Each sample of the block then leaves those values at
-// +0: its first difference e is +0, and so are e·ᾱ·e + power·α, the all-pass
-// output (+0 − +0)·λ + (+0), the cross term e·ᾱ·c + cross·α and both
-// outputs c − r·e and e − r·c, whatever the coefficient r. The raw
-// coefficient is +0 over a divisor of +0·margin + regulariser (the margin
-// and regulariser of the samples before and after a hop in the block), which
-// the regulariser's floor keeps above 0, so the smoothed coefficient is
+// +0: its first difference e is +0, and so are e·ᾱ·e + power·α (the power
+// smoothing's factors are not negative), the all-pass output
+// (+0 − +0)·λ + (+0), the cross term e·ᾱ·c + cross·α and both outputs
+// c − r·e and e − r·c, whatever the coefficient r. The raw coefficient is +0
+// over a divisor of +0·margin + regulariser: the margins are finite and the
+// regularisers above 0 (checked for those in force and handed on; one a hop
+// in the block computes has the floor), so the smoothed coefficient is
 // raw·(1 − αc) + r·αc with raw = +0, and the residual is +0. A −0 anywhere
 // (a −0 input, say) leaves the state at −0 and the full analysis runs.
 bool formantAnalysisRests(const CorrectionEngine& engine, const double* input,
