@@ -66,9 +66,16 @@ class ChannelBuffers {
   void takeFrom(const std::vector<double>& interleaved, size_t fileChannels, size_t first,
                 size_t channels, size_t frames) {
     for (size_t k = 0; k < samples_.size(); ++k) {
-      const size_t source = first + std::min(k, channels - 1);
-      for (size_t i = 0; i < frames; ++i) {
-        samples_[k][i] = k < 2 ? interleaved[i * fileChannels + source] : 0.0;
+      double* to = samples_[k].data();
+      if (k >= 2) {
+        std::fill_n(to, frames, 0.0);
+        continue;
+      }
+      const double* from = interleaved.data() + first + std::min(k, channels - 1);
+      if (fileChannels == 1) {
+        std::copy_n(from, frames, to);
+      } else {
+        for (size_t i = 0; i < frames; ++i) to[i] = from[i * fileChannels];
       }
     }
   }
@@ -81,7 +88,11 @@ class ChannelBuffers {
     for (size_t c = 0; c < channels; ++c) {
       const double* samples = samples_[c].data() + from;
       double* to = interleaved.data() + first + c;
-      for (size_t i = 0; i < frames; ++i) to[i * fileChannels] = samples[i];
+      if (fileChannels == 1) {
+        std::copy_n(samples, frames, to);
+      } else {
+        for (size_t i = 0; i < frames; ++i) to[i * fileChannels] = samples[i];
+      }
     }
     double peak = 0.0;
     for (size_t c = 0; c < channels; ++c)
