@@ -30,6 +30,10 @@ TONEQUIVER_ENGINE_CODE_BEGIN
 // (a −0 input, say) leaves the state at −0 and the full analysis runs.
 bool formantAnalysisRests(const CorrectionEngine& engine, const double* input,
                           uint32_t frameCount) {
+  // The input first: a voice's block leaves at its first sample.
+  for (uint32_t i = 0; i < frameCount; ++i) {
+    if (std::bit_cast<uint32_t>(engineSample(input[i])) != 0u) return false;
+  }
   uint32_t stateBits = std::bit_cast<uint32_t>(engine.fhpPrev);
   for (uint32_t k = 0; k < engine.formantOrder; ++k) {
     stateBits |=
@@ -39,12 +43,7 @@ bool formantAnalysisRests(const CorrectionEngine& engine, const double* input,
   const bool divisorsPositive =
       std::isfinite(engine.formantMargin) && std::isfinite(engine.formantMarginNext) &&
       engine.formantRegulariser > 0.0 && engine.formantRegulariserNext > 0.0;
-  if (stateBits != 0u || !divisorsPositive) return false;
-  uint32_t inputBits = 0;
-  for (uint32_t i = 0; i < frameCount; ++i) {
-    inputBits |= std::bit_cast<uint32_t>(engineSample(input[i]));
-  }
-  return inputBits == 0u;
+  return stateBits == 0u && divisorsPositive;
 }
 
 // Audio thread, instance lock held: once per sample of a block
