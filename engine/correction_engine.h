@@ -187,6 +187,8 @@ struct CorrectionEngine {
   double synthesisV = 0.0;
   // The analysis' working state while a block runs (formant_pipeline.h).
   FormantPipeline formantPipeline;
+  // The block is digital silence on an analysis at rest (analysis_rest.cpp).
+  bool formantAnalysisResting = false;
   // Guards of the formant synthesis (synthesis_guards.cpp). The input's
   // recent peaks, over the span of input an output sample can draw on, and
   // its last sample.

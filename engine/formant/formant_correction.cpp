@@ -17,14 +17,17 @@ constexpr uint32_t kShortestPipelinedBlock = 3;
 void beginFormantBlock(CorrectionEngine& engine, const double* input, uint32_t frameCount,
                        bool on) {
   prepareFormantSynthesis(engine);
-  engine.formantPipeline.active =
-      on && engine.formantOrder == kPipelinedFormantOrder && frameCount >= kShortestPipelinedBlock;
+  engine.formantAnalysisResting = on && formantAnalysisRests(engine, input, frameCount);
+  engine.formantPipeline.active = on && !engine.formantAnalysisResting &&
+                                  engine.formantOrder == kPipelinedFormantOrder &&
+                                  frameCount >= kShortestPipelinedBlock;
   if (engine.formantPipeline.active) beginFormantPipeline(engine, input, frameCount);
 }
 
 // Audio thread, instance lock held: once per sample.
 float whitenFormants(CorrectionEngine& engine, uint32_t i, float inSample, uint32_t writeIndex) {
   if (engine.formantPipeline.active) return advanceFormantPipeline(engine, i, writeIndex);
+  if (engine.formantAnalysisResting) return restFormantAnalysis(engine, writeIndex);
   return analyseFormants(engine, inSample, writeIndex);
 }
 
@@ -40,6 +43,7 @@ float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t de
 void endFormantBlock(CorrectionEngine& engine) {
   if (engine.formantPipeline.active) endFormantPipeline(engine);
   engine.formantPipeline.active = false;
+  engine.formantAnalysisResting = false;
 }
 
 TONEQUIVER_CLOSE_LEVEL_NAMESPACE

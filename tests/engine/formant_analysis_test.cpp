@@ -185,6 +185,62 @@ TEST_F(FormantAnalysisTest, TheBlockPipelineEqualsThePerSampleAnalysis) {
   }
 }
 
+// Digital silence after a voice: once the lattice's powers, cross terms and
+// all-pass states are +0 the driver only decays the coefficients, and must
+// leave what the per-sample analysis leaves, also where the silence holds a
+// -0 (which leaves the state at -0), a host sample too small for a float, or
+// a click; both run with subnormals flushed, as the driver's blocks do.
+TEST_F(FormantAnalysisTest, DigitalSilenceOnALatticeAtRestEqualsThePerSampleAnalysis) {
+  const std::vector<float> voiceSamples = voiceLike(9000);
+  const std::vector<double> voice(voiceSamples.begin(), voiceSamples.end());
+  const auto silenceAfter = [&voice](std::initializer_list<std::pair<size_t, double>> marks) {
+    std::vector<double> input = voice;
+    input.resize(voice.size() + 30000, 0.0);
+    for (const auto& [at, value] : marks) input[voice.size() + at] = value;
+    return input;
+  };
+  const std::vector<std::pair<const char*, std::vector<double>>> signals = {
+      {"silence", silenceAfter({})},
+      {"a -0 in the silence", silenceAfter({{12000, -0.0}})},
+      {"a host sample below the smallest float", silenceAfter({{12000, 1e-300}})},
+      {"a click in the silence", silenceAfter({{15000, 0.25}})},
+  };
+  constexpr uint32_t kBlock = 512;
+  for (const auto& [name, input] : signals) {
+    SCOPED_TRACE(name);
+    CorrectionEngine driven, reference;
+    fresh(driven);
+    fresh(reference);
+    std::vector<double> left(kBlock), right(kBlock);
+    bool rested = false;
+    for (size_t start = 0; start + kBlock <= input.size(); start += kBlock) {
+      {
+        const DenormalGuard guard;
+        rested = rested || (formantAnalysisRests(driven, input.data() + start, kBlock) &&
+                            driven.fsmoothCoef[0] != 0.0f);
+      }
+      processBlock(driven, input.data() + start, left.data(), right.data(), kBlock);
+      const DenormalGuard guard;
+      for (size_t i = start; i < start + kBlock; ++i) {
+        const uint32_t writeIndex = reference.inWrite;
+        const float sample = static_cast<float>(input[i]);
+        reference.inBuf[writeIndex] = sample;
+        trackRecentPeaks(reference, sample);
+        const float residual = analyseFormants(reference, sample, writeIndex);
+        ASSERT_EQ(bits(driven.whitenedBuf[writeIndex]), bits(residual)) << i;
+        reference.inWrite = (writeIndex + 1) % reference.bufSize;
+        if (reference.inWrite % hopSize(reference) == 0) {
+          detectPitch(reference);
+          updateFormantMargin(reference);
+        }
+      }
+    }
+    // The silence rested with coefficients still decaying.
+    EXPECT_TRUE(rested);
+    expectSameAnalysisState(driven, reference);
+  }
+}
+
 // With no warp every all-pass section is a one-sample delay: the stage is the
 // ordinary adaptive lattice on the first difference, written here in that form.
 TEST_F(FormantAnalysisTest, ZeroWarpIsThePlainAdaptiveLattice) {
