@@ -14,8 +14,7 @@ constexpr uint32_t kShortestPipelinedBlock = 3;
 }  // namespace
 
 // Audio thread, instance lock held: block start.
-void beginFormantBlock(CorrectionEngine& engine, const double* input, uint32_t frameCount,
-                       bool on) {
+void beginFormantBlock(CorrectionEngine& engine, HostInput input, uint32_t frameCount, bool on) {
   prepareFormantAnalysis(engine);
   prepareFormantSynthesis(engine);
   engine.formantPipeline.active =

@@ -17,12 +17,13 @@ TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // Audio thread, instance lock held: block start. `input` is the host's block,
 // which the analysis reads ahead; `on` is the block's formant switch.
-void beginFormantBlock(CorrectionEngine& engine, const double* input, uint32_t frameCount, bool on);
+void beginFormantBlock(CorrectionEngine& engine, HostInput input, uint32_t frameCount, bool on);
 // Per sample i of the block while formant correction is on, before
 // whitenFormants: the host's sample i as the engine takes it (engineSample).
 // The pipeline converted it when the sample entered; it is not converted
 // again.
-inline float takenHostSample(const CorrectionEngine& engine, const double* input, uint32_t i) {
+template <typename HostSample>
+inline float takenHostSample(const CorrectionEngine& engine, const HostSample* input, uint32_t i) {
   const FormantPipeline& p = engine.formantPipeline;
   return p.active ? p.taken[i % FormantPipeline::kRing] : engineSample(input[i]);
 }

@@ -9,7 +9,7 @@ namespace tonequiver {
 TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // Audio thread, instance lock held: block start.
-void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_t frameCount) {
+void beginFormantPipeline(CorrectionEngine& engine, HostInput input, uint32_t frameCount) {
   FormantPipeline& p = engine.formantPipeline;
   for (uint32_t k = 0; k < FormantPipeline::kLanes; ++k) {
     const bool used = k < kPipelinedFormantOrder;

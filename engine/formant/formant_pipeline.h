@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+#include "host_sample.h"
 #include "level_namespace.h"
 
 namespace tonequiver {
@@ -76,7 +77,7 @@ struct FormantPipeline {
   FormantPipelineConstants constants;           // of the current block
   bool active = false;                          // running for the current block
   float* history[kPipelinedFormantOrder] = {};  // the engine's fcoefHistory rows
-  const double* input = nullptr;                // the host's block
+  HostInput input;                              // the host's block
   uint32_t first = 0;                           // first sample analysed from the current state
   uint32_t end = 0;                             // samples in the block
   uint32_t hop = 0;                             // the engine's hop size
@@ -94,7 +95,7 @@ TONEQUIVER_OPEN_LEVEL_NAMESPACE
 // driver's sample and this one, those that hop will hand on.
 //
 // Audio thread, instance lock held: block start, formant correction on.
-void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_t frameCount);
+void beginFormantPipeline(CorrectionEngine& engine, HostInput input, uint32_t frameCount);
 // Audio thread: block end; the engine's arrays hold the analysis state again.
 void endFormantPipeline(CorrectionEngine& engine);
 

@@ -166,7 +166,7 @@ TONEQUIVER_LANES_INLINE Entering enter(const CorrectionEngine& engine, FormantPi
   const bool hopBefore = s > p.pending && s - 1 - p.pending >= p.hopOffset;
   // The difference of two floats rounded to double and then to single is
   // their single-precision difference.
-  const float x = engineSample(p.input[s]);
+  const float x = engineSample(p.input, s);
   p.taken[s % kRing] = x;
   const Entering entering = {
       static_cast<double>(x - p.previousInput),
