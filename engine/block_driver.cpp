@@ -53,7 +53,7 @@ inline float takeInput(CorrectionEngine& e, const Block<HostSample>& block, uint
   e.inBuf[writeIndex] = inSample;
   trackRecentPeaks(e, inSample);
   e.whitenedBuf[writeIndex] =
-      kFormantCorrection ? whitenFormants(e, i, inSample, writeIndex) : inSample;
+      kFormantCorrection ? whitenFormants(e, block.input, i, inSample, writeIndex) : inSample;
   if (++e.inWrite >= block.bufSize) e.inWrite = 0;
   return inSample;
 }
@@ -140,7 +140,7 @@ void runHostBlock(CorrectionEngine& e, const HostSample* input, HostSample* outp
                                 static_cast<double>(e.paramMix),
                                 1.0 - static_cast<double>(e.paramMix)};
 
-  beginFormantBlock(e, hostInput(input), frameCount, formantCorrection);
+  beginFormantBlock(e, input, frameCount, formantCorrection);
   if (formantCorrection) {
     if (stages != nullptr) {
       processSamples<true, true>(e, block, frameCount);

@@ -1,8 +1,6 @@
 // A host sample as the engine takes it.
 #pragma once
 
-#include <cstdint>
-
 namespace tonequiver {
 
 // Rounded to single precision. A sample that is not a number or not finite (a
@@ -20,26 +18,6 @@ inline __attribute__((always_inline)) float engineSample(double hostSample) {
 // this is the sample the double overload takes from the same value.
 inline __attribute__((always_inline)) float engineSample(float hostSample) {
   return __builtin_isfinite(hostSample) ? hostSample : 0.0f;
-}
-
-// The host's input block in the precision the host processes at, for the
-// parts of the engine that read it ahead of the driver: exactly one of the
-// two is set.
-struct HostInput {
-  const float* singles = nullptr;
-  const double* doubles = nullptr;
-};
-
-inline __attribute__((always_inline)) HostInput hostInput(const float* samples) {
-  return {samples, nullptr};
-}
-inline __attribute__((always_inline)) HostInput hostInput(const double* samples) {
-  return {nullptr, samples};
-}
-
-// Sample i of the host's block as the engine takes it.
-inline __attribute__((always_inline)) float engineSample(const HostInput& input, uint32_t i) {
-  return input.singles != nullptr ? engineSample(input.singles[i]) : engineSample(input.doubles[i]);
 }
 
 }  // namespace tonequiver
