@@ -120,11 +120,12 @@ void processSamples(CorrectionEngine& e, const Block<HostSample>& block, uint32_
   }
 }
 
-// Audio thread, instance lock held: the block with the host's samples of
-// either precision.
+}  // namespace
+
+// Audio thread, instance lock held.
 template <typename HostSample>
-void runHostBlock(CorrectionEngine& e, const HostSample* input, HostSample* output0,
-                  HostSample* output1, uint32_t frameCount, StageFrame* stages) {
+void runBlock(CorrectionEngine& e, const HostSample* input, HostSample* output0,
+              HostSample* output1, uint32_t frameCount, StageFrame* stages) {
   const DenormalGuard denormalGuard;
 
   prepareScale(e);
@@ -163,36 +164,23 @@ void runHostBlock(CorrectionEngine& e, const HostSample* input, HostSample* outp
   if (e.latencySink != nullptr) e.latencySink->declareLatency(static_cast<int32_t>(e.bufSize - 1));
 }
 
-}  // namespace
-
-// Audio thread, instance lock held.
-void runBlock(CorrectionEngine& e, const double* input, double* output0, double* output1,
-              uint32_t frameCount, StageFrame* stages) {
-  runHostBlock(e, input, output0, output1, frameCount, stages);
-}
-
-// Audio thread, instance lock held.
-void runBlock(CorrectionEngine& e, const float* input, float* output0, float* output1,
-              uint32_t frameCount, StageFrame* stages) {
-  runHostBlock(e, input, output0, output1, frameCount, stages);
-}
+template void runBlock(CorrectionEngine&, const double*, double*, double*, uint32_t, StageFrame*);
+template void runBlock(CorrectionEngine&, const float*, float*, float*, uint32_t, StageFrame*);
 
 TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 
 #if !defined(TONEQUIVER_ENGINE_LEVEL)
 #if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
 namespace v3 {
-void runBlock(CorrectionEngine& engine, const double* input, double* output0, double* output1,
-              uint32_t frameCount, StageFrame* stages);
-void runBlock(CorrectionEngine& engine, const float* input, float* output0, float* output1,
-              uint32_t frameCount, StageFrame* stages);
-}  // namespace v3
+template <typename HostSample>
+void runBlock(CorrectionEngine& engine, const HostSample* input, HostSample* output0,
+              HostSample* output1, uint32_t frameCount, StageFrame* stages);
+}
 namespace v4 {
-void runBlock(CorrectionEngine& engine, const double* input, double* output0, double* output1,
-              uint32_t frameCount, StageFrame* stages);
-void runBlock(CorrectionEngine& engine, const float* input, float* output0, float* output1,
-              uint32_t frameCount, StageFrame* stages);
-}  // namespace v4
+template <typename HostSample>
+void runBlock(CorrectionEngine& engine, const HostSample* input, HostSample* output0,
+              HostSample* output1, uint32_t frameCount, StageFrame* stages);
+}
 #endif
 
 namespace {

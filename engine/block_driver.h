@@ -29,11 +29,11 @@ void processBlock(CorrectionEngine& engine, const float* input, float* output0, 
                   uint32_t frameCount, StageFrame* stages = nullptr);
 
 TONEQUIVER_OPEN_LEVEL_NAMESPACE
-// The block as the build of the engine for one instruction set runs it.
-void runBlock(CorrectionEngine& engine, const double* input, double* output0, double* output1,
-              uint32_t frameCount, StageFrame* stages);
-void runBlock(CorrectionEngine& engine, const float* input, float* output0, float* output1,
-              uint32_t frameCount, StageFrame* stages);
+// The block as the build of the engine for one instruction set runs it, with
+// float or double host samples.
+template <typename HostSample>
+void runBlock(CorrectionEngine& engine, const HostSample* input, HostSample* output0,
+              HostSample* output1, uint32_t frameCount, StageFrame* stages);
 TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 
 }  // namespace tonequiver
