@@ -51,7 +51,10 @@ class IPlugBase {
   // Any host thread, after a parameter's value changed.
   virtual void handleParamChange(int32_t /*index*/) {}
   // Audio thread, instance lock held: one channel pointer per declared input
-  // and output, each holding `frameCount` samples.
+  // and output, each holding `frameCount` samples. Formats hand the host's
+  // buffers as they are, and a host may give one buffer as an input and an
+  // output: a product reads a frame's inputs before it writes that frame's
+  // outputs, and not after.
   virtual void processDoubleBlock(double** inputs, double** outputs, int32_t frameCount) = 0;
   // The same for a host that processes in single precision, with its own
   // buffers: a product gives the samples processDoubleBlock would give for
