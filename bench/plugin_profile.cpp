@@ -2,7 +2,9 @@
 // instructions rather than time (valgrind --tool=callgrind): a shared machine
 // makes timings noisy, instruction counts are not.
 //   plugin_profile [default|hard_tune|hard_tune_formant_off] [sung|silence] [rate] [blocks]
-// runs that many blocks of 512 samples after two seconds of warm-up.
+//                  [double|single]
+// runs that many blocks of 512 samples after two seconds of warm-up, through
+// the 64-bit processing callback (double, the default) or the 32-bit one.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,18 +18,21 @@ int main(int argc, char** argv) {
   const char* signalName = argc > 2 ? argv[2] : "sung";
   const double rate = argc > 3 ? std::atof(argv[3]) : 44100.0;
   const long blocks = argc > 4 ? std::atol(argv[4]) : 1000;
+  const char* precisionName = argc > 5 ? argv[5] : "double";
 
   Setting setting = Setting::kDefault;
   if (std::strcmp(settingName, "hard_tune") == 0) setting = Setting::kHardTune;
   if (std::strcmp(settingName, "hard_tune_formant_off") == 0) setting = Setting::kHardTuneNoFormant;
   const Signal signal =
       std::strcmp(signalName, "silence") == 0 ? Signal::kSilenceAfterNote : Signal::kSung;
-  if (rate <= 0.0 || blocks < 0) {
-    std::fprintf(stderr, "usage: plugin_profile [setting] [signal] [rate] [blocks]\n");
+  const bool single = std::strcmp(precisionName, "single") == 0;
+  if (rate <= 0.0 || blocks < 0 || (!single && std::strcmp(precisionName, "double") != 0)) {
+    std::fprintf(stderr, "usage: plugin_profile [setting] [signal] [rate] [blocks] [precision]\n");
     return 2;
   }
 
-  bench::Workload workload(rate, signal, setting);
+  bench::Workload workload(rate, signal, setting,
+                           single ? bench::Precision::kSingle : bench::Precision::kDouble);
   if (!workload.loaded()) {
     std::fprintf(stderr, "%s\n", workload.error().c_str());
     return 1;

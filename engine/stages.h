@@ -23,7 +23,9 @@ float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIn
 // Block start, formant correction on: whether the block's input is digital
 // silence and the analysis is at rest, so that restFormantAnalysis gives each
 // of its samples what analyseFormants would (analysis_rest.cpp).
-bool formantAnalysisRests(const CorrectionEngine& engine, const double* input, uint32_t frameCount);
+template <typename HostSample>
+bool formantAnalysisRests(const CorrectionEngine& engine, const HostSample* input,
+                          uint32_t frameCount);
 // Per sample of such a block: the coefficients' decay written at writeIndex;
 // returns the residual, +0 (analysis_rest.cpp).
 float restFormantAnalysis(CorrectionEngine& engine, uint32_t writeIndex);

@@ -28,7 +28,8 @@ TONEQUIVER_OPEN_LEVEL_NAMESPACE
 // in the block computes has the floor), so the smoothed coefficient is
 // raw·(1 − αc) + r·αc with raw = +0, and the residual is +0. A −0 anywhere
 // (a −0 input, say) leaves the state at −0 and the full analysis runs.
-bool formantAnalysisRests(const CorrectionEngine& engine, const double* input,
+template <typename HostSample>
+bool formantAnalysisRests(const CorrectionEngine& engine, const HostSample* input,
                           uint32_t frameCount) {
   // The input first: a voice's block leaves at its first sample.
   for (uint32_t i = 0; i < frameCount; ++i) {
@@ -45,6 +46,9 @@ bool formantAnalysisRests(const CorrectionEngine& engine, const double* input,
       engine.formantRegulariser > 0.0 && engine.formantRegulariserNext > 0.0;
   return stateBits == 0u && divisorsPositive;
 }
+
+template bool formantAnalysisRests(const CorrectionEngine&, const float*, uint32_t);
+template bool formantAnalysisRests(const CorrectionEngine&, const double*, uint32_t);
 
 // Audio thread, instance lock held: once per sample of a block
 // formantAnalysisRests accepted.

@@ -14,7 +14,8 @@ constexpr uint32_t kShortestPipelinedBlock = 3;
 }  // namespace
 
 // Audio thread, instance lock held: block start.
-void beginFormantBlock(CorrectionEngine& engine, const double* input, uint32_t frameCount,
+template <typename HostSample>
+void beginFormantBlock(CorrectionEngine& engine, const HostSample* input, uint32_t frameCount,
                        bool on) {
   prepareFormantSynthesis(engine);
   engine.formantAnalysisResting = on && formantAnalysisRests(engine, input, frameCount);
@@ -25,11 +26,19 @@ void beginFormantBlock(CorrectionEngine& engine, const double* input, uint32_t f
 }
 
 // Audio thread, instance lock held: once per sample.
-float whitenFormants(CorrectionEngine& engine, uint32_t i, float inSample, uint32_t writeIndex) {
-  if (engine.formantPipeline.active) return advanceFormantPipeline(engine, i, writeIndex);
+template <typename HostSample>
+float whitenFormants(CorrectionEngine& engine, const HostSample* input, uint32_t i, float inSample,
+                     uint32_t writeIndex) {
+  if (engine.formantPipeline.active) return advanceFormantPipeline(engine, input, i, writeIndex);
   if (engine.formantAnalysisResting) return restFormantAnalysis(engine, writeIndex);
   return analyseFormants(engine, inSample, writeIndex);
 }
+
+// The host's samples in either precision.
+template void beginFormantBlock(CorrectionEngine&, const float*, uint32_t, bool);
+template void beginFormantBlock(CorrectionEngine&, const double*, uint32_t, bool);
+template float whitenFormants(CorrectionEngine&, const float*, uint32_t, float, uint32_t);
+template float whitenFormants(CorrectionEngine&, const double*, uint32_t, float, uint32_t);
 
 // Audio thread, instance lock held: once per sample.
 float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,

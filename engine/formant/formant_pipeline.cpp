@@ -9,7 +9,8 @@ namespace tonequiver {
 TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // Audio thread, instance lock held: block start.
-void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_t frameCount) {
+template <typename HostSample>
+void beginFormantPipeline(CorrectionEngine& engine, const HostSample* input, uint32_t frameCount) {
   FormantPipeline& p = engine.formantPipeline;
   for (uint32_t k = 0; k < FormantPipeline::kLanes; ++k) {
     const bool used = k < kPipelinedFormantOrder;
@@ -28,13 +29,15 @@ void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_
     p.coefAlpha[k] = 0.0;
   }
   for (uint32_t k = 0; k < kPipelinedFormantOrder; ++k) p.history[k] = engine.fcoefHistory[k].get();
-  p.input = input;
   p.end = frameCount;
   p.hop = hopSize(engine);
   p.previousInput = engine.fhpPrev;
   p.constants = {static_cast<double>(engine.warpLambda)};
-  startFormantPipeline(engine, p);
+  startFormantPipeline(engine, p, input);
 }
+
+template void beginFormantPipeline(CorrectionEngine&, const float*, uint32_t);
+template void beginFormantPipeline(CorrectionEngine&, const double*, uint32_t);
 
 // Audio thread, instance lock held: block end.
 void endFormantPipeline(CorrectionEngine& engine) {

@@ -75,7 +75,6 @@ struct FormantPipeline {
   FormantPipelineConstants constants;           // of the current block
   bool active = false;                          // running for the current block
   float* history[kPipelinedFormantOrder] = {};  // the engine's fcoefHistory rows
-  const double* input = nullptr;                // the host's block
   uint32_t first = 0;                           // first sample analysed from the current state
   uint32_t end = 0;                             // samples in the block
   uint32_t hop = 0;                             // the engine's hop size
@@ -93,16 +92,22 @@ TONEQUIVER_OPEN_LEVEL_NAMESPACE
 // driver's sample and this one, those that hop will hand on.
 //
 // Audio thread, instance lock held: block start, formant correction on.
-void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_t frameCount);
+// `input`: the host's block, float or double samples.
+template <typename HostSample>
+void beginFormantPipeline(CorrectionEngine& engine, const HostSample* input, uint32_t frameCount);
 // Audio thread: block end; the engine's arrays hold the analysis state again.
 void endFormantPipeline(CorrectionEngine& engine);
 
-// Audio thread: once per sample of the block, in order. Writes sample i's
-// coefficients at writeIndex and returns its residual
+// Audio thread: once per sample of the block, in order, `input` the block's.
+// Writes sample i's coefficients at writeIndex and returns its residual
 // (formant_pipeline_steps.cpp, as are the steps the block's start runs).
-float advanceFormantPipeline(CorrectionEngine& engine, uint32_t i, uint32_t writeIndex);
+template <typename HostSample>
+float advanceFormantPipeline(CorrectionEngine& engine, const HostSample* input, uint32_t i,
+                             uint32_t writeIndex);
 // Audio thread: block start, after the state is loaded into the pipeline.
-void startFormantPipeline(const CorrectionEngine& engine, FormantPipeline& p);
+template <typename HostSample>
+void startFormantPipeline(const CorrectionEngine& engine, FormantPipeline& p,
+                          const HostSample* input);
 
 TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

@@ -169,12 +169,13 @@ TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficient
   return completed;
 }
 
+template <typename HostSample>
 TONEQUIVER_LANES_INLINE Entering enter(const CorrectionEngine& engine, FormantPipeline& p,
-                                       uint32_t s) {
+                                       const HostSample* input, uint32_t s) {
   const bool hopBefore = s > p.pending && s - 1 - p.pending >= p.hopOffset;
   // The difference of two floats rounded to double and then to single is
   // their single-precision difference.
-  const float x = engineSample(p.input[s]);
+  const float x = engineSample(input[s]);
   p.taken[s % kRing] = x;
   const Entering entering = {
       static_cast<double>(x - p.previousInput),
@@ -196,10 +197,12 @@ TONEQUIVER_LANES_INLINE bool isFullStep(const FormantPipeline& p, uint32_t s) {
 // A step that is not full: stage k on sample s - k, lane by lane, for the
 // samples analysed from the current state. Out of line: the per-sample call
 // takes the usual full step in place.
+template <typename HostSample>
 __attribute__((noinline)) Completed partialStep(const CorrectionEngine& engine, FormantPipeline& p,
-                                                const Coefficients& k, uint32_t s) {
+                                                const HostSample* input, const Coefficients& k,
+                                                uint32_t s) {
   const bool entering = s >= p.first && s < p.end;
-  const Entering in = entering ? enter(engine, p, s) : Entering{};
+  const Entering in = entering ? enter(engine, p, input, s) : Entering{};
   float* const coefficients = p.stepCoefficients[s % kRing];
   if (entering) {
     p.margin[0] = in.margin;
@@ -239,16 +242,19 @@ void markPending(FormantPipeline& p, uint32_t sample, uint32_t writeIndex) {
 }
 
 // The steps before sample `from` becomes current: none of them is full.
-void fill(const CorrectionEngine& engine, FormantPipeline& p, uint32_t from) {
+template <typename HostSample>
+void fill(const CorrectionEngine& engine, FormantPipeline& p, const HostSample* input,
+          uint32_t from) {
   p.first = from;
-  for (uint32_t s = from; s < from + kLastStage; ++s) partialStep(engine, p, p.constants, s);
+  for (uint32_t s = from; s < from + kLastStage; ++s) partialStep(engine, p, input, p.constants, s);
 }
 
 // Rare path, out of line: the lattice back to its setup state after sample i,
 // whose coefficients the synthesis must never read; the samples in flight are
 // analysed again from there.
+template <typename HostSample>
 __attribute__((noinline, cold)) void clearAfter(const CorrectionEngine& engine, FormantPipeline& p,
-                                                uint32_t i) {
+                                                const HostSample* input, uint32_t i) {
   double* const rows[] = {p.power, p.cross, p.smoothCoef, p.allPassIn, p.allPassOut};
   for (double* row : rows) {
     for (uint32_t lane = 0; lane < kLanes; ++lane) row[lane] = 0.0;
@@ -257,25 +263,26 @@ __attribute__((noinline, cold)) void clearAfter(const CorrectionEngine& engine, 
     p.stepCoefficients[(i + stageIndex) % kRing][stageIndex] = 0.0f;
   }
   p.previousInput = p.taken[i % kRing];
-  fill(engine, p, i + 1);
+  fill(engine, p, input, i + 1);
 }
 
 // The step that completes sample i, and the hand-over of its coefficients.
-float advancePipeline(const CorrectionEngine& engine, FormantPipeline& p, uint32_t i,
-                      uint32_t writeIndex) {
+template <typename HostSample>
+float advancePipeline(const CorrectionEngine& engine, FormantPipeline& p, const HostSample* input,
+                      uint32_t i, uint32_t writeIndex) {
   const Coefficients& k = p.constants;
   markPending(p, i, writeIndex);
   const uint32_t s = i + kLastStage;
   Completed completed;
   if (isFullStep(p, s)) {
-    const Entering in = enter(engine, p, s);
+    const Entering in = enter(engine, p, input, s);
     completed = fullStep(p, k, in, p.stepCoefficients[s % kRing]);
   } else {
-    completed = partialStep(engine, p, k, s);
+    completed = partialStep(engine, p, input, k, s);
   }
   double residual = completed.residual;
   if (!__builtin_isfinite(completed.powerSum + residual)) {
-    clearAfter(engine, p, i);
+    clearAfter(engine, p, input, i);
     residual = 0.0;
   }
   // Stage k of sample i ran at step i + k; written out stage by stage, every
@@ -290,15 +297,25 @@ float advancePipeline(const CorrectionEngine& engine, FormantPipeline& p, uint32
 }  // namespace
 
 // Audio thread, instance lock held: block start, after the state is loaded.
-void startFormantPipeline(const CorrectionEngine& engine, FormantPipeline& p) {
+template <typename HostSample>
+void startFormantPipeline(const CorrectionEngine& engine, FormantPipeline& p,
+                          const HostSample* input) {
   markPending(p, 0, engine.inWrite);
-  fill(engine, p, 0);
+  fill(engine, p, input, 0);
 }
 
 // Audio thread, instance lock held: once per sample.
-float advanceFormantPipeline(CorrectionEngine& engine, uint32_t i, uint32_t writeIndex) {
-  return advancePipeline(engine, engine.formantPipeline, i, writeIndex);
+template <typename HostSample>
+float advanceFormantPipeline(CorrectionEngine& engine, const HostSample* input, uint32_t i,
+                             uint32_t writeIndex) {
+  return advancePipeline(engine, engine.formantPipeline, input, i, writeIndex);
 }
+
+// The host's samples in either precision.
+template void startFormantPipeline(const CorrectionEngine&, FormantPipeline&, const float*);
+template void startFormantPipeline(const CorrectionEngine&, FormantPipeline&, const double*);
+template float advanceFormantPipeline(CorrectionEngine&, const float*, uint32_t, uint32_t);
+template float advanceFormantPipeline(CorrectionEngine&, const double*, uint32_t, uint32_t);
 
 TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver
