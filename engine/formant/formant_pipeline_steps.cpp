@@ -29,6 +29,10 @@ constexpr uint32_t kWidth = sizeof(Lanes) / sizeof(double);
 constexpr uint32_t kVectors = kLanes / kWidth;
 constexpr uint32_t kRing = FormantPipeline::kRing;
 constexpr uint32_t kLastStage = kPipelinedFormantOrder - 1;
+// The vectors that hold a stage: lanes above the last stage hold no sample
+// anyone reads, so a full step leaves the vectors made of them alone (on
+// pairs, two of the eight).
+constexpr uint32_t kStageVectors = kLastStage / kWidth + 1;
 static_assert(kLanes % kWidth == 0 && kPipelinedFormantOrder < kLanes);
 
 using Coefficients = FormantPipelineConstants;
@@ -116,11 +120,12 @@ struct Entering {
 // (a store, where moving the lanes in registers takes a shuffle per vector).
 // The vectors go from the top down, so that a store one lane up only covers
 // lanes already read. Lane 0 keeps what it held: the next step that reads it
-// takes its sample in its place.
+// takes its sample in its place. The top vector's store one lane up fills
+// the lane above the last stage, which nothing reads.
 TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficients& k,
                                            const Entering& in, float* coefficients) {
   Completed completed{};
-  for (uint32_t v = kVectors; v-- > 0;) {
+  for (uint32_t v = kStageVectors; v-- > 0;) {
     Lanes e = load(p.forward, v), b = load(p.backward, v), sum = load(p.powerSum, v);
     Lanes margins = load(p.margin, v);
     Lanes regularisers = load(p.regulariser, v);
