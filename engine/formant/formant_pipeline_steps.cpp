@@ -29,10 +29,6 @@ constexpr uint32_t kWidth = sizeof(Lanes) / sizeof(double);
 constexpr uint32_t kVectors = kLanes / kWidth;
 constexpr uint32_t kRing = FormantPipeline::kRing;
 constexpr uint32_t kLastStage = kPipelinedFormantOrder - 1;
-// The vectors that hold a stage: lanes above the last stage hold no sample
-// anyone reads, so a full step leaves the vectors made of them alone (on
-// pairs, two of the eight).
-constexpr uint32_t kStageVectors = kLastStage / kWidth + 1;
 static_assert(kLanes % kWidth == 0 && kPipelinedFormantOrder < kLanes);
 
 using Coefficients = FormantPipelineConstants;
@@ -114,55 +110,96 @@ struct Entering {
   double alphaComplement = 0.0;
 };
 
+template <typename V>
+TONEQUIVER_LANES_INLINE V loadFrom(const double* row, uint32_t lane) {
+  V lanes;
+  std::memcpy(&lanes, row + lane, sizeof lanes);
+  return lanes;
+}
+template <typename V>
+TONEQUIVER_LANES_INLINE void storeFrom(double* row, uint32_t lane, V lanes) {
+  std::memcpy(row + lane, &lanes, sizeof lanes);
+}
+
+// The stages of lanes kFirst … kFirst + width − 1 of V at once, in a full
+// step: the sample entering lane 0 comes in registers, and the outputs are
+// stored one lane up, into the lanes the next step reads them from (a store,
+// where moving the lanes in registers takes a shuffle per vector). Lane 0
+// keeps what it held: the next step that reads it takes its sample in its
+// place. F is V's lanes in single precision.
+template <typename V, typename F, uint32_t kFirst>
+TONEQUIVER_LANES_INLINE void stepLanes(FormantPipeline& p, const Coefficients& k,
+                                       const Entering& in, float* coefficients,
+                                       Completed& completed) {
+  constexpr uint32_t kCount = sizeof(V) / sizeof(double);
+  V e = loadFrom<V>(p.forward, kFirst), b = loadFrom<V>(p.backward, kFirst);
+  V sum = loadFrom<V>(p.powerSum, kFirst);
+  V margins = loadFrom<V>(p.margin, kFirst);
+  V regularisers = loadFrom<V>(p.regulariser, kFirst);
+  V alphas = loadFrom<V>(p.alpha, kFirst);
+  V alphaComplements = loadFrom<V>(p.alphaComplement, kFirst);
+  if constexpr (kFirst == 0) {
+    e[0] = in.difference;
+    b[0] = in.difference;
+    sum[0] = 0.0;
+    margins[0] = in.margin;
+    regularisers[0] = in.regulariser;
+    alphas[0] = in.alpha;
+    alphaComplements[0] = in.alphaComplement;
+  }
+  V power = loadFrom<V>(p.power, kFirst), cross = loadFrom<V>(p.cross, kFirst);
+  V smoothCoef = loadFrom<V>(p.smoothCoef, kFirst);
+  V allPassIn = loadFrom<V>(p.allPassIn, kFirst), allPassOut = loadFrom<V>(p.allPassOut, kFirst);
+  const V r = stage(power, cross, smoothCoef, allPassIn, allPassOut, e, b, sum, margins,
+                    regularisers, alphas, alphaComplements, k);
+  storeFrom(p.power, kFirst, power);
+  storeFrom(p.cross, kFirst, cross);
+  storeFrom(p.smoothCoef, kFirst, smoothCoef);
+  storeFrom(p.allPassIn, kFirst, allPassIn);
+  storeFrom(p.allPassOut, kFirst, allPassOut);
+  const F single = __builtin_convertvector(r, F);
+  std::memcpy(coefficients + kFirst, &single, sizeof single);
+  if constexpr (kFirst <= kLastStage && kLastStage < kFirst + kCount) {
+    completed = {e[kLastStage - kFirst], sum[kLastStage - kFirst]};
+  }
+  storeFrom(p.forward, kFirst + 1, e);
+  storeFrom(p.backward, kFirst + 1, b);
+  storeFrom(p.powerSum, kFirst + 1, sum);
+  storeFrom(p.margin, kFirst + 1, margins);
+  storeFrom(p.regulariser, kFirst + 1, regularisers);
+  storeFrom(p.alpha, kFirst + 1, alphas);
+  storeFrom(p.alphaComplement, kFirst + 1, alphaComplements);
+}
+
+// The stages beyond the last full vector: on octets the top four, in a
+// vector of four (half the work of an octet, of which they would fill half);
+// otherwise a vector of the path's width, its top lanes unread.
+constexpr uint32_t kFullVectors = kPipelinedFormantOrder / kWidth;
+constexpr uint32_t kTopStages = kPipelinedFormantOrder % kWidth;
+#if defined(__AVX__)
+constexpr bool kTopInQuad = kTopStages > 0 && kTopStages <= 4 && kWidth > 4;
+#else
+constexpr bool kTopInQuad = false;
+#endif
+
 // All stages at once, when every lane holds a sample analysed from the current
-// state: the sample entering lane 0 comes in registers, and each vector of
-// outputs is stored one lane up, into the lanes the next step reads them from
-// (a store, where moving the lanes in registers takes a shuffle per vector).
-// The vectors go from the top down, so that a store one lane up only covers
-// lanes already read. Lane 0 keeps what it held: the next step that reads it
-// takes its sample in its place. The top vector's store one lane up fills
-// the lane above the last stage, which nothing reads.
+// state. The vectors go from the top down, so that a store one lane up only
+// covers lanes already read; the top vector's store one lane up fills lanes
+// above the last stage, which nothing reads.
 TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficients& k,
                                            const Entering& in, float* coefficients) {
   Completed completed{};
-  for (uint32_t v = kStageVectors; v-- > 0;) {
-    Lanes e = load(p.forward, v), b = load(p.backward, v), sum = load(p.powerSum, v);
-    Lanes margins = load(p.margin, v);
-    Lanes regularisers = load(p.regulariser, v);
-    Lanes alphas = load(p.alpha, v);
-    Lanes alphaComplements = load(p.alphaComplement, v);
-    if (v == 0) {
-      e[0] = in.difference;
-      b[0] = in.difference;
-      sum[0] = 0.0;
-      margins[0] = in.margin;
-      regularisers[0] = in.regulariser;
-      alphas[0] = in.alpha;
-      alphaComplements[0] = in.alphaComplement;
-    }
-    Lanes power = load(p.power, v), cross = load(p.cross, v);
-    Lanes smoothCoef = load(p.smoothCoef, v);
-    Lanes allPassIn = load(p.allPassIn, v), allPassOut = load(p.allPassOut, v);
-    const Lanes r = stage(power, cross, smoothCoef, allPassIn, allPassOut, e, b, sum, margins,
-                          regularisers, alphas, alphaComplements, k);
-    store(p.power, v, power);
-    store(p.cross, v, cross);
-    store(p.smoothCoef, v, smoothCoef);
-    store(p.allPassIn, v, allPassIn);
-    store(p.allPassOut, v, allPassOut);
-    const Floats single = __builtin_convertvector(r, Floats);
-    std::memcpy(coefficients + v * kWidth, &single, sizeof single);
-    if (v == kLastStage / kWidth) {
-      completed = {e[kLastStage % kWidth], sum[kLastStage % kWidth]};
-    }
-    storeOneLaneUp(p.forward, v, e);
-    storeOneLaneUp(p.backward, v, b);
-    storeOneLaneUp(p.powerSum, v, sum);
-    storeOneLaneUp(p.margin, v, margins);
-    storeOneLaneUp(p.regulariser, v, regularisers);
-    storeOneLaneUp(p.alpha, v, alphas);
-    storeOneLaneUp(p.alphaComplement, v, alphaComplements);
+  if constexpr (kTopInQuad) {
+    stepLanes<lanes::Double4, lanes::Float4, kFullVectors * kWidth>(p, k, in, coefficients,
+                                                                    completed);
+  } else if constexpr (kTopStages > 0) {
+    stepLanes<Lanes, Floats, kFullVectors * kWidth>(p, k, in, coefficients, completed);
   }
+  [&]<uint32_t... V>(std::integer_sequence<uint32_t, V...>) {
+    (stepLanes<Lanes, Floats, (kFullVectors - 1 - V) * kWidth>(p, k, in, coefficients, completed),
+     ...);
+  }
+  (std::make_integer_sequence<uint32_t, kFullVectors>{});
   return completed;
 }
 
