@@ -7,6 +7,8 @@
 // double, rounded to single where the analysis stores it, the coefficient a
 // true quotient (the per-sample analysis reaches the same quotient through
 // its reciprocal, which costs it less).
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -127,25 +129,33 @@ TONEQUIVER_LANES_INLINE void storeFrom(double* row, uint32_t lane, V lanes) {
 // where moving the lanes in registers takes a shuffle per vector). Lane 0
 // keeps what it held: the next step that reads it takes its sample in its
 // place. F is V's lanes in single precision.
-template <typename V, typename F, uint32_t kFirst>
+template <typename V, typename F, uint32_t kFirst, bool kSteady>
 TONEQUIVER_LANES_INLINE void stepLanes(FormantPipeline& p, const Coefficients& k,
                                        const Entering& in, float* coefficients,
                                        Completed& completed) {
   constexpr uint32_t kCount = sizeof(V) / sizeof(double);
   V e = loadFrom<V>(p.forward, kFirst), b = loadFrom<V>(p.backward, kFirst);
   V sum = loadFrom<V>(p.powerSum, kFirst);
-  V margins = loadFrom<V>(p.margin, kFirst);
-  V regularisers = loadFrom<V>(p.regulariser, kFirst);
-  V alphas = loadFrom<V>(p.alpha, kFirst);
-  V alphaComplements = loadFrom<V>(p.alphaComplement, kFirst);
+  V margins = V{} + in.margin;
+  V regularisers = V{} + in.regulariser;
+  V alphas = V{} + in.alpha;
+  V alphaComplements = V{} + in.alphaComplement;
+  if constexpr (!kSteady) {
+    margins = loadFrom<V>(p.margin, kFirst);
+    regularisers = loadFrom<V>(p.regulariser, kFirst);
+    alphas = loadFrom<V>(p.alpha, kFirst);
+    alphaComplements = loadFrom<V>(p.alphaComplement, kFirst);
+  }
   if constexpr (kFirst == 0) {
     e[0] = in.difference;
     b[0] = in.difference;
     sum[0] = 0.0;
-    margins[0] = in.margin;
-    regularisers[0] = in.regulariser;
-    alphas[0] = in.alpha;
-    alphaComplements[0] = in.alphaComplement;
+    if constexpr (!kSteady) {
+      margins[0] = in.margin;
+      regularisers[0] = in.regulariser;
+      alphas[0] = in.alpha;
+      alphaComplements[0] = in.alphaComplement;
+    }
   }
   V power = loadFrom<V>(p.power, kFirst), cross = loadFrom<V>(p.cross, kFirst);
   V smoothCoef = loadFrom<V>(p.smoothCoef, kFirst);
@@ -165,10 +175,12 @@ TONEQUIVER_LANES_INLINE void stepLanes(FormantPipeline& p, const Coefficients& k
   storeFrom(p.forward, kFirst + 1, e);
   storeFrom(p.backward, kFirst + 1, b);
   storeFrom(p.powerSum, kFirst + 1, sum);
-  storeFrom(p.margin, kFirst + 1, margins);
-  storeFrom(p.regulariser, kFirst + 1, regularisers);
-  storeFrom(p.alpha, kFirst + 1, alphas);
-  storeFrom(p.alphaComplement, kFirst + 1, alphaComplements);
+  if constexpr (!kSteady) {
+    storeFrom(p.margin, kFirst + 1, margins);
+    storeFrom(p.regulariser, kFirst + 1, regularisers);
+    storeFrom(p.alpha, kFirst + 1, alphas);
+    storeFrom(p.alphaComplement, kFirst + 1, alphaComplements);
+  }
 }
 
 // The stages beyond the last full vector: on octets the top four, in a
@@ -185,22 +197,44 @@ constexpr bool kTopInQuad = false;
 // All stages at once, when every lane holds a sample analysed from the current
 // state. The vectors go from the top down, so that a store one lane up only
 // covers lanes already read; the top vector's store one lane up fills lanes
-// above the last stage, which nothing reads.
+// above the last stage, which nothing reads. kSteady: every lane's margin,
+// regulariser and power smoothing are the entering sample's (steadySteps
+// below), so they come from it and the rows that carry them stay as they are.
+template <bool kSteady>
 TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficients& k,
                                            const Entering& in, float* coefficients) {
   Completed completed{};
   if constexpr (kTopInQuad) {
-    stepLanes<lanes::Double4, lanes::Float4, kFullVectors * kWidth>(p, k, in, coefficients,
-                                                                    completed);
+    stepLanes<lanes::Double4, lanes::Float4, kFullVectors * kWidth, kSteady>(p, k, in, coefficients,
+                                                                             completed);
   } else if constexpr (kTopStages > 0) {
-    stepLanes<Lanes, Floats, kFullVectors * kWidth>(p, k, in, coefficients, completed);
+    stepLanes<Lanes, Floats, kFullVectors * kWidth, kSteady>(p, k, in, coefficients, completed);
   }
   [&]<uint32_t... V>(std::integer_sequence<uint32_t, V...>) {
-    (stepLanes<Lanes, Floats, (kFullVectors - 1 - V) * kWidth>(p, k, in, coefficients, completed),
+    (stepLanes<Lanes, Floats, (kFullVectors - 1 - V) * kWidth, kSteady>(p, k, in, coefficients,
+                                                                        completed),
      ...);
   }
   (std::make_integer_sequence<uint32_t, kFullVectors>{});
   return completed;
+}
+
+TONEQUIVER_LANES_INLINE bool sameBits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// The margin, regulariser and power smoothing change only at a hop: between
+// hops every sample enters the values of the one before. steadySteps counts
+// the full steps in a row whose sample entered the values lane 1 holds (the
+// sample before's); from kLastStage on, every lane a stage reads holds the
+// entering values, and so do the rows, which a steady step leaves alone.
+// Partial steps move the rows lane by lane and start the count again.
+TONEQUIVER_LANES_INLINE bool steadyStep(FormantPipeline& p, const Entering& in) {
+  const bool same = sameBits(in.margin, p.margin[1]) &&
+                    sameBits(in.regulariser, p.regulariser[1]) && sameBits(in.alpha, p.alpha[1]) &&
+                    sameBits(in.alphaComplement, p.alphaComplement[1]);
+  p.steadySteps = same ? std::min(p.steadySteps + 1, kLastStage) : 0;
+  return p.steadySteps == kLastStage;
 }
 
 TONEQUIVER_LANES_INLINE Entering enter(const CorrectionEngine& engine, FormantPipeline& p,
@@ -272,6 +306,7 @@ void markPending(FormantPipeline& p, uint32_t sample, uint32_t writeIndex) {
 // The steps before sample `from` becomes current: none of them is full.
 void fill(const CorrectionEngine& engine, FormantPipeline& p, uint32_t from) {
   p.first = from;
+  p.steadySteps = 0;
   for (uint32_t s = from; s < from + kLastStage; ++s) partialStep(engine, p, p.constants, s);
 }
 
@@ -300,8 +335,11 @@ float advancePipeline(const CorrectionEngine& engine, FormantPipeline& p, uint32
   Completed completed;
   if (isFullStep(p, s)) {
     const Entering in = enter(engine, p, s);
-    completed = fullStep(p, k, in, p.stepCoefficients[s % kRing]);
+    float* const coefficients = p.stepCoefficients[s % kRing];
+    completed = steadyStep(p, in) ? fullStep<true>(p, k, in, coefficients)
+                                  : fullStep<false>(p, k, in, coefficients);
   } else {
+    p.steadySteps = 0;
     completed = partialStep(engine, p, k, s);
   }
   double residual = completed.residual;
