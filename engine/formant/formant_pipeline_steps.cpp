@@ -136,10 +136,10 @@ TONEQUIVER_LANES_INLINE void stepLanes(FormantPipeline& p, const Coefficients& k
   constexpr uint32_t kCount = sizeof(V) / sizeof(double);
   V e = loadFrom<V>(p.forward, kFirst), b = loadFrom<V>(p.backward, kFirst);
   V sum = loadFrom<V>(p.powerSum, kFirst);
-  V margins = V{} + in.margin;
-  V regularisers = V{} + in.regulariser;
-  V alphas = V{} + in.alpha;
-  V alphaComplements = V{} + in.alphaComplement;
+  V margins = lanes::broadcast<V>(in.margin);
+  V regularisers = lanes::broadcast<V>(in.regulariser);
+  V alphas = lanes::broadcast<V>(in.alpha);
+  V alphaComplements = lanes::broadcast<V>(in.alphaComplement);
   if constexpr (!kSteady) {
     margins = loadFrom<V>(p.margin, kFirst);
     regularisers = loadFrom<V>(p.regulariser, kFirst);
