@@ -34,12 +34,12 @@ using DoubleArray = std::unique_ptr<double[]>;
 
 // What the synthesis lattice's two passes keep of one stage for the state
 // update (synthesis_lattice.h): the all-pass input b and output c for the input 0
-// on the state, and their responses to the input on a zero state.
+// on the state, and b's response to the input on a zero state (c's is λ times
+// it, formed again at the update).
 struct SynthesisStage {
   double zeroIn = 0.0;
   double zeroOut = 0.0;
   double responseIn = 0.0;
-  double responseOut = 0.0;
 };
 
 // Slots past the end of grainBuf where an emission repeats the grain's first

@@ -83,6 +83,10 @@ struct FormantPipeline {
   // of them that is a hop sample lies hopOffset samples after it.
   uint32_t pending = 0;
   uint32_t hopOffset = 0;
+  // Full steps in a row that entered the margin, regulariser and power
+  // smoothing of the sample before, up to the last stage's index
+  // (formant_pipeline_steps.cpp).
+  uint32_t steadySteps = 0;
 };
 
 TONEQUIVER_OPEN_LEVEL_NAMESPACE

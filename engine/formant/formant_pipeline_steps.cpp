@@ -7,6 +7,8 @@
 // double, rounded to single where the analysis stores it, the coefficient a
 // true quotient (the per-sample analysis reaches the same quotient through
 // its reciprocal, which costs it less).
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -115,58 +117,134 @@ struct Entering {
   double coefAlpha = 0.0;
 };
 
-// All stages at once, when every lane holds a sample analysed from the current
-// state: the sample entering lane 0 comes in registers, and each vector of
-// outputs is stored one lane up, into the lanes the next step reads them from
-// (a store, where moving the lanes in registers takes a shuffle per vector).
-// The vectors go from the top down, so that a store one lane up only covers
-// lanes already read. Lane 0 keeps what it held: the next step that reads it
-// takes its sample in its place.
-TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficients& k,
-                                           const Entering& in, float* coefficients) {
-  Completed completed{};
-  for (uint32_t v = kVectors; v-- > 0;) {
-    Lanes e = load(p.forward, v), b = load(p.backward, v), sum = load(p.powerSum, v);
-    Lanes margins = load(p.margin, v);
-    Lanes regularisers = load(p.regulariser, v);
-    Lanes alphas = load(p.alpha, v);
-    Lanes alphaComplements = load(p.alphaComplement, v);
-    Lanes coefAlphas = load(p.coefAlpha, v);
-    if (v == 0) {
-      e[0] = in.difference;
-      b[0] = in.difference;
-      sum[0] = 0.0;
+template <typename V>
+TONEQUIVER_LANES_INLINE V loadFrom(const double* row, uint32_t lane) {
+  V lanes;
+  std::memcpy(&lanes, row + lane, sizeof lanes);
+  return lanes;
+}
+template <typename V>
+TONEQUIVER_LANES_INLINE void storeFrom(double* row, uint32_t lane, V lanes) {
+  std::memcpy(row + lane, &lanes, sizeof lanes);
+}
+
+// The stages of lanes kFirst … kFirst + width − 1 of V at once, in a full
+// step: the sample entering lane 0 comes in registers, and the outputs are
+// stored one lane up, into the lanes the next step reads them from (a store,
+// where moving the lanes in registers takes a shuffle per vector). Lane 0
+// keeps what it held: the next step that reads it takes its sample in its
+// place. F is V's lanes in single precision.
+template <typename V, typename F, uint32_t kFirst, bool kSteady>
+TONEQUIVER_LANES_INLINE void stepLanes(FormantPipeline& p, const Coefficients& k,
+                                       const Entering& in, float* coefficients,
+                                       Completed& completed) {
+  constexpr uint32_t kCount = sizeof(V) / sizeof(double);
+  V e = loadFrom<V>(p.forward, kFirst), b = loadFrom<V>(p.backward, kFirst);
+  V sum = loadFrom<V>(p.powerSum, kFirst);
+  V margins = lanes::broadcast<V>(in.margin);
+  V regularisers = lanes::broadcast<V>(in.regulariser);
+  V alphas = lanes::broadcast<V>(in.alpha);
+  V alphaComplements = lanes::broadcast<V>(in.alphaComplement);
+  V coefAlphas = lanes::broadcast<V>(in.coefAlpha);
+  if constexpr (!kSteady) {
+    margins = loadFrom<V>(p.margin, kFirst);
+    regularisers = loadFrom<V>(p.regulariser, kFirst);
+    alphas = loadFrom<V>(p.alpha, kFirst);
+    alphaComplements = loadFrom<V>(p.alphaComplement, kFirst);
+    coefAlphas = loadFrom<V>(p.coefAlpha, kFirst);
+  }
+  if constexpr (kFirst == 0) {
+    e[0] = in.difference;
+    b[0] = in.difference;
+    sum[0] = 0.0;
+    if constexpr (!kSteady) {
       margins[0] = in.margin;
       regularisers[0] = in.regulariser;
       alphas[0] = in.alpha;
       alphaComplements[0] = in.alphaComplement;
       coefAlphas[0] = in.coefAlpha;
     }
-    Lanes power = load(p.power, v), cross = load(p.cross, v);
-    Lanes smoothCoef = load(p.smoothCoef, v);
-    Lanes allPassIn = load(p.allPassIn, v), allPassOut = load(p.allPassOut, v);
-    const Lanes r = stage(power, cross, smoothCoef, allPassIn, allPassOut, e, b, sum, margins,
-                          regularisers, alphas, alphaComplements, coefAlphas, k);
-    store(p.power, v, power);
-    store(p.cross, v, cross);
-    store(p.smoothCoef, v, smoothCoef);
-    store(p.allPassIn, v, allPassIn);
-    store(p.allPassOut, v, allPassOut);
-    const Floats single = __builtin_convertvector(r, Floats);
-    std::memcpy(coefficients + v * kWidth, &single, sizeof single);
-    if (v == kLastStage / kWidth) {
-      completed = {e[kLastStage % kWidth], sum[kLastStage % kWidth]};
-    }
-    storeOneLaneUp(p.forward, v, e);
-    storeOneLaneUp(p.backward, v, b);
-    storeOneLaneUp(p.powerSum, v, sum);
-    storeOneLaneUp(p.margin, v, margins);
-    storeOneLaneUp(p.regulariser, v, regularisers);
-    storeOneLaneUp(p.alpha, v, alphas);
-    storeOneLaneUp(p.alphaComplement, v, alphaComplements);
-    storeOneLaneUp(p.coefAlpha, v, coefAlphas);
   }
+  V power = loadFrom<V>(p.power, kFirst), cross = loadFrom<V>(p.cross, kFirst);
+  V smoothCoef = loadFrom<V>(p.smoothCoef, kFirst);
+  V allPassIn = loadFrom<V>(p.allPassIn, kFirst), allPassOut = loadFrom<V>(p.allPassOut, kFirst);
+  const V r = stage(power, cross, smoothCoef, allPassIn, allPassOut, e, b, sum, margins,
+                    regularisers, alphas, alphaComplements, coefAlphas, k);
+  storeFrom(p.power, kFirst, power);
+  storeFrom(p.cross, kFirst, cross);
+  storeFrom(p.smoothCoef, kFirst, smoothCoef);
+  storeFrom(p.allPassIn, kFirst, allPassIn);
+  storeFrom(p.allPassOut, kFirst, allPassOut);
+  const F single = __builtin_convertvector(r, F);
+  std::memcpy(coefficients + kFirst, &single, sizeof single);
+  if constexpr (kFirst <= kLastStage && kLastStage < kFirst + kCount) {
+    completed = {e[kLastStage - kFirst], sum[kLastStage - kFirst]};
+  }
+  storeFrom(p.forward, kFirst + 1, e);
+  storeFrom(p.backward, kFirst + 1, b);
+  storeFrom(p.powerSum, kFirst + 1, sum);
+  if constexpr (!kSteady) {
+    storeFrom(p.margin, kFirst + 1, margins);
+    storeFrom(p.regulariser, kFirst + 1, regularisers);
+    storeFrom(p.alpha, kFirst + 1, alphas);
+    storeFrom(p.alphaComplement, kFirst + 1, alphaComplements);
+    storeFrom(p.coefAlpha, kFirst + 1, coefAlphas);
+  }
+}
+
+// The stages beyond the last full vector: on octets the top four, in a
+// vector of four (half the work of an octet, of which they would fill half);
+// otherwise a vector of the path's width, its top lanes unread.
+constexpr uint32_t kFullVectors = kPipelinedFormantOrder / kWidth;
+constexpr uint32_t kTopStages = kPipelinedFormantOrder % kWidth;
+#if defined(__AVX__)
+constexpr bool kTopInQuad = kTopStages > 0 && kTopStages <= 4 && kWidth > 4;
+#else
+constexpr bool kTopInQuad = false;
+#endif
+
+// All stages at once, when every lane holds a sample analysed from the current
+// state. The vectors go from the top down, so that a store one lane up only
+// covers lanes already read; the top vector's store one lane up fills lanes
+// above the last stage, which nothing reads. kSteady: every lane's margin,
+// regulariser and power smoothing are the entering sample's (steadySteps
+// below), so they come from it and the rows that carry them stay as they are.
+template <bool kSteady>
+TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficients& k,
+                                           const Entering& in, float* coefficients) {
+  Completed completed{};
+  if constexpr (kTopInQuad) {
+    stepLanes<lanes::Double4, lanes::Float4, kFullVectors * kWidth, kSteady>(p, k, in, coefficients,
+                                                                             completed);
+  } else if constexpr (kTopStages > 0) {
+    stepLanes<Lanes, Floats, kFullVectors * kWidth, kSteady>(p, k, in, coefficients, completed);
+  }
+  [&]<uint32_t... V>(std::integer_sequence<uint32_t, V...>) {
+    (stepLanes<Lanes, Floats, (kFullVectors - 1 - V) * kWidth, kSteady>(p, k, in, coefficients,
+                                                                        completed),
+     ...);
+  }
+  (std::make_integer_sequence<uint32_t, kFullVectors>{});
   return completed;
+}
+
+TONEQUIVER_LANES_INLINE bool sameBits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// The margin, regulariser and power and coefficient smoothing change only at a hop: between
+// hops every sample enters the values of the one before. steadySteps counts
+// the full steps in a row whose sample entered the values lane 1 holds (the
+// sample before's); from kLastStage on, every lane a stage reads holds the
+// entering values, and so do the rows, which a steady step leaves alone.
+// Partial steps move the rows lane by lane and start the count again.
+TONEQUIVER_LANES_INLINE bool steadyStep(FormantPipeline& p, const Entering& in) {
+  const bool same = sameBits(in.margin, p.margin[1]) &&
+                    sameBits(in.regulariser, p.regulariser[1]) && sameBits(in.alpha, p.alpha[1]) &&
+                    sameBits(in.alphaComplement, p.alphaComplement[1]) &&
+                    sameBits(in.coefAlpha, p.coefAlpha[1]);
+  p.steadySteps = same ? std::min(p.steadySteps + 1, kLastStage) : 0;
+  return p.steadySteps == kLastStage;
 }
 
 template <typename HostSample>
@@ -246,6 +324,7 @@ template <typename HostSample>
 void fill(const CorrectionEngine& engine, FormantPipeline& p, const HostSample* input,
           uint32_t from) {
   p.first = from;
+  p.steadySteps = 0;
   for (uint32_t s = from; s < from + kLastStage; ++s) partialStep(engine, p, input, p.constants, s);
 }
 
@@ -276,8 +355,11 @@ float advancePipeline(const CorrectionEngine& engine, FormantPipeline& p, const 
   Completed completed;
   if (isFullStep(p, s)) {
     const Entering in = enter(engine, p, input, s);
-    completed = fullStep(p, k, in, p.stepCoefficients[s % kRing]);
+    float* const coefficients = p.stepCoefficients[s % kRing];
+    completed = steadyStep(p, in) ? fullStep<true>(p, k, in, coefficients)
+                                  : fullStep<false>(p, k, in, coefficients);
   } else {
+    p.steadySteps = 0;
     completed = partialStep(engine, p, input, k, s);
   }
   double residual = completed.residual;
