@@ -227,7 +227,13 @@ struct CorrectionEngine {
   double levelPowerAlpha = 0.0;
   double levelGainAlpha = 0.0;
   double levelPowerAlphaComplement = 0.0;  // 1 - levelPowerAlpha
-  double levelGainAlphaComplement = 0.0;   // 1 - levelGainAlpha
+  // The two power smoothings a hop chooses between for levelPowerAlpha: the
+  // slower one for the voice the margin applies to (synthesis_guards.cpp).
+  double levelPowerAlphaHighVoice = 0.0;
+  double levelPowerAlphaHighVoiceComplement = 0.0;
+  double levelPowerAlphaOtherVoice = 0.0;
+  double levelPowerAlphaOtherVoiceComplement = 0.0;
+  double levelGainAlphaComplement = 0.0;  // 1 - levelGainAlpha
 
   // Where the pitch ratio is exactly 1 the output is the dry voice, delayed
   // by the latency; the share of the corrected path moves between 0 and 1 by
