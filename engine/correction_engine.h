@@ -203,6 +203,7 @@ struct CorrectionEngine {
   double levelDryPowerBound = 0.0;  // the peak squared
   double levelWetPowerBound = 0.0;  // kRecentPeakRatio times the peak, squared
   double levelPeakCeiling = 0.0;    // the highest peak the level guard lets through
+  double levelLiftPeakBound = 0.0;  // half the peak: where the gain's lift slows
   double runawaySampleBound = 0.0;  // kRecentPeakRatio times the peak
   float boundsDifferencePeak = std::numeric_limits<float>::quiet_NaN();
   double runawayPowerBound = 0.0;
@@ -234,6 +235,12 @@ struct CorrectionEngine {
   double levelPowerAlphaOtherVoice = 0.0;
   double levelPowerAlphaOtherVoiceComplement = 0.0;
   double levelGainAlphaComplement = 0.0;  // 1 - levelGainAlpha
+  double levelLiftAlpha = 0.0;            // the gain's rise above 1
+  double levelLiftAlphaComplement = 0.0;  // 1 - levelLiftAlpha
+  // The corrected signal's recent peak before the gain, over the span of the
+  // input's: with the gain, the lift slows down where it reaches
+  // levelLiftPeakBound.
+  RecentPeak recentWetPeak;
 
   // Where the pitch ratio is exactly 1 the output is the dry voice, delayed
   // by the latency; the share of the corrected path moves between 0 and 1 by

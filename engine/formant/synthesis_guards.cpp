@@ -70,6 +70,20 @@ constexpr double kLevelPowerSeconds = 0.005;
 // the demo phrase's level swing by 2.0 dB, 50 ms a high voice's by 2.5 dB).
 constexpr double kHighVoiceLevelPowerSeconds = 0.020;
 constexpr double kLevelGainSeconds = 0.002;
+// A lift that would bring the corrected voice's recent peak to half the
+// input's or more rises more slowly. At an onset the dry voice comes up
+// before the grains do, the target lifted the gain to its ceiling within a
+// few milliseconds (1.5 … 1.9 on a high voice), and the grains then met it at
+// a peak the ceiling below had to cut: the gain set anew at every sample of
+// the peak's top cut the waveform flat there, a faint burst above the
+// voice's band where it is otherwise silent. Over 40 ms the lift seldom
+// reaches a peak the ceiling must cut (hard-tuned clips: clicks above the
+// band 14 → 5, where formant correction off has none and fat1 16); below
+// half the input's peak it stays quick, which hard-tuned speech needs to keep
+// its syllables' level (a slow lift throughout left one phrase's 95th
+// percentile of |level change| at 2.02 dB, with the half 1.27 dB).
+constexpr double kLevelLiftSeconds = 0.04;
+constexpr double kLevelLiftPeakShare = 0.5;
 constexpr uint32_t kLevelTargetInterval = 16;
 // The most the level guard lowers the gain for power (10 dB); the most it
 // raises it follows the voice (levelGainCeiling, formant_estimate.h). The
@@ -102,6 +116,7 @@ void restartSynthesis(CorrectionEngine& e) {
   e.levelWetPower = 0.0;
   e.levelGain = 1.0;
   e.levelTarget = 1.0;
+  e.recentWetPeak.clear();
   ++e.synthesisRestarts;
 }
 
@@ -131,6 +146,7 @@ void followInputPeak(CorrectionEngine& e) {
   e.levelDryPowerBound = peakSquared;
   e.levelWetPowerBound = kRecentPeakRatio * kRecentPeakRatio * peakSquared;
   e.levelPeakCeiling = kPeakCeiling * peak;
+  e.levelLiftPeakBound = kLevelLiftPeakShare * peak;
   e.runawaySampleBound = kRecentPeakRatio * peak;
 }
 
@@ -162,7 +178,14 @@ double levelGuard(CorrectionEngine& e, double y, double dry) {
     }
   }
   const double g = e.levelGainAlpha;
-  e.levelGain = e.levelGain * g + e.levelTarget * e.levelGainAlphaComplement;
+  e.recentWetPeak.push(static_cast<float>(std::fabs(y)));
+  const bool liftNearsPeak =
+      e.levelGain * static_cast<double>(e.recentWetPeak.value()) >= e.levelLiftPeakBound;
+  if (e.levelTarget > e.levelGain && e.levelGain >= 1.0 && liftNearsPeak) {
+    e.levelGain = e.levelGain * e.levelLiftAlpha + e.levelTarget * e.levelLiftAlphaComplement;
+  } else {
+    e.levelGain = e.levelGain * g + e.levelTarget * e.levelGainAlphaComplement;
+  }
   // Peaks: the harmonics' phases turn as they move under the envelope, and a
   // narrow-formant vowel's crest factor can grow by 2 dB at the same power.
   // The gain drops at once to keep a peak within the ceiling, and recovers
@@ -180,6 +203,7 @@ void setupSynthesisGuards(CorrectionEngine& e) {
   const uint32_t span = 2 * e.bufSize + e.lagMax;
   e.recentInputPeak.resize(span);
   e.recentDifferencePeak.resize(span);
+  e.recentWetPeak.resize(span);
   e.dryPrevious = 0.0f;
   // Not a number: the first sample after the setup takes every bound.
   e.boundsInputPeak = std::numeric_limits<float>::quiet_NaN();
@@ -219,11 +243,13 @@ void setupSynthesisGuards(CorrectionEngine& e) {
   e.levelPowerAlphaHighVoiceComplement = 1.0 - e.levelPowerAlphaHighVoice;
   e.levelPowerAlpha = e.levelPowerAlphaOtherVoice;
   e.levelGainAlpha = std::exp(-1.0 / (kLevelGainSeconds * rate));
+  e.levelLiftAlpha = std::exp(-1.0 / (kLevelLiftSeconds * rate));
   // The weights of the new sample in the three smoothings, and formantAlpha
   // in double, once here rather than at every sample. formantAlpha is set
   // before the guards.
   e.levelPowerAlphaComplement = e.levelPowerAlphaOtherVoiceComplement;
   e.levelGainAlphaComplement = 1.0 - e.levelGainAlpha;
+  e.levelLiftAlphaComplement = 1.0 - e.levelLiftAlpha;
   e.synthesisPowerAlpha = static_cast<double>(e.formantAlpha);
   e.synthesisPowerAlphaComplement = 1.0 - e.synthesisPowerAlpha;
 }

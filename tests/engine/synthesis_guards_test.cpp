@@ -102,5 +102,35 @@ TEST_F(SynthesisGuards, ThePeakCeilingHoldsALoudSampleAtOneAndAQuarterTimesTheRe
   EXPECT_EQ(engine.synthesisRestarts, 0u);
 }
 
+// The level guard lifts a quieter corrected voice over tens of milliseconds
+// and lowers a louder one within a few: a lift as quick as the cut met the
+// grains of an onset at a gain the peak ceiling had to cut at once.
+TEST_F(SynthesisGuards, TheGainRisesAboveOneSlowlyAndFallsQuickly) {
+  const struct {
+    double wetScale;  // the corrected signal against the dry one
+    double target;
+    double at20msLow, at20msHigh;
+  } cases[] = {{1.0 / 1.2, 1.2, 1.0, 1.1}, {1.25, 0.8, 0.79, 0.81}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    SetUp();
+    uint32_t i = 0;
+    const auto run = [&](uint32_t samples) {
+      for (const uint32_t end = i + samples; i < end; ++i) {
+        trackRecentPeaks(engine, tone(0.1, i));
+        guardFormantSynthesis(engine, tone(0.1 * c.wetScale, i), tone(0.1, i));
+      }
+    };
+    run(kRate / 50);
+    EXPECT_GT(engine.levelGain, c.at20msLow);
+    EXPECT_LT(engine.levelGain, c.at20msHigh);
+    run(kRate * 3 / 10);
+    // Within 2 %: the powers ripple at twice the tone's frequency, and a
+    // lift that follows a dip faster than a rise settles a little low.
+    EXPECT_NEAR(engine.levelGain, c.target, 0.02 * c.target);
+  }
+  EXPECT_EQ(engine.synthesisRestarts, 0u);
+}
+
 }  // namespace
 }  // namespace tonequiver
