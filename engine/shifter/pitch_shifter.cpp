@@ -10,6 +10,8 @@
 // interpolation are rounded to single precision in a fixed order, so the loops
 // below are split around the buffer wraps rather than reordered.
 
+#include "pitch_shifter.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -17,7 +19,6 @@
 #include "double_lanes.h"
 #include "float_lanes.h"
 #include "single_math.h"
-#include "stages.h"
 
 namespace tonequiver {
 TONEQUIVER_OPEN_LEVEL_NAMESPACE
@@ -26,19 +27,6 @@ namespace {
 
 // 1/6 rounded to single precision, used as a double.
 const double kSixth = static_cast<double>(1.0f / 6.0f);
-
-// grainBuf[j] = whitenedBuf[(inWrite + N/2 + j) mod N]: the history rotated
-// around the sample written N/2 - 1 samples before the newest one. Kept out of
-// shiftPitch, like emitGrain, so that a sample with neither event saves and
-// restores no registers for them.
-__attribute__((noinline)) void captureGrain(CorrectionEngine& engine) {
-  const uint32_t n = engine.bufSize;
-  const uint32_t start = (engine.inWrite + n / 2) % n;
-  const float* history = engine.whitenedBuf.get();
-  float* grain = engine.grainBuf.get();
-  std::copy(history + start, history + n, grain);
-  std::copy(history, history + start, grain + (n - start));
-}
 
 // Output grain length: grainSize / phaseIncRatio truncated, at most N/2 - 1.
 // Compared before the conversion so that a tiny ratio cannot overflow it.
@@ -244,7 +232,22 @@ struct GrainReader {
   }
 };
 
-__attribute__((noinline)) void emitGrain(CorrectionEngine& engine) {
+}  // namespace
+
+// Audio thread, instance lock held: grainBuf[j] = whitenedBuf[(inWrite + N/2 +
+// j) mod N], the history rotated around the sample written N/2 - 1 samples
+// before the newest one.
+void captureGrain(CorrectionEngine& engine) {
+  const uint32_t n = engine.bufSize;
+  const uint32_t start = (engine.inWrite + n / 2) % n;
+  const float* history = engine.whitenedBuf.get();
+  float* grain = engine.grainBuf.get();
+  std::copy(history + start, history + n, grain);
+  std::copy(history, history + start, grain + (n - start));
+}
+
+// Audio thread, instance lock held.
+void emitGrain(CorrectionEngine& engine) {
   const int32_t n = static_cast<int32_t>(engine.bufSize);
   const int32_t half = n / 2;
   // bufSize is a power of two: masking equals the modulo of a non-negative index.
@@ -279,31 +282,6 @@ __attribute__((noinline)) void emitGrain(CorrectionEngine& engine) {
   const GrainReader reader{grain, window, ratio, n, length};
   reader.addRun(out + startSlot, first, beforeWrap);
   reader.addRun(out, first + beforeWrap, count - beforeWrap);
-}
-
-}  // namespace
-
-// Audio thread, instance lock held: every sample, after the analysis hop and
-// before the driver reads outBuf[outRead].
-void shiftPitch(CorrectionEngine& engine) {
-  engine.inPhase += engine.inPhaseInc;
-  engine.outPhase += engine.outPhaseInc;
-
-  if (engine.inPhase >= 1.0) {
-    engine.inPhase -= 1.0;
-    captureGrain(engine);
-  }
-
-  // After the capture, so that a grain captured in this sample is the one heard.
-  if (engine.outPhase >= 1.0) {
-    // Two output periods of input, at most the whole buffer.
-    engine.grainSize = std::min(engine.grainSize << 1, engine.bufSize);
-    engine.outPhase -= 1.0;
-    emitGrain(engine);
-    engine.grainSize = 0;
-  }
-
-  ++engine.grainSize;
 }
 
 TONEQUIVER_CLOSE_LEVEL_NAMESPACE
