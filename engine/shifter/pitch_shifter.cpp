@@ -136,13 +136,54 @@ void addZeroGrain(float* slot, int32_t count) {
   for (; k < count; ++k) slot[k] = single(wide(slot[k]) + 0.0);
 }
 
+// weights[k] = window[((first + k) N) / length] for k < count: the window
+// stretched to the output grain, from its centre `window`.
+void fillGrainWeights(float* weights, const float* window, int32_t first, int32_t count, int32_t n,
+                      int32_t length) {
+  const double wideN = static_cast<double>(n);
+  const double wideLength = static_cast<double>(length);
+  // Whole numbers below 2^53: stepping them by 2 is exact.
+  Double2 offsets = {static_cast<double>(first), static_cast<double>(first + 1)};
+  int32_t k = 0;
+  for (; k + 1 < count; k += 2) {
+    const Int2 indices = windowIndices(offsets, wideN, wideLength);
+    weights[k] = window[indices[0]];
+    weights[k + 1] = window[indices[1]];
+    offsets += 2.0;
+  }
+  for (; k < count; ++k) weights[k] = window[((first + k) * n) / length];
+}
+
+// The window weights of an output grain of `length` from its first offset
+// on: a run kept from an earlier grain of that length, or else the run used
+// longer ago, filled for it.
+const float* grainWeightsFor(CorrectionEngine& engine, const float* window, int32_t first,
+                             int32_t count, int32_t length) {
+  const int32_t n = static_cast<int32_t>(engine.bufSize);
+  float* const runs = engine.grainWeights.get();
+  for (uint32_t run = 0; run < 2; ++run) {
+    if (engine.grainWeightLengths[run] == length) {
+      engine.olderGrainWeights = 1 - run;
+      return runs + run * static_cast<uint32_t>(n / 2);
+    }
+  }
+  const uint32_t run = engine.olderGrainWeights;
+  float* const weights = runs + run * static_cast<uint32_t>(n / 2);
+  fillGrainWeights(weights, window, first, count, n, length);
+  engine.grainWeightLengths[run] = length;
+  engine.olderGrainWeights = 1 - run;
+  return weights;
+}
+
 // One emission's reading of the grain: everything an offset's sample depends
 // on besides the offset, held by value so that the loops keep it in registers.
 struct GrainReader {
   static constexpr int32_t kStretch = 64;
 
-  const float* grain;   // grainBuf, padding filled
-  const float* window;  // grainWindow from its centre
+  const float* grain;    // grainBuf, padding filled
+  const float* window;   // grainWindow from its centre
+  const float* weights;  // window weight per offset, from offset `first` on
+  int32_t first;
   double ratio;
   int32_t n;
   int32_t length;
@@ -159,27 +200,24 @@ struct GrainReader {
 
   // Adds offsets b, b + 1, ... to `count` consecutive slots from `slot`, four
   // at a time, in stretches of kStretch offsets and two passes over each: the
-  // first gathers every offset's neighbours, fraction and window weight, the
-  // second interpolates and adds. Each offset's sample is computed by the
+  // first gathers every offset's neighbours and fraction, the second
+  // interpolates, weights and adds. Each offset's sample is computed by the
   // same operations as in one pass over every four offsets; split so, an
   // emission costs less (bench/stage_cycles).
   void addRun(float* slot, int32_t b, int32_t count) const {
     // Local copies: the slots are written through memcpy, which could alias
     // the members and would make every pass reload them.
     const float* const samples = grain;
-    const float* const windowCentre = window;
+    const float* const runWeights = weights + (b - first);
     const double speed = ratio;
     const Int4 mask = Int4{} + (n - 1);
-    const double wideN = static_cast<double>(n);
-    const double wideLength = static_cast<double>(length);
     // Whole numbers below 2^53: stepping them by 4 is exact.
     Double2 lowOffsets = {static_cast<double>(b), static_cast<double>(b + 1)};
     Double2 highOffsets = {static_cast<double>(b + 2), static_cast<double>(b + 3)};
-    // Per offset of the stretch: the neighbours x0 ... x3, the fraction of
-    // the read position and the window weight.
+    // Per offset of the stretch: the neighbours x0 ... x3 and the fraction of
+    // the read position.
     alignas(16) float neighbours[4][kStretch];
     alignas(16) float fractions[kStretch];
-    alignas(16) float weights[kStretch];
     int32_t k = 0;
     while (k + 3 < count) {
       const int32_t stretch = std::min(kStretch, (count - k) & ~3);
@@ -201,23 +239,18 @@ struct GrainReader {
         store4(neighbours[3] + j, r3);
         // pos - i0 is exact in single precision, its fraction toward zero.
         store4(fractions + j, pos - __builtin_convertvector(i0, Float4));
-        const Int2 lowW = windowIndices(lowOffsets, wideN, wideLength);
-        const Int2 highW = windowIndices(highOffsets, wideN, wideLength);
-        weights[j] = windowCentre[lowW[0]];
-        weights[j + 1] = windowCentre[lowW[1]];
-        weights[j + 2] = windowCentre[highW[0]];
-        weights[j + 3] = windowCentre[highW[1]];
         lowOffsets += 4.0;
         highOffsets += 4.0;
       }
       float* const stretchSlot = slot + k;
+      const float* const stretchWeights = runWeights + k;
       for (int32_t j = 0; j < stretch; j += 4) {
         const Float4 x0 = load4(neighbours[0] + j);
         const Float4 x1 = load4(neighbours[1] + j);
         const Float4 x2 = load4(neighbours[2] + j);
         const Float4 x3 = load4(neighbours[3] + j);
         const Float4 d = load4(fractions + j);
-        const Float4 w = load4(weights + j);
+        const Float4 w = load4(stretchWeights + j);
         const Double2 low =
             lagrange(lowPair(x0), lowPair(x1), lowPair(x2), lowPair(x3), lowPair(d)) * lowPair(w);
         const Double2 high =
@@ -279,7 +312,8 @@ void emitGrain(CorrectionEngine& engine) {
     return;
   }
 
-  const GrainReader reader{grain, window, ratio, n, length};
+  const float* weights = grainWeightsFor(engine, window, first, count, length);
+  const GrainReader reader{grain, window, weights, first, ratio, n, length};
   reader.addRun(out + startSlot, first, beforeWrap);
   reader.addRun(out, first + beforeWrap, count - beforeWrap);
 }
