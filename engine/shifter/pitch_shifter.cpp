@@ -218,6 +218,7 @@ struct GrainReader {
     // the read position.
     alignas(16) float neighbours[4][kStretch];
     alignas(16) float fractions[kStretch];
+    alignas(16) int32_t starts[kStretch];
     int32_t k = 0;
     while (k + 3 < count) {
       const int32_t stretch = std::min(kStretch, (count - k) & ~3);
@@ -226,21 +227,27 @@ struct GrainReader {
         const Int4 i0 = __builtin_convertvector(pos, Int4);
         // The neighbours x0 ... x3 of each read position start one below i0.
         const Int4 from = (i0 + mask) & mask;
+        std::memcpy(starts + j, &from, sizeof from);
+        // pos - i0 is exact in single precision, its fraction toward zero.
+        store4(fractions + j, pos - __builtin_convertvector(i0, Float4));
+        lowOffsets += 4.0;
+        highOffsets += 4.0;
+      }
+      // The starts are read back from memory rather than taken out of the
+      // vector lane by lane: the loads leave the shuffle unit, which the
+      // transposes and conversions keep busy, to them.
+      for (int32_t j = 0; j < stretch; j += 4) {
         // Rows of four neighbours, one offset each, turned into columns: x0
         // of the four offsets, then x1, x2, x3.
-        Float4 r0 = load4(samples + from[0]);
-        Float4 r1 = load4(samples + from[1]);
-        Float4 r2 = load4(samples + from[2]);
-        Float4 r3 = load4(samples + from[3]);
+        Float4 r0 = load4(samples + starts[j]);
+        Float4 r1 = load4(samples + starts[j + 1]);
+        Float4 r2 = load4(samples + starts[j + 2]);
+        Float4 r3 = load4(samples + starts[j + 3]);
         transpose4(r0, r1, r2, r3);
         store4(neighbours[0] + j, r0);
         store4(neighbours[1] + j, r1);
         store4(neighbours[2] + j, r2);
         store4(neighbours[3] + j, r3);
-        // pos - i0 is exact in single precision, its fraction toward zero.
-        store4(fractions + j, pos - __builtin_convertvector(i0, Float4));
-        lowOffsets += 4.0;
-        highOffsets += 4.0;
       }
       float* const stretchSlot = slot + k;
       const float* const stretchWeights = runWeights + k;
