@@ -284,6 +284,15 @@ struct CorrectionEngine {
   int32_t paramFormantCorrection = 1;
   float paramFormantWarp = 0.0f;
   float paramMix = 1.0f;
+
+  // Shifter: the window weights of the last two output grain lengths, one
+  // run of bufSize / 2 each, from the grain's first offset on
+  // (pitch_shifter.cpp): a held note emits grains of one or two lengths,
+  // which reuse them. A length of 0 marks a run that holds none. Last in the
+  // record, so that the fields every sample reads keep their places.
+  FloatArray grainWeights;
+  int32_t grainWeightLengths[2] = {0, 0};
+  uint32_t olderGrainWeights = 0;
 };
 
 // Setup only: allocates. Frees what an earlier setup made, then sizes and fills

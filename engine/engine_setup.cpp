@@ -178,6 +178,11 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   if (firstSetup) forgetPitch(e);
   e.grainBuf = zeros(n + kGrainPadding);
   e.grainSize = 0;
+  // The weights follow grainWindow, built again for this size.
+  e.grainWeights = zeros(n);
+  e.grainWeightLengths[0] = 0;
+  e.grainWeightLengths[1] = 0;
+  e.olderGrainWeights = 0;
   setupSynthesisGuards(e);
   setupFormantMargin(e);
   setupCorrectedShare(e);
@@ -201,6 +206,7 @@ void releaseEngine(CorrectionEngine& e) {
   e.grainWindow.reset();
   e.windowAcfInv.reset();
   e.grainBuf.reset();
+  e.grainWeights.reset();
   e.fftTime.reset();
   e.fftRe.reset();
   e.fftIm.reset();

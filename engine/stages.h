@@ -8,6 +8,7 @@
 
 #include "correction_engine.h"
 #include "level_namespace.h"
+#include "pitch_shifter.h"
 
 namespace tonequiver {
 TONEQUIVER_OPEN_LEVEL_NAMESPACE
@@ -43,8 +44,8 @@ void updateTargetPitch(CorrectionEngine& engine);
 // that the note acts from its own sample (target_pitch.cpp).
 void retargetPitch(CorrectionEngine& engine);
 
-// Per sample: phase advance, grain capture and emission (pitch_shifter.cpp).
-void shiftPitch(CorrectionEngine& engine);
+// Per sample: phase advance, grain capture and emission, shiftPitch
+// (pitch_shifter.h, inline).
 
 // Per sample, formant correction on: restores the envelope of shiftedSample
 // with the coefficients stored at delayedIndex (formant_synthesis.cpp).

@@ -144,14 +144,6 @@ void powerSpectrum(float* re, float* im, uint32_t bins) {
   }
 }
 
-// values[i] *= scale for i < count.
-void scaleFrame(float* values, uint32_t count, float scale) {
-  const Float4 factor = {scale, scale, scale, scale};
-  uint32_t i = 0;
-  for (; i + 4 <= count; i += 4) store4(values + i, load4(values + i) * factor);
-  for (; i < count; ++i) values[i] *= scale;
-}
-
 // The first lag from `begin` on at which r falls below zero (`end` when it
 // stays at or above zero up to there).
 uint32_t firstLagBelowZero(const float* r, uint32_t begin, uint32_t end) {
@@ -165,19 +157,36 @@ uint32_t firstLagBelowZero(const float* r, uint32_t begin, uint32_t end) {
 }
 
 // prefix[k] = the energy of the frame's first k non-zero elements, summed in
-// double and stored as floats, for k = 0 ... N/2.
-void frameEnergyPrefix(const CorrectionEngine& engine, float* prefix) {
+// double and stored as floats, for k = 0 ... N/2; and r[i] *= scale for
+// i = 1 ... N - 1. The sum is one chain of dependent additions, which leaves
+// most of each cycle idle; the scaling, independent of it, runs in the same
+// loop, four values for every two terms of the sum, in those idle cycles.
+void sumEnergyScalingFrame(const CorrectionEngine& engine, float* prefix, float* r, float scale) {
   const uint32_t n = engine.bufSize;
   const uint32_t mask = n - 1;
   const float* in = engine.inBuf.get();
+  // Element k of the sum is the frame's element N/4 + k, the sample stored
+  // N/4 + k - 1 samples before the newest one.
+  const uint32_t first = engine.inWrite + n - n / 4;
+  const Float4 factor = {scale, scale, scale, scale};
   double sum = 0.0;
-  for (uint32_t k = 0; k < n / 2; ++k) {
-    const uint32_t i = n / 4 + k;
+  uint32_t k = 0;
+  const auto addTerm = [&] {
     prefix[k] = static_cast<float>(sum);
-    const double y = static_cast<double>(in[(engine.inWrite + n - i) & mask]);
+    const double y = static_cast<double>(in[(first - k) & mask]);
     sum += y * y;
+    ++k;
+  };
+  uint32_t i = 1;
+  for (; k + 2 <= n / 2 && i + 4 <= n; i += 4) {
+    addTerm();
+    addTerm();
+    store4(r + i, load4(r + i) * factor);
   }
+  while (k < n / 2) addTerm();
   prefix[n / 2] = static_cast<float>(sum);
+  for (; i + 4 <= n; i += 4) store4(r + i, load4(r + i) * factor);
+  for (; i < n; ++i) r[i] *= scale;
 }
 
 // c[lag] = 2 r[lag] E(M) / (E(M - lag) + E(M) - E(lag)) for lag in
@@ -455,18 +464,18 @@ void detectPitch(CorrectionEngine& engine) {
     im[0] = 0.0f;
     powerSpectrum(re, im, engine.corrSize);
     inverseTransform(*engine.fft, re, im, r);
-    frameEnergyPrefix(engine, im);
   } else {
     r[0] = 0.0f;
   }
 
   // A frame whose energy is zero, too small for its reciprocal to be a float,
   // or not finite carries no pitch: it is searched as silence, where no lag
-  // qualifies. (A NaN or infinite energy leaves the scale at 0.)
+  // qualifies. (A NaN or infinite energy leaves the scale at 0.) A frame of
+  // zeros leaves r[0] at 0, so a usable scale means the transforms ran.
   const float energy = r[0];
   const float scale = energy > 0.0f ? static_cast<float>(1.0 / static_cast<double>(energy)) : 0.0f;
   if (scale > 0.0f && std::isfinite(scale)) {
-    scaleFrame(r + 1, n - 1, scale);
+    sumEnergyScalingFrame(engine, im, r, scale);
   } else {
     std::fill(r + 1, r + n, 0.0f);
     std::fill(im, im + engine.corrSize, 0.0f);

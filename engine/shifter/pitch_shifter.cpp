@@ -10,6 +10,8 @@
 // interpolation are rounded to single precision in a fixed order, so the loops
 // below are split around the buffer wraps rather than reordered.
 
+#include "pitch_shifter.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -17,7 +19,6 @@
 #include "double_lanes.h"
 #include "float_lanes.h"
 #include "single_math.h"
-#include "stages.h"
 
 namespace tonequiver {
 TONEQUIVER_OPEN_LEVEL_NAMESPACE
@@ -26,19 +27,6 @@ namespace {
 
 // 1/6 rounded to single precision, used as a double.
 const double kSixth = static_cast<double>(1.0f / 6.0f);
-
-// grainBuf[j] = whitenedBuf[(inWrite + N/2 + j) mod N]: the history rotated
-// around the sample written N/2 - 1 samples before the newest one. Kept out of
-// shiftPitch, like emitGrain, so that a sample with neither event saves and
-// restores no registers for them.
-__attribute__((noinline)) void captureGrain(CorrectionEngine& engine) {
-  const uint32_t n = engine.bufSize;
-  const uint32_t start = (engine.inWrite + n / 2) % n;
-  const float* history = engine.whitenedBuf.get();
-  float* grain = engine.grainBuf.get();
-  std::copy(history + start, history + n, grain);
-  std::copy(history, history + start, grain + (n - start));
-}
 
 // Output grain length: grainSize / phaseIncRatio truncated, at most N/2 - 1.
 // Compared before the conversion so that a tiny ratio cannot overflow it.
@@ -148,13 +136,54 @@ void addZeroGrain(float* slot, int32_t count) {
   for (; k < count; ++k) slot[k] = single(wide(slot[k]) + 0.0);
 }
 
+// weights[k] = window[((first + k) N) / length] for k < count: the window
+// stretched to the output grain, from its centre `window`.
+void fillGrainWeights(float* weights, const float* window, int32_t first, int32_t count, int32_t n,
+                      int32_t length) {
+  const double wideN = static_cast<double>(n);
+  const double wideLength = static_cast<double>(length);
+  // Whole numbers below 2^53: stepping them by 2 is exact.
+  Double2 offsets = {static_cast<double>(first), static_cast<double>(first + 1)};
+  int32_t k = 0;
+  for (; k + 1 < count; k += 2) {
+    const Int2 indices = windowIndices(offsets, wideN, wideLength);
+    weights[k] = window[indices[0]];
+    weights[k + 1] = window[indices[1]];
+    offsets += 2.0;
+  }
+  for (; k < count; ++k) weights[k] = window[((first + k) * n) / length];
+}
+
+// The window weights of an output grain of `length` from its first offset
+// on: a run kept from an earlier grain of that length, or else the run used
+// longer ago, filled for it.
+const float* grainWeightsFor(CorrectionEngine& engine, const float* window, int32_t first,
+                             int32_t count, int32_t length) {
+  const int32_t n = static_cast<int32_t>(engine.bufSize);
+  float* const runs = engine.grainWeights.get();
+  for (uint32_t run = 0; run < 2; ++run) {
+    if (engine.grainWeightLengths[run] == length) {
+      engine.olderGrainWeights = 1 - run;
+      return runs + run * static_cast<uint32_t>(n / 2);
+    }
+  }
+  const uint32_t run = engine.olderGrainWeights;
+  float* const weights = runs + run * static_cast<uint32_t>(n / 2);
+  fillGrainWeights(weights, window, first, count, n, length);
+  engine.grainWeightLengths[run] = length;
+  engine.olderGrainWeights = 1 - run;
+  return weights;
+}
+
 // One emission's reading of the grain: everything an offset's sample depends
 // on besides the offset, held by value so that the loops keep it in registers.
 struct GrainReader {
   static constexpr int32_t kStretch = 64;
 
-  const float* grain;   // grainBuf, padding filled
-  const float* window;  // grainWindow from its centre
+  const float* grain;    // grainBuf, padding filled
+  const float* window;   // grainWindow from its centre
+  const float* weights;  // window weight per offset, from offset `first` on
+  int32_t first;
   double ratio;
   int32_t n;
   int32_t length;
@@ -171,27 +200,25 @@ struct GrainReader {
 
   // Adds offsets b, b + 1, ... to `count` consecutive slots from `slot`, four
   // at a time, in stretches of kStretch offsets and two passes over each: the
-  // first gathers every offset's neighbours, fraction and window weight, the
-  // second interpolates and adds. Each offset's sample is computed by the
+  // first gathers every offset's neighbours and fraction, the second
+  // interpolates, weights and adds. Each offset's sample is computed by the
   // same operations as in one pass over every four offsets; split so, an
   // emission costs less (bench/stage_cycles).
   void addRun(float* slot, int32_t b, int32_t count) const {
     // Local copies: the slots are written through memcpy, which could alias
     // the members and would make every pass reload them.
     const float* const samples = grain;
-    const float* const windowCentre = window;
+    const float* const runWeights = weights + (b - first);
     const double speed = ratio;
     const Int4 mask = Int4{} + (n - 1);
-    const double wideN = static_cast<double>(n);
-    const double wideLength = static_cast<double>(length);
     // Whole numbers below 2^53: stepping them by 4 is exact.
     Double2 lowOffsets = {static_cast<double>(b), static_cast<double>(b + 1)};
     Double2 highOffsets = {static_cast<double>(b + 2), static_cast<double>(b + 3)};
-    // Per offset of the stretch: the neighbours x0 ... x3, the fraction of
-    // the read position and the window weight.
+    // Per offset of the stretch: the neighbours x0 ... x3 and the fraction of
+    // the read position.
     alignas(16) float neighbours[4][kStretch];
     alignas(16) float fractions[kStretch];
-    alignas(16) float weights[kStretch];
+    alignas(16) int32_t starts[kStretch];
     int32_t k = 0;
     while (k + 3 < count) {
       const int32_t stretch = std::min(kStretch, (count - k) & ~3);
@@ -200,36 +227,37 @@ struct GrainReader {
         const Int4 i0 = __builtin_convertvector(pos, Int4);
         // The neighbours x0 ... x3 of each read position start one below i0.
         const Int4 from = (i0 + mask) & mask;
+        std::memcpy(starts + j, &from, sizeof from);
+        // pos - i0 is exact in single precision, its fraction toward zero.
+        store4(fractions + j, pos - __builtin_convertvector(i0, Float4));
+        lowOffsets += 4.0;
+        highOffsets += 4.0;
+      }
+      // The starts are read back from memory rather than taken out of the
+      // vector lane by lane: the loads leave the shuffle unit, which the
+      // transposes and conversions keep busy, to them.
+      for (int32_t j = 0; j < stretch; j += 4) {
         // Rows of four neighbours, one offset each, turned into columns: x0
         // of the four offsets, then x1, x2, x3.
-        Float4 r0 = load4(samples + from[0]);
-        Float4 r1 = load4(samples + from[1]);
-        Float4 r2 = load4(samples + from[2]);
-        Float4 r3 = load4(samples + from[3]);
+        Float4 r0 = load4(samples + starts[j]);
+        Float4 r1 = load4(samples + starts[j + 1]);
+        Float4 r2 = load4(samples + starts[j + 2]);
+        Float4 r3 = load4(samples + starts[j + 3]);
         transpose4(r0, r1, r2, r3);
         store4(neighbours[0] + j, r0);
         store4(neighbours[1] + j, r1);
         store4(neighbours[2] + j, r2);
         store4(neighbours[3] + j, r3);
-        // pos - i0 is exact in single precision, its fraction toward zero.
-        store4(fractions + j, pos - __builtin_convertvector(i0, Float4));
-        const Int2 lowW = windowIndices(lowOffsets, wideN, wideLength);
-        const Int2 highW = windowIndices(highOffsets, wideN, wideLength);
-        weights[j] = windowCentre[lowW[0]];
-        weights[j + 1] = windowCentre[lowW[1]];
-        weights[j + 2] = windowCentre[highW[0]];
-        weights[j + 3] = windowCentre[highW[1]];
-        lowOffsets += 4.0;
-        highOffsets += 4.0;
       }
       float* const stretchSlot = slot + k;
+      const float* const stretchWeights = runWeights + k;
       for (int32_t j = 0; j < stretch; j += 4) {
         const Float4 x0 = load4(neighbours[0] + j);
         const Float4 x1 = load4(neighbours[1] + j);
         const Float4 x2 = load4(neighbours[2] + j);
         const Float4 x3 = load4(neighbours[3] + j);
         const Float4 d = load4(fractions + j);
-        const Float4 w = load4(weights + j);
+        const Float4 w = load4(stretchWeights + j);
         const Double2 low =
             lagrange(lowPair(x0), lowPair(x1), lowPair(x2), lowPair(x3), lowPair(d)) * lowPair(w);
         const Double2 high =
@@ -244,7 +272,22 @@ struct GrainReader {
   }
 };
 
-__attribute__((noinline)) void emitGrain(CorrectionEngine& engine) {
+}  // namespace
+
+// Audio thread, instance lock held: grainBuf[j] = whitenedBuf[(inWrite + N/2 +
+// j) mod N], the history rotated around the sample written N/2 - 1 samples
+// before the newest one.
+void captureGrain(CorrectionEngine& engine) {
+  const uint32_t n = engine.bufSize;
+  const uint32_t start = (engine.inWrite + n / 2) % n;
+  const float* history = engine.whitenedBuf.get();
+  float* grain = engine.grainBuf.get();
+  std::copy(history + start, history + n, grain);
+  std::copy(history, history + start, grain + (n - start));
+}
+
+// Audio thread, instance lock held.
+void emitGrain(CorrectionEngine& engine) {
   const int32_t n = static_cast<int32_t>(engine.bufSize);
   const int32_t half = n / 2;
   // bufSize is a power of two: masking equals the modulo of a non-negative index.
@@ -276,34 +319,10 @@ __attribute__((noinline)) void emitGrain(CorrectionEngine& engine) {
     return;
   }
 
-  const GrainReader reader{grain, window, ratio, n, length};
+  const float* weights = grainWeightsFor(engine, window, first, count, length);
+  const GrainReader reader{grain, window, weights, first, ratio, n, length};
   reader.addRun(out + startSlot, first, beforeWrap);
   reader.addRun(out, first + beforeWrap, count - beforeWrap);
-}
-
-}  // namespace
-
-// Audio thread, instance lock held: every sample, after the analysis hop and
-// before the driver reads outBuf[outRead].
-void shiftPitch(CorrectionEngine& engine) {
-  engine.inPhase += engine.inPhaseInc;
-  engine.outPhase += engine.outPhaseInc;
-
-  if (engine.inPhase >= 1.0) {
-    engine.inPhase -= 1.0;
-    captureGrain(engine);
-  }
-
-  // After the capture, so that a grain captured in this sample is the one heard.
-  if (engine.outPhase >= 1.0) {
-    // Two output periods of input, at most the whole buffer.
-    engine.grainSize = std::min(engine.grainSize << 1, engine.bufSize);
-    engine.outPhase -= 1.0;
-    emitGrain(engine);
-    engine.grainSize = 0;
-  }
-
-  ++engine.grainSize;
 }
 
 TONEQUIVER_CLOSE_LEVEL_NAMESPACE

@@ -57,6 +57,29 @@ class PitchShifterTest : public ::testing::Test {
     engine.grainSize = grainSize;
   }
 
+  // Random grain and output samples and a random read position.
+  void fillRandomly(std::mt19937& random) {
+    std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+    std::uniform_int_distribution<uint32_t> index(0, n - 1);
+    for (uint32_t i = 0; i < n; ++i) {
+      engine.grainBuf[i] = sample(random);
+      engine.outBuf[i] = sample(random);
+    }
+    engine.outRead = index(random);
+    engine.inWrite = (engine.outRead + 1) % n;
+  }
+
+  // One emission of `grainSize` at `ratio` against the reference emission.
+  void expectEmissionAsReference(uint32_t grainSize, double ratio, int trial) {
+    armEmission(grainSize, ratio);
+    std::vector<float> expected(engine.outBuf.get(), engine.outBuf.get() + n);
+    referenceEmission(engine, std::min(2 * engine.grainSize, n), expected);
+    shiftPitch(engine);
+    for (uint32_t i = 0; i < n; ++i) {
+      ASSERT_EQ(engine.outBuf[i], expected[i]) << "trial " << trial << " slot " << i;
+    }
+  }
+
   CorrectionEngine engine;
   uint32_t n = 0;
 };
@@ -249,24 +272,37 @@ TEST_F(PitchShifterTest, GrainSizeCountsSamplesBetweenEmissions) {
 TEST_F(PitchShifterTest, EmissionMatchesTheStraightforwardFormulation) {
   const ::test::TestSeed seed(20261222);
   std::mt19937 random(seed.value());
-  std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
   // Ratios from five octaves down to five up, and exactly 1 (every read a node).
   std::uniform_real_distribution<double> octaves(-5.0, 5.0);
-  std::uniform_int_distribution<uint32_t> index(0, n - 1);
   std::uniform_int_distribution<uint32_t> size(1, 1100);
   for (int trial = 0; trial < 200; ++trial) {
-    for (uint32_t i = 0; i < n; ++i) {
-      engine.grainBuf[i] = sample(random);
-      engine.outBuf[i] = sample(random);
-    }
-    engine.outRead = index(random);
-    engine.inWrite = (engine.outRead + 1) % n;
-    armEmission(size(random), trial % 4 == 0 ? 1.0 : std::exp2(octaves(random)));
-    std::vector<float> expected(engine.outBuf.get(), engine.outBuf.get() + n);
-    referenceEmission(engine, std::min(2 * engine.grainSize, n), expected);
-    shiftPitch(engine);
-    for (uint32_t i = 0; i < n; ++i) {
-      ASSERT_EQ(engine.outBuf[i], expected[i]) << "trial " << trial << " slot " << i;
+    fillRandomly(random);
+    ASSERT_NO_FATAL_FAILURE(expectEmissionAsReference(
+        size(random), trial % 4 == 0 ? 1.0 : std::exp2(octaves(random)), trial));
+  }
+}
+
+// A held note emits grains of a few lengths over and over, and each length's
+// window weights are kept from one grain to the next: grains of a length met
+// before, after one or two others, and after a change of rate, still read
+// the window as the reference does.
+TEST_F(PitchShifterTest, RecurringGrainLengthsMatchTheStraightforwardFormulation) {
+  const ::test::TestSeed seed(20270103);
+  std::mt19937 random(seed.value());
+  const struct {
+    uint32_t grainSize;
+    double ratio;
+  } emissions[] = {{150, 1.0},  {150, 1.0},    {151, 1.0},   {150, 1.0},    {420, 0.8},
+                   {151, 1.0},  {150, 1.0},    {420, 0.8},   {420, 0.8},    {33, 1.5},
+                   {150, 1.0},  {151, 1.0},    {150, 1.003}, {150, 1.0},    {1024, 2.0},
+                   {1024, 2.0}, {1100, 0.503}, {150, 1.0},   {1100, 0.503}, {151, 1.0}};
+  int trial = 0;
+  for (const bool freshSetup : {false, true}) {
+    if (freshSetup) setupEngine(engine, 96000);
+    n = engine.bufSize;
+    for (const auto& e : emissions) {
+      fillRandomly(random);
+      ASSERT_NO_FATAL_FAILURE(expectEmissionAsReference(e.grainSize, e.ratio, trial++));
     }
   }
 }
