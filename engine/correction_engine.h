@@ -228,15 +228,9 @@ struct CorrectionEngine {
   double levelPowerAlpha = 0.0;
   double levelGainAlpha = 0.0;
   double levelPowerAlphaComplement = 0.0;  // 1 - levelPowerAlpha
-  // The two power smoothings a hop chooses between for levelPowerAlpha: the
-  // slower one for the voice the margin applies to (synthesis_guards.cpp).
-  double levelPowerAlphaHighVoice = 0.0;
-  double levelPowerAlphaHighVoiceComplement = 0.0;
-  double levelPowerAlphaOtherVoice = 0.0;
-  double levelPowerAlphaOtherVoiceComplement = 0.0;
-  double levelGainAlphaComplement = 0.0;  // 1 - levelGainAlpha
-  double levelLiftAlpha = 0.0;            // the gain's rise above 1
-  double levelLiftAlphaComplement = 0.0;  // 1 - levelLiftAlpha
+  double levelGainAlphaComplement = 0.0;   // 1 - levelGainAlpha
+  double levelLiftAlpha = 0.0;             // the gain's rise above 1
+  double levelLiftAlphaComplement = 0.0;   // 1 - levelLiftAlpha
   // The corrected signal's recent peak before the gain, over the span of the
   // input's: with the gain, the lift slows down where it reaches
   // levelLiftPeakBound.

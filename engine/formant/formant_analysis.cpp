@@ -150,14 +150,9 @@ void updateFormantMargin(CorrectionEngine& engine) {
   engine.formantCoefSmoothing = engine.formantCoefSmoothingNext;
   engine.formantCoefSmoothingComplement = engine.formantCoefSmoothingComplementNext;
   engine.formantMarginNext = marginForPitch(engine);
-  // The voice the margin now applies to loses level under a moved pitch, and
-  // steadily: the level guard may lift it further and measures it more slowly.
-  const bool highVoice = engine.formantMargin > kLowMargin;
-  engine.levelGainCeiling = highVoice ? kHighVoiceLevelGainCeiling : kLevelGainCeiling;
-  engine.levelPowerAlpha =
-      highVoice ? engine.levelPowerAlphaHighVoice : engine.levelPowerAlphaOtherVoice;
-  engine.levelPowerAlphaComplement = highVoice ? engine.levelPowerAlphaHighVoiceComplement
-                                               : engine.levelPowerAlphaOtherVoiceComplement;
+  // The voice the margin now applies to loses level under a moved pitch.
+  engine.levelGainCeiling =
+      engine.formantMargin > kLowMargin ? kHighVoiceLevelGainCeiling : kLevelGainCeiling;
   engine.formantRegulariserNext = regulariserForLevel(engine);
   const double pitch = voicedPitch(engine);
   setPowerAlphaNext(engine, powerAlphaForPitch(engine, pitch));

@@ -45,10 +45,7 @@ namespace tonequiver {
 // guard makes that up: for the samples a margin above kLowMargin applies to, it
 // may raise the gain by up to kHighVoiceLevelGainCeiling (6 dB), where every
 // other voice keeps kLevelGainCeiling (2 dB: more lifted the onsets that the
-// grains place a little later than the dry voice of hard-tuned speech). As
-// that loss is steady, the guard also measures those samples' level over a
-// longer window (synthesis_guards.cpp), which keeps its gain from beating
-// within the voice's periods.
+// grains place a little later than the dry voice of hard-tuned speech).
 //
 // Even so the envelope keeps peaks at the sung harmonics (1 … 2 dB above the
 // true envelope between them on steady vowels from 160 Hz up, whatever the

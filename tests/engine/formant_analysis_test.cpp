@@ -426,7 +426,7 @@ TEST_F(FormantAnalysisTest, AnOverflowingSampleStoresNoCoefficients) {
 // smoothing follow the pitch of voiced hops in hertz, whatever the reference,
 // and reach the samples one hop after the hop that detected it; unvoiced hops
 // and a new engine keep the plain estimate over 12.5 ms and the coefficients
-// over 200 ms. The level guard follows the margin in force.
+// over 200 ms.
 TEST(FormantMargin, FollowsThePitchOneHopLate) {
   CorrectionEngine engine;
   setupEngine(engine, kRate);
@@ -434,9 +434,6 @@ TEST(FormantMargin, FollowsThePitchOneHopLate) {
   EXPECT_EQ(engine.formantMarginNext, 1.0);
   EXPECT_EQ(engine.formantPowerAlpha, static_cast<double>(engine.formantAlpha));
   EXPECT_EQ(engine.formantCoefSmoothing, static_cast<double>(engine.formantCoefAlpha));
-  // The level guard's power smoothing with the time constant `seconds`.
-  const auto levelAlphaOver = [](double seconds) { return std::exp(-1.0 / (seconds * kRate)); };
-  EXPECT_EQ(engine.levelPowerAlpha, levelAlphaOver(0.005));
   // The smoothing factor that forgets to -60 dB within `seconds`, and 1 minus it.
   const auto alphaOver = [](double seconds) {
     const float exponent = static_cast<float>(1.0 / (seconds * kRate));
@@ -466,10 +463,6 @@ TEST(FormantMargin, FollowsThePitchOneHopLate) {
     EXPECT_EQ(engine.levelGainCeiling,
               before > 1.0 ? kHighVoiceLevelGainCeiling : kLevelGainCeiling)
         << c.hz;
-    // ... and measures its level over 20 ms instead of 5 ms.
-    const double levelAlpha = levelAlphaOver(before > 1.0 ? 0.02 : 0.005);
-    EXPECT_EQ(engine.levelPowerAlpha, levelAlpha) << c.hz;
-    EXPECT_EQ(engine.levelPowerAlphaComplement, 1.0 - levelAlpha) << c.hz;
     EXPECT_NEAR(engine.formantMarginNext, c.margin, 1e-5) << c.hz << " " << c.confidence;
     const bool voiced = c.confidence >= engine.voicedThreshold;
     const double window = voiced ? std::min(0.0125, kPowerWindowPeriods / c.hz) : 0.0125;
