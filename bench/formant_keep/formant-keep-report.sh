@@ -104,7 +104,7 @@ run_job() {
       2>/dev/null) || praat_kept=nan
   fi
   rm -f "$out"
-  echo "$system $source $kind $f0 $rate $shift $fields ${praat_kept:-nan}"
+  echo "$system $source $kind $f0 $rate $shift $fields ${praat_kept:-nan} $vowel"
 }
 praat_script=$repo/bench/formant_keep/formants.praat
 export -f run_job have
@@ -144,6 +144,22 @@ echo
 echo "Tonequiver, formant correction on, median over the shifts of 3 to 7 semitones, by rate:"
 awk '$1 == "on" && $6 * $6 >= 9 { group = ($2 == "sung" ? "sung" : "synth-" $3); print group "|" $5, $9 }' \
   "$work/results" | medians | tr '|' ' ' | awk '{ printf "  %-12s %6d Hz %5d %%\n", $1, $2, $3 }'
+echo
+# A median over the high voices hides which of them hold the group back, and
+# whether the envelope fit itself is in doubt there (a large misfit: few
+# harmonics under each formant pin the scale down loosely).
+echo "voices above 250 Hz, per clip: \"kept\" (%) / the envelope's misfit at the best scale (dB)"
+printf "  %-26s %-6s" clip system
+printf " %11s" -7 -5 -3 3 5 7
+echo
+awk '($1 == "on" || $1 == "rb-r3") && $4 > 250 && $6 * $6 >= 9 {
+       row = $2 "_" $12 "_" $3 "_" $4 "_" $5 " " $1; rows[row] = 1
+       cell[row, $6] = sprintf("%s/%.1f", ($9 == "nan" ? "nan" : sprintf("%.0f", $9)), $10) }
+     END { for (row in rows) {
+             split(row, part, " ")
+             printf "  %-26s %-6s", part[1], part[2]
+             for (i = 1; i <= 6; i++) printf " %11s", cell[row, substr("-7-5-3 3 5 7", 2 * i - 1, 2) + 0]
+             printf "\n" } }' "$work/results" | sort
 echo
 echo "\"Formant warp\" without a pitch shift: median shift of the envelope (semitones)"
 awk '$1 == "warp" { print ($2 == "sung" ? "sung" : "synth") "|" $6, $8; print "all|" $6, $8 }' \
