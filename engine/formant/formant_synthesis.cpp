@@ -82,6 +82,17 @@ struct PassValues {
   double b1 = 1.0, e1 = 1.0, sum1 = 0.0;
 };
 
+// Whether the update keeps each stage's new state in registers rather than
+// reading it back from the state it was stored to. Both give the same values;
+// with three-operand instructions (the wide paths) the registers are faster,
+// on the plain path the copies they take cost more than the reloads
+// (bench/stage_cycles).
+#if defined(__AVX__)
+constexpr bool kUpdateInRegisters = true;
+#else
+constexpr bool kUpdateInRegisters = false;
+#endif
+
 // One stage of both passes, kFirst for stage 0, where the zero-input pass
 // enters with b = e = 0; when kUpdate, the stage's state is first advanced
 // with v from the passes run before.
@@ -89,11 +100,25 @@ template <bool kFirst, bool kUpdate>
 TONEQUIVER_LANES_INLINE void passStage(PassValues& p, double lambda, double r, double v,
                                        double& allPassIn, double& allPassOut,
                                        SynthesisStage& stage) {
-  if constexpr (kUpdate) {
-    allPassIn = stage.zeroIn + v * stage.responseIn;
-    allPassOut = stage.zeroOut + v * (lambda * stage.responseIn);
+  double in = 0.0;
+  double out = 0.0;
+  if constexpr (kUpdate && kUpdateInRegisters) {
+    // The stage's values are read once and the new state kept in registers:
+    // a store to the state could otherwise alias them and force reloads.
+    const double responseIn = stage.responseIn;
+    in = stage.zeroIn + v * responseIn;
+    out = stage.zeroOut + v * (lambda * responseIn);
+    allPassIn = in;
+    allPassOut = out;
+  } else {
+    if constexpr (kUpdate) {
+      allPassIn = stage.zeroIn + v * stage.responseIn;
+      allPassOut = stage.zeroOut + v * (lambda * stage.responseIn);
+    }
+    in = allPassIn;
+    out = allPassOut;
   }
-  const double q = allPassIn - lambda * allPassOut;
+  const double q = in - lambda * out;
   const double c1 = lambda * p.b1;
   const double t1 = r * c1;
   stage.responseIn = p.b1;
