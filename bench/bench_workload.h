@@ -3,6 +3,7 @@
 // default settings, with hard tune, or with hard tune and formant correction off.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,14 +43,17 @@ class Workload {
   bool loaded() const { return plugin_ != nullptr; }
   const std::string& error() const { return error_; }
 
-  // One block of kBlock samples; returns the left output.
-  const double* processBlock() {
+  // One block of kBlock samples, in host calls of hostBlock samples (the last
+  // one shorter when hostBlock does not divide kBlock); returns the left output.
+  const double* processBlock(int32_t hostBlock = kBlock) {
     if (position_ + kBlock > input_.size()) {
       position_ = signal_ == Signal::kSung ? 0 : input_.size() / 2;
     }
-    double* inputs[] = {input_.data() + position_, unused_.data()};
-    double* outputs[] = {left_.data(), right_.data()};
-    plugin_->processDouble(inputs, outputs, kBlock);
+    for (int32_t start = 0; start < kBlock; start += hostBlock) {
+      double* inputs[] = {input_.data() + position_ + start, unused_.data()};
+      double* outputs[] = {left_.data() + start, right_.data() + start};
+      plugin_->processDouble(inputs, outputs, std::min(hostBlock, kBlock - start));
+    }
     position_ += kBlock;
     return left_.data();
   }

@@ -2,7 +2,10 @@
 // instructions rather than time (valgrind --tool=callgrind): a shared machine
 // makes timings noisy, instruction counts are not.
 //   plugin_profile [default|hard_tune|hard_tune_formant_off] [sung|silence] [rate] [blocks]
-// runs that many blocks of 512 samples after two seconds of warm-up.
+//                  [host block]
+// runs that many blocks of 512 samples after two seconds of warm-up, each in
+// host calls of `host block` samples (512 when not given): the same samples
+// in and out whatever the calls' size, so the checksums must agree.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,14 +19,15 @@ int main(int argc, char** argv) {
   const char* signalName = argc > 2 ? argv[2] : "sung";
   const double rate = argc > 3 ? std::atof(argv[3]) : 44100.0;
   const long blocks = argc > 4 ? std::atol(argv[4]) : 1000;
+  const long hostBlock = argc > 5 ? std::atol(argv[5]) : bench::kBlock;
 
   Setting setting = Setting::kDefault;
   if (std::strcmp(settingName, "hard_tune") == 0) setting = Setting::kHardTune;
   if (std::strcmp(settingName, "hard_tune_formant_off") == 0) setting = Setting::kHardTuneNoFormant;
   const Signal signal =
       std::strcmp(signalName, "silence") == 0 ? Signal::kSilenceAfterNote : Signal::kSung;
-  if (rate <= 0.0 || blocks < 0) {
-    std::fprintf(stderr, "usage: plugin_profile [setting] [signal] [rate] [blocks]\n");
+  if (rate <= 0.0 || blocks < 0 || hostBlock < 1 || hostBlock > bench::kBlock) {
+    std::fprintf(stderr, "usage: plugin_profile [setting] [signal] [rate] [blocks] [host block]\n");
     return 2;
   }
 
@@ -34,8 +38,10 @@ int main(int argc, char** argv) {
   }
   const long warmUp = static_cast<long>(2.0 * rate) / bench::kBlock;
   double checksum = 0.0;
-  for (long b = 0; b < warmUp + blocks; ++b) checksum += workload.processBlock()[0];
-  std::printf("%ld blocks of %d samples after %ld of warm-up; checksum %.17g\n", blocks,
-              bench::kBlock, warmUp, checksum);
+  for (long b = 0; b < warmUp; ++b) checksum += workload.processBlock()[0];
+  const auto calls = static_cast<int32_t>(hostBlock);
+  for (long b = 0; b < blocks; ++b) checksum += workload.processBlock(calls)[0];
+  std::printf("%ld blocks of %d samples in calls of %ld after %ld of warm-up; checksum %.17g\n",
+              blocks, bench::kBlock, hostBlock, warmUp, checksum);
   return 0;
 }

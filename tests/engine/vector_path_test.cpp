@@ -97,9 +97,13 @@ struct Rendering {
   std::vector<StageFrame> stages;
 };
 
-// The engine over `input` in host blocks cycling through sizes from 1 to 4096.
-Rendering render(const std::vector<double>& input, uint32_t rate, Setting setting) {
-  static constexpr uint32_t kBlocks[] = {1, 4096, 7, 512, 333, 2, 1999, 64, 4095, 17, 1024};
+// Host blocks cycling through sizes from 1 to 4096.
+constexpr uint32_t kMixedBlocks[] = {1, 4096, 7, 512, 333, 2, 1999, 64, 4095, 17, 1024};
+
+// The engine over `input` in host blocks of the sizes of `blocks`, in turn.
+Rendering render(const std::vector<double>& input, uint32_t rate, Setting setting,
+                 const std::vector<uint32_t>& blocks = {std::begin(kMixedBlocks),
+                                                        std::end(kMixedBlocks)}) {
   CorrectionEngine engine;
   setupEngine(engine, rate);
   apply(engine, setting);
@@ -108,8 +112,8 @@ Rendering render(const std::vector<double>& input, uint32_t rate, Setting settin
   std::vector<double> left(4096), right(4096);
   size_t done = 0;
   for (size_t block = 0; done < input.size(); ++block) {
-    const auto count = static_cast<uint32_t>(
-        std::min<size_t>(kBlocks[block % std::size(kBlocks)], input.size() - done));
+    const auto count =
+        static_cast<uint32_t>(std::min<size_t>(blocks[block % blocks.size()], input.size() - done));
     processBlock(engine, input.data() + done, left.data(), right.data(), count,
                  run.stages.data() + done);
     done += count;
@@ -179,6 +183,43 @@ TEST_P(VectorPathTest, GivesTheBitsOfThePlainPath) {
     EXPECT_EQ(firstDifference(plain, wide), -1);
   }
 }
+
+// Host blocks of one, two and a few samples, odd sizes and a random mix give
+// on every path the bits that blocks of 512 give: work carried from one host
+// call to the next must leave nothing to the call boundaries.
+class HostBlockTest : public ::testing::TestWithParam<VectorPath> {};
+
+TEST_P(HostBlockTest, ShortOddAndMixedBlocksGiveTheBitsOfBlocksOf512) {
+  const VectorPath path = GetParam();
+  if (!vectorPathSupported(path)) {
+    GTEST_SKIP() << vectorPathName(path) << " is not supported by this machine or build";
+  }
+  const ForcedPath forced(path);
+  ASSERT_TRUE(forced.forced());
+  std::vector<uint32_t> random(97);
+  uint32_t seed = 12345;
+  for (uint32_t& size : random) {
+    seed = seed * 1664525u + 1013904223u;
+    size = 1 + (seed >> 8) % ((seed >> 30) == 0 ? 600 : 5);
+  }
+  const std::vector<std::vector<uint32_t>> patterns = {{1}, {2}, {3}, {7}, {511}, random};
+  const std::vector<double> bursts = withBursts(sungPhrase(44100.0));
+  for (const Setting setting : {Setting::kDefault, Setting::kWarpMixShift}) {
+    SCOPED_TRACE(static_cast<int>(setting));
+    const Rendering whole = render(bursts, 44100, setting, {512});
+    for (const std::vector<uint32_t>& pattern : patterns) {
+      SCOPED_TRACE(pattern.size() == 1 ? std::to_string(pattern[0]) : "random");
+      EXPECT_EQ(firstDifference(whole, render(bursts, 44100, setting, pattern)), -1);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, HostBlockTest,
+                         ::testing::Values(VectorPath::kSse2, VectorPath::kAvx2,
+                                           VectorPath::kAvx512),
+                         [](const ::testing::TestParamInfo<VectorPath>& param) {
+                           return std::string(vectorPathName(param.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(WidePaths, VectorPathTest,
                          ::testing::Values(VectorPath::kAvx2, VectorPath::kAvx512),
