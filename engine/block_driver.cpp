@@ -59,7 +59,7 @@ inline float takeInput(CorrectionEngine& e, const Block& block, uint32_t i, uint
 // Audio thread: sample i, from the pitch shifter through the outputs.
 template <bool kFormantCorrection, bool kRecordStages>
 inline void produceOutput(CorrectionEngine& e, const Block& block, uint32_t i, float inSample,
-                          uint32_t writeIndex, bool nextInBlock) {
+                          uint32_t writeIndex) {
   const double share = advanceCorrectedShare(e);
   shiftPitch(e);
 
@@ -74,7 +74,10 @@ inline void produceOutput(CorrectionEngine& e, const Block& block, uint32_t i, f
   const uint32_t delayedIndex = (e.inWrite + 2) & (block.bufSize - 1);
   float correctedSample = shiftedSample;
   if constexpr (kFormantCorrection) {
-    correctedSample = restoreFormants(e, shiftedSample, delayedIndex, nextInBlock);
+    // The next sample's synthesis passes run now even at the block's last
+    // sample: a host that sends a sample per call would otherwise wait for
+    // them at the start of every call.
+    correctedSample = restoreFormants(e, shiftedSample, delayedIndex, true);
   } else {
     correctedSample = boundByRecentPeak(e, shiftedSample);
   }
@@ -103,7 +106,7 @@ void processSamples(CorrectionEngine& e, const Block& block, uint32_t frameCount
     uint32_t writeIndex = 0;
     for (; i < last; ++i) {
       const float inSample = takeInput<kFormantCorrection>(e, block, i, writeIndex);
-      produceOutput<kFormantCorrection, kRecordStages>(e, block, i, inSample, writeIndex, true);
+      produceOutput<kFormantCorrection, kRecordStages>(e, block, i, inSample, writeIndex);
     }
     const float inSample = takeInput<kFormantCorrection>(e, block, i, writeIndex);
     if (stretch == toHop) {
@@ -111,8 +114,7 @@ void processSamples(CorrectionEngine& e, const Block& block, uint32_t frameCount
       updateFormantMargin(e);
       updateTargetPitch(e);
     }
-    produceOutput<kFormantCorrection, kRecordStages>(e, block, i, inSample, writeIndex,
-                                                     i + 1 < frameCount);
+    produceOutput<kFormantCorrection, kRecordStages>(e, block, i, inSample, writeIndex);
     ++i;
   }
 }
@@ -152,8 +154,12 @@ void runBlock(CorrectionEngine& e, const double* input, double* output0, double*
     }
     // Switching the correction on later starts its fade from silence. Only
     // the correction reads the fade, so a block with it off clears the fade
-    // once rather than at every sample.
-    if (frameCount > 0) e.formantMute = 0.0f;
+    // once rather than at every sample. The synthesis passes run ahead were
+    // for the sample after the last corrected one, which this block moved past.
+    if (frameCount > 0) {
+      e.formantMute = 0.0f;
+      e.synthesisPassesReady = false;
+    }
   }
   endFormantBlock(e);
 

@@ -31,9 +31,9 @@ float whitenFormants(CorrectionEngine& engine, uint32_t i, float inSample, uint3
 
 // Audio thread, instance lock held: once per sample.
 float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
-                      bool nextInBlock) {
+                      bool nextFollows) {
   const float corrected =
-      synthesiseFormantsInBlock(engine, shiftedSample, delayedIndex, nextInBlock);
+      synthesiseFormantsInBlock(engine, shiftedSample, delayedIndex, nextFollows);
   return guardFormantSynthesis(engine, corrected, engine.inBuf[delayedIndex]);
 }
 

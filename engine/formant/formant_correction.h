@@ -32,9 +32,10 @@ float whitenFormants(CorrectionEngine& engine, uint32_t i, float inSample, uint3
 // Per sample while formant correction is on: the shifted sample with the
 // envelope of the input at delayedIndex put back, guarded against the dry
 // input (the driver tracks the input's recent peaks every sample).
-// nextInBlock: the block has a sample after this one.
+// nextFollows: the next sample is synthesised with the same settings unless a
+// block between changes them (the passes run ahead are then run again).
 float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
-                      bool nextInBlock);
+                      bool nextFollows);
 // Audio thread: block end.
 void endFormantBlock(CorrectionEngine& engine);
 

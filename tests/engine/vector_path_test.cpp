@@ -36,7 +36,18 @@ class ForcedPath {
   bool forced_;
 };
 
-enum class Setting { kDefault, kHardTune, kFormantOff, kWarpMixShift };
+// kAutomated: hard tune with the changes of kChanges between blocks.
+enum class Setting { kDefault, kHardTune, kFormantOff, kWarpMixShift, kAutomated };
+
+// Each from its sample on: "Formant warp" moves, and the correction goes off
+// and on again.
+struct Change {
+  size_t sample;
+  float warp;
+  int32_t formantCorrection;
+};
+constexpr Change kChanges[] = {
+    {20480, 0.3f, 1}, {40960, 0.3f, 0}, {51200, -0.4f, 1}, {61440, 0.0f, 1}};
 
 void apply(CorrectionEngine& engine, Setting setting) {
   if (setting == Setting::kDefault) return;
@@ -111,11 +122,18 @@ Rendering render(const std::vector<double>& input, uint32_t rate, Setting settin
   run.stages.resize(input.size());
   std::vector<double> left(4096), right(4096);
   size_t done = 0;
+  size_t change = 0;
   for (size_t block = 0; done < input.size(); ++block) {
-    const auto count =
-        static_cast<uint32_t>(std::min<size_t>(blocks[block % blocks.size()], input.size() - done));
-    processBlock(engine, input.data() + done, left.data(), right.data(), count,
-                 run.stages.data() + done);
+    size_t count = std::min<size_t>(blocks[block % blocks.size()], input.size() - done);
+    if (setting == Setting::kAutomated) {
+      for (; change < std::size(kChanges) && kChanges[change].sample == done; ++change) {
+        engine.paramFormantWarp = kChanges[change].warp;
+        engine.paramFormantCorrection = kChanges[change].formantCorrection;
+      }
+      if (change < std::size(kChanges)) count = std::min(count, kChanges[change].sample - done);
+    }
+    processBlock(engine, input.data() + done, left.data(), right.data(),
+                 static_cast<uint32_t>(count), run.stages.data() + done);
     done += count;
   }
   releaseEngine(engine);
@@ -204,7 +222,7 @@ TEST_P(HostBlockTest, ShortOddAndMixedBlocksGiveTheBitsOfBlocksOf512) {
   }
   const std::vector<std::vector<uint32_t>> patterns = {{1}, {2}, {3}, {7}, {511}, random};
   const std::vector<double> bursts = withBursts(sungPhrase(44100.0));
-  for (const Setting setting : {Setting::kDefault, Setting::kWarpMixShift}) {
+  for (const Setting setting : {Setting::kDefault, Setting::kWarpMixShift, Setting::kAutomated}) {
     SCOPED_TRACE(static_cast<int>(setting));
     const Rendering whole = render(bursts, 44100, setting, {512});
     for (const std::vector<uint32_t>& pattern : patterns) {
