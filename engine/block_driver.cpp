@@ -61,6 +61,7 @@ template <bool kFormantCorrection, bool kRecordStages>
 inline void produceOutput(CorrectionEngine& e, const Block& block, uint32_t i, float inSample,
                           uint32_t writeIndex) {
   const double share = advanceCorrectedShare(e);
+  if constexpr (kFormantCorrection) completeFormantsBeforeCapture(e);
   shiftPitch(e);
 
   // Overlapping grains of near-full-range floats can overflow the
@@ -139,7 +140,7 @@ void runBlock(CorrectionEngine& e, const double* input, double* output0, double*
                     static_cast<double>(e.paramMix),
                     1.0 - static_cast<double>(e.paramMix)};
 
-  beginFormantBlock(e, input, frameCount, formantCorrection);
+  beginFormantBlock(e, input, frameCount, formantCorrection, stages != nullptr);
   if (formantCorrection) {
     if (stages != nullptr) {
       processSamples<true, true>(e, block, frameCount);

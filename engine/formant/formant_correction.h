@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "correction_engine.h"
+#include "formant_pipeline.h"
 #include "host_sample.h"
 #include "level_namespace.h"
 
@@ -16,8 +17,19 @@ namespace tonequiver {
 TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // Audio thread, instance lock held: block start. `input` is the host's block,
-// which the analysis reads ahead; `on` is the block's formant switch.
-void beginFormantBlock(CorrectionEngine& engine, const double* input, uint32_t frameCount, bool on);
+// which the analysis reads ahead; `on` is the block's formant switch;
+// `recordsStages`: the driver records each sample's stages.
+void beginFormantBlock(CorrectionEngine& engine, const double* input, uint32_t frameCount, bool on,
+                       bool recordsStages = false);
+// Per sample while formant correction is on, before the pitch shifter: a
+// grain captured in this sample copies the whole whitened history, so an
+// analysis running behind the driver catches up first (the shifter captures
+// when its input phase, advanced by the very same addition, reaches 1).
+inline void completeFormantsBeforeCapture(CorrectionEngine& engine) {
+  if (engine.formantPipeline.inFlight != 0 && engine.inPhase + engine.inPhaseInc >= 1.0) {
+    completeFormantPipeline(engine);
+  }
+}
 // Per sample i of the block while formant correction is on, before
 // whitenFormants: the host's sample i as the engine takes it (engineSample).
 // The pipeline converted it when the sample entered; it is not converted

@@ -11,6 +11,15 @@ TONEQUIVER_OPEN_LEVEL_NAMESPACE
 // Audio thread, instance lock held: block start.
 void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_t frameCount) {
   FormantPipeline& p = engine.formantPipeline;
+  loadFormantPipeline(engine);
+  p.input = input;
+  p.end = frameCount;
+  startFormantPipeline(engine, p);
+}
+
+// Audio thread, instance lock held.
+void loadFormantPipeline(CorrectionEngine& engine) {
+  FormantPipeline& p = engine.formantPipeline;
   for (uint32_t k = 0; k < FormantPipeline::kLanes; ++k) {
     const bool used = k < kPipelinedFormantOrder;
     p.power[k] = used ? static_cast<double>(engine.fsigPower[k]) : 0.0;
@@ -27,14 +36,11 @@ void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_
     p.alphaComplement[k] = 0.0;
   }
   for (uint32_t k = 0; k < kPipelinedFormantOrder; ++k) p.history[k] = engine.fcoefHistory[k].get();
-  p.input = input;
-  p.end = frameCount;
   p.hop = hopSize(engine);
   p.previousInput = engine.fhpPrev;
   p.constants = {static_cast<double>(engine.formantCoefAlpha),
                  static_cast<double>(engine.formantCoefAlphaComplement),
                  static_cast<double>(engine.warpLambda)};
-  startFormantPipeline(engine, p);
 }
 
 // Audio thread, instance lock held: block end.

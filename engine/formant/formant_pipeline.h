@@ -35,6 +35,16 @@ struct FormantPipelineConstants {
   double lambda = 0.0;
 };
 
+// What enters the first stage with a sample: its first difference and the
+// estimate's margin, regulariser and power smoothing for it.
+struct FormantPipelineEntry {
+  double difference = 0.0;
+  double margin = 0.0;
+  double regulariser = 0.0;
+  double alpha = 0.0;
+  double alphaComplement = 0.0;
+};
+
 // The stages the pipeline runs side by side, and the lattice's order: twelve
 // stages model the voice's first four formants on the warped scale, where
 // seven spent themselves on the first two and left the others in the
@@ -75,6 +85,7 @@ struct FormantPipeline {
 
   FormantPipelineConstants constants;           // of the current block
   bool active = false;                          // running for the current block
+  bool behind = false;                          // running behind the driver in this block
   float* history[kPipelinedFormantOrder] = {};  // the engine's fcoefHistory rows
   const double* input = nullptr;                // the host's block
   uint32_t first = 0;                           // first sample analysed from the current state
@@ -85,6 +96,21 @@ struct FormantPipeline {
   // of them that is a hop sample lies hopOffset samples after it.
   uint32_t pending = 0;
   uint32_t hopOffset = 0;
+
+  // Host calls of one or two samples: there is no input ahead to fill the
+  // pipeline with, so it runs behind the driver instead and carries its
+  // samples in flight from one call to the next. Sample s (counted by
+  // `clock`) enters at its own call and is completed eleven calls later, or
+  // earlier, when every sample in flight is completed at once: before a grain
+  // capture (which copies the whole whitened history), before any other
+  // block, and before the engine's arrays are read. Nothing reads a sample's
+  // whitened value or coefficients sooner: the synthesis reads columns
+  // N - 4 and N - 3 samples old. While samples are in flight the pipeline,
+  // not the engine's arrays, holds the analysis state.
+  uint32_t inFlight = 0;
+  uint32_t clock = 0;
+  FormantPipelineEntry entries[kRing] = {};  // by sample mod kRing
+  uint32_t writeIndices[kRing] = {};         // the buffers' slot of each sample
 };
 
 TONEQUIVER_OPEN_LEVEL_NAMESPACE
@@ -95,6 +121,9 @@ TONEQUIVER_OPEN_LEVEL_NAMESPACE
 //
 // Audio thread, instance lock held: block start, formant correction on.
 void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_t frameCount);
+// Audio thread: the engine's analysis state into the pipeline, which starts
+// empty.
+void loadFormantPipeline(CorrectionEngine& engine);
 // Audio thread: block end; the engine's arrays hold the analysis state again.
 void endFormantPipeline(CorrectionEngine& engine);
 
@@ -104,6 +133,16 @@ void endFormantPipeline(CorrectionEngine& engine);
 float advanceFormantPipeline(CorrectionEngine& engine, uint32_t i, uint32_t writeIndex);
 // Audio thread: block start, after the state is loaded into the pipeline.
 void startFormantPipeline(const CorrectionEngine& engine, FormantPipeline& p);
+
+// Audio thread, per sample of a host call of one or two samples while the
+// pipeline runs behind the driver: sample inSample enters, to be written at
+// writeIndex when it completes; the sample that completes now is written at
+// its own slot. Returns no whitened value: the driver's sample is whitened
+// later.
+void advanceFormantPipelineBehind(CorrectionEngine& engine, float inSample, uint32_t writeIndex);
+// Audio thread: completes every sample in flight behind the driver, and
+// gives the engine's arrays the analysis state again.
+void completeFormantPipeline(CorrectionEngine& engine);
 
 TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

@@ -102,13 +102,7 @@ struct Completed {
 
 // What enters lane 0 at step s: sample s's first difference and the
 // estimate's margin, regulariser and power smoothing for it.
-struct Entering {
-  double difference = 0.0;
-  double margin = 0.0;
-  double regulariser = 0.0;
-  double alpha = 0.0;
-  double alphaComplement = 0.0;
-};
+using Entering = FormantPipelineEntry;
 
 // All stages at once, when every lane holds a sample analysed from the current
 // state: the sample entering lane 0 comes in registers, and each vector of
@@ -185,20 +179,18 @@ TONEQUIVER_LANES_INLINE bool isFullStep(const FormantPipeline& p, uint32_t s) {
 }
 
 // A step that is not full: stage k on sample s - k, lane by lane, for the
-// samples analysed from the current state. Out of line: the per-sample call
-// takes the usual full step in place.
-__attribute__((noinline)) Completed partialStep(const CorrectionEngine& engine, FormantPipeline& p,
-                                                const Coefficients& k, uint32_t s) {
-  const bool entering = s >= p.first && s < p.end;
-  const Entering in = entering ? enter(engine, p, s) : Entering{};
+// samples analysed from the current state; `in` is sample s when it enters.
+// Out of line: the per-sample call takes the usual full step in place.
+__attribute__((noinline)) Completed partialStep(FormantPipeline& p, const Coefficients& k,
+                                                uint32_t s, const Entering* in) {
   float* const coefficients = p.stepCoefficients[s % kRing];
-  if (entering) {
-    p.margin[0] = in.margin;
-    p.regulariser[0] = in.regulariser;
-    p.alpha[0] = in.alpha;
-    p.alphaComplement[0] = in.alphaComplement;
-    p.forward[0] = in.difference;
-    p.backward[0] = in.difference;
+  if (in != nullptr) {
+    p.margin[0] = in->margin;
+    p.regulariser[0] = in->regulariser;
+    p.alpha[0] = in->alpha;
+    p.alphaComplement[0] = in->alphaComplement;
+    p.forward[0] = in->difference;
+    p.backward[0] = in->difference;
     p.powerSum[0] = 0.0;
   }
   for (uint32_t lane = 0; lane <= kLastStage; ++lane) {
@@ -220,6 +212,14 @@ __attribute__((noinline)) Completed partialStep(const CorrectionEngine& engine, 
   return completed;
 }
 
+// A partial step of a block, the block's sample s entering when it is one.
+Completed partialStepOfBlock(const CorrectionEngine& engine, FormantPipeline& p,
+                             const Coefficients& k, uint32_t s) {
+  if (s < p.first || s >= p.end) return partialStep(p, k, s, nullptr);
+  const Entering in = enter(engine, p, s);
+  return partialStep(p, k, s, &in);
+}
+
 // The samples from `sample` on, written from `writeIndex` on, have not had
 // their hops run yet.
 void markPending(FormantPipeline& p, uint32_t sample, uint32_t writeIndex) {
@@ -230,14 +230,13 @@ void markPending(FormantPipeline& p, uint32_t sample, uint32_t writeIndex) {
 // The steps before sample `from` becomes current: none of them is full.
 void fill(const CorrectionEngine& engine, FormantPipeline& p, uint32_t from) {
   p.first = from;
-  for (uint32_t s = from; s < from + kLastStage; ++s) partialStep(engine, p, p.constants, s);
+  for (uint32_t s = from; s < from + kLastStage; ++s) partialStepOfBlock(engine, p, p.constants, s);
 }
 
 // Rare path, out of line: the lattice back to its setup state after sample i,
 // whose coefficients the synthesis must never read; the samples in flight are
 // analysed again from there.
-__attribute__((noinline, cold)) void clearAfter(const CorrectionEngine& engine, FormantPipeline& p,
-                                                uint32_t i) {
+void clearStateAfter(FormantPipeline& p, uint32_t i) {
   double* const rows[] = {p.power, p.cross, p.smoothCoef, p.allPassIn, p.allPassOut};
   for (double* row : rows) {
     for (uint32_t lane = 0; lane < kLanes; ++lane) row[lane] = 0.0;
@@ -245,8 +244,23 @@ __attribute__((noinline, cold)) void clearAfter(const CorrectionEngine& engine, 
   for (uint32_t stageIndex = 0; stageIndex <= kLastStage; ++stageIndex) {
     p.stepCoefficients[(i + stageIndex) % kRing][stageIndex] = 0.0f;
   }
+}
+
+__attribute__((noinline, cold)) void clearAfter(const CorrectionEngine& engine, FormantPipeline& p,
+                                                uint32_t i) {
+  clearStateAfter(p, i);
   p.previousInput = p.taken[i % kRing];
   fill(engine, p, i + 1);
+}
+
+// Stage k of sample i ran at step i + k; written out stage by stage, every
+// address is a constant offset from the ring's row and the history's rows.
+TONEQUIVER_LANES_INLINE void handOverCoefficients(FormantPipeline& p, uint32_t i,
+                                                  uint32_t writeIndex) {
+  [&]<uint32_t... K>(std::integer_sequence<uint32_t, K...>) {
+    ((p.history[K][writeIndex] = p.stepCoefficients[(i + K) % kRing][K]), ...);
+  }
+  (std::make_integer_sequence<uint32_t, kLastStage + 1>{});
 }
 
 // The step that completes sample i, and the hand-over of its coefficients.
@@ -260,20 +274,49 @@ float advancePipeline(const CorrectionEngine& engine, FormantPipeline& p, uint32
     const Entering in = enter(engine, p, s);
     completed = fullStep(p, k, in, p.stepCoefficients[s % kRing]);
   } else {
-    completed = partialStep(engine, p, k, s);
+    completed = partialStepOfBlock(engine, p, k, s);
   }
   double residual = completed.residual;
   if (!__builtin_isfinite(completed.powerSum + residual)) {
     clearAfter(engine, p, i);
     residual = 0.0;
   }
-  // Stage k of sample i ran at step i + k; written out stage by stage, every
-  // address is a constant offset from the ring's row and the history's rows.
-  [&]<uint32_t... K>(std::integer_sequence<uint32_t, K...>) {
-    ((p.history[K][writeIndex] = p.stepCoefficients[(i + K) % kRing][K]), ...);
-  }
-  (std::make_integer_sequence<uint32_t, kLastStage + 1>{});
+  handOverCoefficients(p, i, writeIndex);
   return static_cast<float>(residual);
+}
+
+// Running behind the driver (formant_pipeline.h), the samples are numbered
+// from the load of the state; every sample in flight is completed before the
+// count could wrap.
+constexpr uint32_t kLongestRunBehind = 1u << 30;
+
+// Rare path, behind the driver: the steps from sample `from` on again from
+// the cleared state, with the samples in flight entering as they did.
+__attribute__((noinline, cold)) void analyseAgainBehind(FormantPipeline& p, uint32_t from) {
+  p.first = from;
+  for (uint32_t s = from; s < from + kLastStage; ++s) {
+    partialStep(p, p.constants, s, s < p.end ? &p.entries[s % kRing] : nullptr);
+  }
+}
+
+// Behind the driver, the step s of a sample that completes sample s - 11 when
+// there is one: its whitened value and coefficients go to its own slot; when
+// its terms are not finite the analysis is cleared after it, as the
+// per-sample analysis does.
+TONEQUIVER_LANES_INLINE void completeBehind(CorrectionEngine& engine, FormantPipeline& p,
+                                            uint32_t s, const Completed& completed) {
+  if (s < p.first + kLastStage) return;
+  const uint32_t i = s - kLastStage;
+  --p.inFlight;
+  double residual = completed.residual;
+  if (!__builtin_isfinite(completed.powerSum + residual)) {
+    clearStateAfter(p, i);
+    analyseAgainBehind(p, i + 1);
+    residual = 0.0;
+  }
+  const uint32_t slot = p.writeIndices[i % kRing];
+  handOverCoefficients(p, i, slot);
+  engine.whitenedBuf[slot] = static_cast<float>(residual);
 }
 
 }  // namespace
@@ -287,6 +330,41 @@ void startFormantPipeline(const CorrectionEngine& engine, FormantPipeline& p) {
 // Audio thread, instance lock held: once per sample.
 float advanceFormantPipeline(CorrectionEngine& engine, uint32_t i, uint32_t writeIndex) {
   return advancePipeline(engine, engine.formantPipeline, i, writeIndex);
+}
+
+// Audio thread, instance lock held: once per sample of a call of one or two.
+void advanceFormantPipelineBehind(CorrectionEngine& engine, float inSample, uint32_t writeIndex) {
+  FormantPipeline& p = engine.formantPipeline;
+  if (p.inFlight == 0) {
+    loadFormantPipeline(engine);
+    p.clock = 0;
+    p.first = 0;
+  }
+  const uint32_t s = p.clock++;
+  Entering& in = p.entries[s % kRing];
+  // The sample enters at its own call, so the estimate's values are those in
+  // force for it, as in the per-sample analysis.
+  in = {static_cast<double>(inSample - p.previousInput), engine.formantMargin,
+        engine.formantRegulariser, engine.formantPowerAlpha, engine.formantPowerAlphaComplement};
+  p.previousInput = inSample;
+  p.writeIndices[s % kRing] = writeIndex;
+  p.end = s + 1;
+  ++p.inFlight;
+  const Completed completed = isFullStep(p, s)
+                                  ? fullStep(p, p.constants, in, p.stepCoefficients[s % kRing])
+                                  : partialStep(p, p.constants, s, &in);
+  completeBehind(engine, p, s, completed);
+  if (p.clock == kLongestRunBehind) completeFormantPipeline(engine);
+}
+
+// Audio thread, instance lock held.
+void completeFormantPipeline(CorrectionEngine& engine) {
+  FormantPipeline& p = engine.formantPipeline;
+  if (p.inFlight == 0) return;
+  for (uint32_t s = p.clock; p.inFlight > 0; ++s) {
+    completeBehind(engine, p, s, partialStep(p, p.constants, s, nullptr));
+  }
+  endFormantPipeline(engine);
 }
 
 TONEQUIVER_CLOSE_LEVEL_NAMESPACE

@@ -105,22 +105,26 @@ std::vector<double> withBursts(std::vector<double> signal) {
 }
 
 struct Rendering {
-  std::vector<StageFrame> stages;
+  std::vector<StageFrame> stages;  // empty when the stages were not recorded
+  std::vector<double> output;
 };
 
 // Host blocks cycling through sizes from 1 to 4096.
 constexpr uint32_t kMixedBlocks[] = {1, 4096, 7, 512, 333, 2, 1999, 64, 4095, 17, 1024};
 
-// The engine over `input` in host blocks of the sizes of `blocks`, in turn.
+// The engine over `input` in host blocks of the sizes of `blocks`, in turn,
+// recording every sample's stages when `record`.
 Rendering render(const std::vector<double>& input, uint32_t rate, Setting setting,
                  const std::vector<uint32_t>& blocks = {std::begin(kMixedBlocks),
-                                                        std::end(kMixedBlocks)}) {
+                                                        std::end(kMixedBlocks)},
+                 bool record = true) {
   CorrectionEngine engine;
   setupEngine(engine, rate);
   apply(engine, setting);
   Rendering run;
-  run.stages.resize(input.size());
-  std::vector<double> left(4096), right(4096);
+  if (record) run.stages.resize(input.size());
+  run.output.resize(input.size());
+  std::vector<double> right(4096);
   size_t done = 0;
   size_t change = 0;
   for (size_t block = 0; done < input.size(); ++block) {
@@ -132,8 +136,8 @@ Rendering render(const std::vector<double>& input, uint32_t rate, Setting settin
       }
       if (change < std::size(kChanges)) count = std::min(count, kChanges[change].sample - done);
     }
-    processBlock(engine, input.data() + done, left.data(), right.data(),
-                 static_cast<uint32_t>(count), run.stages.data() + done);
+    processBlock(engine, input.data() + done, run.output.data() + done, right.data(),
+                 static_cast<uint32_t>(count), record ? run.stages.data() + done : nullptr);
     done += count;
   }
   releaseEngine(engine);
@@ -149,7 +153,10 @@ auto bitsOf(T value) {
 
 // The first sample where two runs differ in any stage's bits, or -1.
 int64_t firstDifference(const Rendering& a, const Rendering& b) {
-  for (size_t i = 0; i < a.stages.size(); ++i) {
+  for (size_t i = 0; i < a.output.size(); ++i) {
+    if (bitsOf(a.output[i]) != bitsOf(b.output[i])) return static_cast<int64_t>(i);
+  }
+  for (size_t i = 0; i < std::min(a.stages.size(), b.stages.size()); ++i) {
     const StageFrame& x = a.stages[i];
     const StageFrame& y = b.stages[i];
     if (bitsOf(x.whitened) != bitsOf(y.whitened) || bitsOf(x.shifted) != bitsOf(y.shifted) ||
@@ -227,7 +234,10 @@ TEST_P(HostBlockTest, ShortOddAndMixedBlocksGiveTheBitsOfBlocksOf512) {
     const Rendering whole = render(bursts, 44100, setting, {512});
     for (const std::vector<uint32_t>& pattern : patterns) {
       SCOPED_TRACE(pattern.size() == 1 ? std::to_string(pattern[0]) : "random");
+      // Recorded, every stage of every sample; played, the output as a host
+      // hears it, with the work the record does not allow carried across calls.
       EXPECT_EQ(firstDifference(whole, render(bursts, 44100, setting, pattern)), -1);
+      EXPECT_EQ(firstDifference(whole, render(bursts, 44100, setting, pattern, false)), -1);
     }
   }
 }
