@@ -61,7 +61,6 @@ template <bool kFormantCorrection, bool kRecordStages>
 inline void produceOutput(CorrectionEngine& e, const Block& block, uint32_t i, float inSample,
                           uint32_t writeIndex) {
   const double share = advanceCorrectedShare(e);
-  if constexpr (kFormantCorrection) completeFormantsBeforeCapture(e);
   shiftPitch(e);
 
   // Overlapping grains of near-full-range floats can overflow the

@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "correction_engine.h"
-#include "formant_pipeline.h"
 #include "host_sample.h"
 #include "level_namespace.h"
 
@@ -21,15 +20,6 @@ TONEQUIVER_OPEN_LEVEL_NAMESPACE
 // `recordsStages`: the driver records each sample's stages.
 void beginFormantBlock(CorrectionEngine& engine, const double* input, uint32_t frameCount, bool on,
                        bool recordsStages = false);
-// Per sample while formant correction is on, before the pitch shifter: a
-// grain captured in this sample copies the whole whitened history, so an
-// analysis running behind the driver catches up first (the shifter captures
-// when its input phase, advanced by the very same addition, reaches 1).
-inline void completeFormantsBeforeCapture(CorrectionEngine& engine) {
-  if (engine.formantPipeline.inFlight != 0 && engine.inPhase + engine.inPhaseInc >= 1.0) {
-    completeFormantPipeline(engine);
-  }
-}
 // Per sample i of the block while formant correction is on, before
 // whitenFormants: the host's sample i as the engine takes it (engineSample).
 // The pipeline converted it when the sample entered; it is not converted

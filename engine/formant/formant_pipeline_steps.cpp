@@ -257,7 +257,7 @@ __attribute__((noinline, cold)) void clearAfter(const CorrectionEngine& engine, 
 // address is a constant offset from the ring's row and the history's rows.
 TONEQUIVER_LANES_INLINE void handOverCoefficients(FormantPipeline& p, uint32_t i,
                                                   uint32_t writeIndex) {
-  [&]<uint32_t... K>(std::integer_sequence<uint32_t, K...>) {
+  [&]<uint32_t... K>(std::integer_sequence<uint32_t, K...>) __attribute__((always_inline)) {
     ((p.history[K][writeIndex] = p.stepCoefficients[(i + K) % kRing][K]), ...);
   }
   (std::make_integer_sequence<uint32_t, kLastStage + 1>{});

@@ -16,6 +16,7 @@
 
 #include "double_lanes.h"
 #include "float_lanes.h"
+#include "formant_pipeline.h"
 #include "single_math.h"
 #include "stages.h"
 
@@ -32,6 +33,9 @@ const double kSixth = static_cast<double>(1.0f / 6.0f);
 // shiftPitch, like emitGrain, so that a sample with neither event saves and
 // restores no registers for them.
 __attribute__((noinline)) void captureGrain(CorrectionEngine& engine) {
+  // The copy takes the whole whitened history: an analysis running behind
+  // the driver (host calls of one or two samples) catches up first.
+  if (engine.formantPipeline.inFlight != 0) completeFormantPipeline(engine);
   const uint32_t n = engine.bufSize;
   const uint32_t start = (engine.inWrite + n / 2) % n;
   const float* history = engine.whitenedBuf.get();
