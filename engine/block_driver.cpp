@@ -42,7 +42,8 @@ struct Block {
 };
 
 // Audio thread: sample i, from the input through the increment of inWrite.
-// Returns inSample; the whitened sample goes to whitenedBuf[writeIndex].
+// Returns inSample; the whitened sample goes to whitenedBuf[writeIndex] (in
+// host calls of one or two samples a few calls later, formant_pipeline.h).
 template <bool kFormantCorrection>
 inline float takeInput(CorrectionEngine& e, const Block& block, uint32_t i, uint32_t& writeIndex) {
   const float inSample =

@@ -5,7 +5,8 @@
 // sample s - k for all twelve stages at once, side by side in vector lanes,
 // rather than the twelve stages of a sample one after the other. The
 // pipeline runs eleven samples ahead of the driver (filled at block start,
-// drained at block end) and hands the driver each sample's residual when
+// drained at block end; in host calls of one or two samples it runs behind
+// the driver instead, see FormantPipeline) and hands the driver each sample's residual when
 // that sample becomes current; every value is computed by the very operations
 // of the per-sample analysis (formant_analysis.cpp), so the results are the
 // same bit for bit.
@@ -52,7 +53,8 @@ struct FormantPipelineEntry {
 inline constexpr uint32_t kPipelinedFormantOrder = 12;
 
 // The pipeline's state while a block runs: lane k holds stage k. Between
-// blocks the engine's own arrays hold the analysis state. Plain arrays of
+// blocks the engine's own arrays hold the analysis state, unless samples are
+// in flight behind the driver. Plain arrays of
 // lanes, the same for every vector path: each path's build loads them into
 // registers of its own width.
 struct FormantPipeline {
