@@ -183,10 +183,11 @@ int main(int argc, char** argv) {
 
   print("formant analysis (plain path)", fewestTicks([&] {
           for (size_t start = 0; start < n; start += bench::kBlock) {
-            tonequiver::beginFormantBlock(e, measured.input.data() + start, bench::kBlock, true);
+            const double* block = measured.input.data() + start;
+            tonequiver::beginFormantBlock(e, block, bench::kBlock, true);
             for (uint32_t i = 0; i < static_cast<uint32_t>(bench::kBlock); ++i) {
               const uint32_t slot = static_cast<uint32_t>(start + i) & mask;
-              whitened[start + i] = tonequiver::whitenFormants(e, i, in[start + i], slot);
+              whitened[start + i] = tonequiver::whitenFormants(e, block, i, in[start + i], slot);
             }
             tonequiver::endFormantBlock(e);
           }

@@ -28,7 +28,6 @@ struct SynthesisWorkload {
   explicit SynthesisWorkload(float warp) {
     tonequiver::setupEngine(engine, kRate);
     engine.paramFormantWarp = warp;
-    tonequiver::prepareFormantAnalysis(engine);
     tonequiver::prepareFormantSynthesis(engine);
     const std::vector<double> input = testutil::sungLike(kRate, 1.0);
     residual.assign(engine.bufSize, 0.0f);

@@ -126,6 +126,7 @@ AudioReader::AudioReader(const std::string& path) : path_(path) {
     throw RuntimeError(path + ": has " + std::to_string(channels) + " channels; files of 1 to " +
                        std::to_string(kMostChannels) + " channels can be processed");
   }
+  chunk_.resize(kFileChunkFrames * static_cast<size_t>(info_.channels));
 }
 
 AudioReader::~AudioReader() {
@@ -133,11 +134,28 @@ AudioReader::~AudioReader() {
 }
 
 size_t AudioReader::read(double* interleaved, size_t frames) {
-  const sf_count_t got = sf_readf_double(file_, interleaved, static_cast<sf_count_t>(frames));
+  const size_t channels = static_cast<size_t>(info_.channels);
+  size_t given = 0;
+  while (given < frames) {
+    if (chunkNext_ == chunkFrames_ && !fillChunk()) break;
+    const size_t taken = std::min(frames - given, chunkFrames_ - chunkNext_);
+    std::copy_n(chunk_.data() + chunkNext_ * channels, taken * channels,
+                interleaved + given * channels);
+    chunkNext_ += taken;
+    given += taken;
+  }
+  return given;
+}
+
+bool AudioReader::fillChunk() {
+  const sf_count_t got =
+      sf_readf_double(file_, chunk_.data(), static_cast<sf_count_t>(kFileChunkFrames));
   if (got < 0 || (got == 0 && sf_error(file_) != SF_ERR_NO_ERROR)) {
     throw RuntimeError(path_ + ": " + sf_strerror(file_));
   }
-  return static_cast<size_t>(got);
+  chunkFrames_ = static_cast<size_t>(got);
+  chunkNext_ = 0;
+  return got > 0;
 }
 
 SampleFormat sampleFormatOf(int format) {
@@ -204,6 +222,8 @@ AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, 
   }
   file_ = sf_open_fd(output_.descriptor(), SFM_WRITE, &info, SF_FALSE);
   if (file_ == nullptr) throw RuntimeError(path + ": " + sf_strerror(nullptr));
+  channels_ = static_cast<size_t>(channels);
+  chunk_.resize(kFileChunkFrames * channels_);
   format_ = resolved.format;
   canHoldFloat_ = type.codec == 0 && holds(type, SF_FORMAT_FLOAT);
   // libsndfile wraps integer samples around beyond full scale unless told to
@@ -217,15 +237,29 @@ AudioWriter::~AudioWriter() {
 }
 
 void AudioWriter::write(const double* interleaved, size_t frames) {
-  errno = 0;
-  const sf_count_t written = sf_writef_double(file_, interleaved, static_cast<sf_count_t>(frames));
-  if (written != static_cast<sf_count_t>(frames)) {
-    const std::string reason = errno != 0 ? std::strerror(errno) : sf_strerror(file_);
-    throw RuntimeError("cannot write " + output_.path() + ": " + reason);
+  while (frames > 0) {
+    const size_t taken = std::min(frames, kFileChunkFrames - chunkFrames_);
+    std::copy_n(interleaved, taken * channels_, chunk_.data() + chunkFrames_ * channels_);
+    chunkFrames_ += taken;
+    interleaved += taken * channels_;
+    frames -= taken;
+    if (chunkFrames_ == kFileChunkFrames) flush();
   }
 }
 
+void AudioWriter::flush() {
+  errno = 0;
+  const sf_count_t written =
+      sf_writef_double(file_, chunk_.data(), static_cast<sf_count_t>(chunkFrames_));
+  if (written != static_cast<sf_count_t>(chunkFrames_)) {
+    const std::string reason = errno != 0 ? std::strerror(errno) : sf_strerror(file_);
+    throw RuntimeError("cannot write " + output_.path() + ": " + reason);
+  }
+  chunkFrames_ = 0;
+}
+
 void AudioWriter::commit() {
+  if (chunkFrames_ > 0) flush();
   errno = 0;
   sf_write_sync(file_);
   const int status = sf_close(file_);

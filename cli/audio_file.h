@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "output_file.h"
 
@@ -15,6 +16,10 @@ namespace tonequiver::cli {
 
 // The most channels a file may have; each is corrected on its own.
 constexpr int kMostChannels = 8;
+
+// Frames moved per call into libsndfile: the plug-in's blocks are far
+// shorter, and a system call for each of them cost more than the conversion.
+constexpr size_t kFileChunkFrames = 16384;
 
 class AudioReader {
  public:
@@ -30,13 +35,22 @@ class AudioReader {
   int64_t frames() const { return static_cast<int64_t>(info_.frames); }
   int format() const { return info_.format; }  // libsndfile's container | encoding
 
-  // Reads up to `frames` frames into `interleaved`; 0 at the end of the file.
+  // Reads up to `frames` frames into `interleaved`, fewer only at the end of
+  // the file; 0 there.
   size_t read(double* interleaved, size_t frames);
 
  private:
+  // Reads the next chunk from the file; false at its end.
+  bool fillChunk();
+
   std::string path_;
   SF_INFO info_{};
   SNDFILE* file_ = nullptr;
+  // Frames read ahead from the file, of which those from chunkNext_ on are
+  // still to be handed out.
+  std::vector<double> chunk_;
+  size_t chunkFrames_ = 0;
+  size_t chunkNext_ = 0;
 };
 
 // How the samples of a file are stored. `asInput` is resolved against the
@@ -63,7 +77,8 @@ class AudioWriter {
   AudioWriter(const AudioWriter&) = delete;
   AudioWriter& operator=(const AudioWriter&) = delete;
 
-  // Writes all `frames` frames or throws RuntimeError (a full disk, say).
+  // Writes all `frames` frames or throws RuntimeError (a full disk, say),
+  // here or at the latest in commit().
   void write(const double* interleaved, size_t frames);
 
   // Completes the file and gives it its final name.
@@ -77,8 +92,14 @@ class AudioWriter {
   bool canHoldFloat() const { return canHoldFloat_; }
 
  private:
+  // Hands the collected frames to libsndfile.
+  void flush();
+
   OutputFile output_;
   SNDFILE* file_ = nullptr;
+  size_t channels_ = 0;
+  std::vector<double> chunk_;  // frames collected for the file
+  size_t chunkFrames_ = 0;
   bool clips_ = false;
   SampleFormat format_ = SampleFormat::pcm24;
   bool canHoldFloat_ = false;

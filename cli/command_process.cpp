@@ -30,6 +30,21 @@
 namespace tonequiver::cli {
 namespace {
 
+// The largest magnitude of samples[0 … count), NaN left out (std::max keeps
+// its first argument against one). Four running maxima, combined at the end,
+// give the same value as one without its chain of dependent comparisons.
+double peakOf(const double* samples, size_t count) {
+  double peaks[4] = {};
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    for (size_t lane = 0; lane < 4; ++lane) {
+      peaks[lane] = std::max(peaks[lane], std::fabs(samples[i + lane]));
+    }
+  }
+  for (; i < count; ++i) peaks[0] = std::max(peaks[0], std::fabs(samples[i]));
+  return std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
+}
+
 // The plug-in's channel buffers for one block, in both sample widths: the
 // 64-bit callback when the plug-in has it, else the 32-bit one.
 class ChannelBuffers {
@@ -51,9 +66,16 @@ class ChannelBuffers {
   void takeFrom(const std::vector<double>& interleaved, size_t fileChannels, size_t first,
                 size_t channels, size_t frames) {
     for (size_t k = 0; k < samples_.size(); ++k) {
-      const size_t source = first + std::min(k, channels - 1);
-      for (size_t i = 0; i < frames; ++i) {
-        samples_[k][i] = k < 2 ? interleaved[i * fileChannels + source] : 0.0;
+      double* to = samples_[k].data();
+      if (k >= 2) {
+        std::fill_n(to, frames, 0.0);
+        continue;
+      }
+      const double* from = interleaved.data() + first + std::min(k, channels - 1);
+      if (fileChannels == 1) {
+        std::copy_n(from, frames, to);
+      } else {
+        for (size_t i = 0; i < frames; ++i) to[i] = from[i * fileChannels];
       }
     }
   }
@@ -63,14 +85,18 @@ class ChannelBuffers {
   // peak magnitude.
   double giveTo(std::vector<double>& interleaved, size_t fileChannels, size_t first,
                 size_t channels, size_t from, size_t frames) const {
-    double peak = 0.0;
-    for (size_t i = 0; i < frames; ++i) {
-      for (size_t c = 0; c < channels; ++c) {
-        const double sample = samples_[c][from + i];
-        interleaved[i * fileChannels + first + c] = sample;
-        peak = std::max(peak, std::fabs(sample));
+    for (size_t c = 0; c < channels; ++c) {
+      const double* samples = samples_[c].data() + from;
+      double* to = interleaved.data() + first + c;
+      if (fileChannels == 1) {
+        std::copy_n(samples, frames, to);
+      } else {
+        for (size_t i = 0; i < frames; ++i) to[i * fileChannels] = samples[i];
       }
     }
+    double peak = 0.0;
+    for (size_t c = 0; c < channels; ++c)
+      peak = std::max(peak, peakOf(samples_[c].data() + from, frames));
     return peak;
   }
 

@@ -30,11 +30,12 @@ TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 namespace {
 
-// The block's constants and channels.
+// The block's constants and channels, in the precision the host processes at.
+template <typename HostSample>
 struct Block {
-  const double* input;
-  double* output0;
-  double* output1;
+  const HostSample* input;
+  HostSample* output0;
+  HostSample* output1;
   StageFrame* stages;
   uint32_t bufSize;  // of the circular buffers (a power of two)
   double wet;
@@ -44,23 +45,24 @@ struct Block {
 // Audio thread: sample i, from the input through the increment of inWrite.
 // Returns inSample; the whitened sample goes to whitenedBuf[writeIndex] (in
 // host calls of one or two samples a few calls later, formant_pipeline.h).
-template <bool kFormantCorrection>
-inline float takeInput(CorrectionEngine& e, const Block& block, uint32_t i, uint32_t& writeIndex) {
+template <bool kFormantCorrection, typename HostSample>
+inline float takeInput(CorrectionEngine& e, const Block<HostSample>& block, uint32_t i,
+                       uint32_t& writeIndex) {
   const float inSample =
       kFormantCorrection ? takenHostSample(e, block.input, i) : engineSample(block.input[i]);
   writeIndex = e.inWrite;
   e.inBuf[writeIndex] = inSample;
   trackRecentPeaks(e, inSample);
   e.whitenedBuf[writeIndex] =
-      kFormantCorrection ? whitenFormants(e, i, inSample, writeIndex) : inSample;
+      kFormantCorrection ? whitenFormants(e, block.input, i, inSample, writeIndex) : inSample;
   if (++e.inWrite >= block.bufSize) e.inWrite = 0;
   return inSample;
 }
 
 // Audio thread: sample i, from the pitch shifter through the outputs.
-template <bool kFormantCorrection, bool kRecordStages>
-inline void produceOutput(CorrectionEngine& e, const Block& block, uint32_t i, float inSample,
-                          uint32_t writeIndex) {
+template <bool kFormantCorrection, bool kRecordStages, typename HostSample>
+inline void produceOutput(CorrectionEngine& e, const Block<HostSample>& block, uint32_t i,
+                          float inSample, uint32_t writeIndex) {
   const double share = advanceCorrectedShare(e);
   shiftPitch(e);
 
@@ -86,16 +88,17 @@ inline void produceOutput(CorrectionEngine& e, const Block& block, uint32_t i, f
   const float drySample = e.inBuf[e.inWrite];
   const double outSample = block.wet * shareCorrected(share, correctedSample, drySample) +
                            block.dry * static_cast<double>(drySample);
-  block.output1[i] = outSample;
-  block.output0[i] = outSample;
+  // A single-precision host takes the sample rounded once, from the double.
+  block.output1[i] = static_cast<HostSample>(outSample);
+  block.output0[i] = static_cast<HostSample>(outSample);
   if constexpr (kRecordStages) {
     block.stages[i] = {inSample, e.whitenedBuf[writeIndex], shiftedSample, correctedSample,
                        outSample};
   }
 }
 
-template <bool kFormantCorrection, bool kRecordStages>
-void processSamples(CorrectionEngine& e, const Block& block, uint32_t frameCount) {
+template <bool kFormantCorrection, bool kRecordStages, typename HostSample>
+void processSamples(CorrectionEngine& e, const Block<HostSample>& block, uint32_t frameCount) {
   const uint32_t hop = hopSize(e);
   uint32_t i = 0;
   while (i < frameCount) {
@@ -123,8 +126,9 @@ void processSamples(CorrectionEngine& e, const Block& block, uint32_t frameCount
 }  // namespace
 
 // Audio thread, instance lock held.
-void runBlock(CorrectionEngine& e, const double* input, double* output0, double* output1,
-              uint32_t frameCount, StageFrame* stages) {
+template <typename HostSample>
+void runBlock(CorrectionEngine& e, const HostSample* input, HostSample* output0,
+              HostSample* output1, uint32_t frameCount, StageFrame* stages) {
   const DenormalGuard denormalGuard;
 
   prepareScale(e);
@@ -132,13 +136,13 @@ void runBlock(CorrectionEngine& e, const double* input, double* output0, double*
 
   const bool formantCorrection = e.paramFormantCorrection >= 1;
   e.formantsMoved = formantCorrection && e.paramFormantWarp != 0.0f;
-  const Block block{input,
-                    output0,
-                    output1,
-                    stages,
-                    e.bufSize,
-                    static_cast<double>(e.paramMix),
-                    1.0 - static_cast<double>(e.paramMix)};
+  const Block<HostSample> block{input,
+                                output0,
+                                output1,
+                                stages,
+                                e.bufSize,
+                                static_cast<double>(e.paramMix),
+                                1.0 - static_cast<double>(e.paramMix)};
 
   beginFormantBlock(e, input, frameCount, formantCorrection, stages != nullptr);
   if (formantCorrection) {
@@ -167,24 +171,32 @@ void runBlock(CorrectionEngine& e, const double* input, double* output0, double*
   if (e.latencySink != nullptr) e.latencySink->declareLatency(static_cast<int32_t>(e.bufSize - 1));
 }
 
+template void runBlock(CorrectionEngine&, const double*, double*, double*, uint32_t, StageFrame*);
+template void runBlock(CorrectionEngine&, const float*, float*, float*, uint32_t, StageFrame*);
+
 TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 
 #if !defined(TONEQUIVER_ENGINE_LEVEL)
 #if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
 namespace v3 {
-void runBlock(CorrectionEngine& engine, const double* input, double* output0, double* output1,
-              uint32_t frameCount, StageFrame* stages);
+template <typename HostSample>
+void runBlock(CorrectionEngine& engine, const HostSample* input, HostSample* output0,
+              HostSample* output1, uint32_t frameCount, StageFrame* stages);
 }
 namespace v4 {
-void runBlock(CorrectionEngine& engine, const double* input, double* output0, double* output1,
-              uint32_t frameCount, StageFrame* stages);
+template <typename HostSample>
+void runBlock(CorrectionEngine& engine, const HostSample* input, HostSample* output0,
+              HostSample* output1, uint32_t frameCount, StageFrame* stages);
 }
 #endif
 
+namespace {
+
 // Audio thread, instance lock held: the block on the build of the engine for
 // the active vector path.
-void processBlock(CorrectionEngine& e, const double* input, double* output0, double* output1,
-                  uint32_t frameCount, StageFrame* stages) {
+template <typename HostSample>
+void runOnActivePath(CorrectionEngine& e, const HostSample* input, HostSample* output0,
+                     HostSample* output1, uint32_t frameCount, StageFrame* stages) {
 #if defined(TONEQUIVER_WIDE_VECTOR_PATHS)
   switch (activeVectorPath()) {
     case VectorPath::kAvx512:
@@ -198,6 +210,18 @@ void processBlock(CorrectionEngine& e, const double* input, double* output0, dou
   }
 #endif
   runBlock(e, input, output0, output1, frameCount, stages);
+}
+
+}  // namespace
+
+void processBlock(CorrectionEngine& e, const double* input, double* output0, double* output1,
+                  uint32_t frameCount, StageFrame* stages) {
+  runOnActivePath(e, input, output0, output1, frameCount, stages);
+}
+
+void processBlock(CorrectionEngine& e, const float* input, float* output0, float* output1,
+                  uint32_t frameCount, StageFrame* stages) {
+  runOnActivePath(e, input, output0, output1, frameCount, stages);
 }
 #endif
 }  // namespace tonequiver

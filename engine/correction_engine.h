@@ -34,12 +34,12 @@ using DoubleArray = std::unique_ptr<double[]>;
 
 // What the synthesis lattice's two passes keep of one stage for the state
 // update (synthesis_lattice.h): the all-pass input b and output c for the input 0
-// on the state, and their responses to the input on a zero state.
+// on the state, and b's response to the input on a zero state (c's is λ times
+// it, formed again at the update).
 struct SynthesisStage {
   double zeroIn = 0.0;
   double zeroOut = 0.0;
   double responseIn = 0.0;
-  double responseOut = 0.0;
 };
 
 // Slots past the end of grainBuf where an emission repeats the grain's first
@@ -129,7 +129,7 @@ struct CorrectionEngine {
   uint32_t formantOrder = 0;
   float formantAlpha = 0.0f;
   // Smoothing factor of the reflection coefficients (slower than formantAlpha,
-  // which smooths the power and cross terms).
+  // which smooths the power and cross terms), as setup gives it.
   float formantCoefAlpha = 0.0f;
   // The coefficient estimate's power margin, following the voice's pitch: the
   // margin for the samples after the last hop, and the one the next hop hands
@@ -147,6 +147,13 @@ struct CorrectionEngine {
   double formantPowerAlphaComplement = 0.0;
   double formantPowerAlphaNext = 0.0;
   double formantPowerAlphaComplementNext = 0.0;
+  // The smoothing factor of the reflection coefficients in force, and 1 minus
+  // it rounded to single, following the voice's pitch in the same way: both
+  // hold single-precision values.
+  double formantCoefSmoothing = 0.0;
+  double formantCoefSmoothingComplement = 0.0;
+  double formantCoefSmoothingNext = 0.0;
+  double formantCoefSmoothingComplementNext = 0.0;
   // The most the level guard may raise the corrected voice, set at each hop
   // for the voice the margin applies to (formant_estimate.h).
   double levelGainCeiling = 1.2589254117941673;  // +2 dB
@@ -180,6 +187,8 @@ struct CorrectionEngine {
   double synthesisV = 0.0;
   // The analysis' working state while a block runs (formant_pipeline.h).
   FormantPipeline formantPipeline;
+  // The block is digital silence on an analysis at rest (analysis_rest.cpp).
+  bool formantAnalysisResting = false;
   // Guards of the formant synthesis (synthesis_guards.cpp). The input's
   // recent peaks, over the span of input an output sample can draw on, and
   // its last sample.
@@ -218,7 +227,13 @@ struct CorrectionEngine {
   double levelPowerAlpha = 0.0;
   double levelGainAlpha = 0.0;
   double levelPowerAlphaComplement = 0.0;  // 1 - levelPowerAlpha
-  double levelGainAlphaComplement = 0.0;   // 1 - levelGainAlpha
+  // The two power smoothings a hop chooses between for levelPowerAlpha: the
+  // slower one for the voice the margin applies to (synthesis_guards.cpp).
+  double levelPowerAlphaHighVoice = 0.0;
+  double levelPowerAlphaHighVoiceComplement = 0.0;
+  double levelPowerAlphaOtherVoice = 0.0;
+  double levelPowerAlphaOtherVoiceComplement = 0.0;
+  double levelGainAlphaComplement = 0.0;  // 1 - levelGainAlpha
 
   // Where the pitch ratio is exactly 1 the output is the dry voice, delayed
   // by the latency; the share of the corrected path moves between 0 and 1 by
@@ -239,7 +254,6 @@ struct CorrectionEngine {
   int32_t scaleSize = 12;
   int32_t rotateSteps = 0;
   float smoothWidth = 0.0f;
-  float formantCoefAlphaComplement = 0.0f;  // 1 - formantCoefAlpha, rounded to single
   float synthLambda = 0.0f;
   // What synthLambda was last taken from ("Formant warp" and warpLambda).
   bool synthLambdaTaken = false;

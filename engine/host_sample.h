@@ -13,4 +13,11 @@ inline __attribute__((always_inline)) float engineSample(double hostSample) {
   return __builtin_isfinite(sample) ? sample : 0.0f;
 }
 
+// A host that processes in single precision hands the engine its samples as
+// they are: rounding a float to double and back gives the float again, so
+// this is the sample the double overload takes from the same value.
+inline __attribute__((always_inline)) float engineSample(float hostSample) {
+  return __builtin_isfinite(hostSample) ? hostSample : 0.0f;
+}
+
 }  // namespace tonequiver

@@ -14,15 +14,21 @@ TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // Block start: the block's scale tables and smoothing width (target_pitch.cpp).
 void prepareScale(CorrectionEngine& engine);
-// Block start: 1 - formantAlpha and 1 - formantCoefAlpha for the analysis
-// (formant_analysis.cpp).
-void prepareFormantAnalysis(CorrectionEngine& engine);
 // Block start: synthLambda from "Formant warp" (formant_synthesis.cpp).
 void prepareFormantSynthesis(CorrectionEngine& engine);
 
 // Per sample, formant correction on: whitens inSample, writes the coefficient
 // history at writeIndex, returns the residual (formant_analysis.cpp).
 float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIndex);
+// Block start, formant correction on: whether the block's input is digital
+// silence and the analysis is at rest, so that restFormantAnalysis gives each
+// of its samples what analyseFormants would (analysis_rest.cpp).
+template <typename HostSample>
+bool formantAnalysisRests(const CorrectionEngine& engine, const HostSample* input,
+                          uint32_t frameCount);
+// Per sample of such a block: the coefficients' decay written at writeIndex;
+// returns the residual, +0 (analysis_rest.cpp).
+float restFormantAnalysis(CorrectionEngine& engine, uint32_t writeIndex);
 
 // Per hop: pitch of the last bufSize raw input samples (pitch_detection.cpp).
 void detectPitch(CorrectionEngine& engine);

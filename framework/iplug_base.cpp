@@ -88,6 +88,11 @@ void IPlugBase::process(double** inputs, double** outputs, int32_t frameCount) {
   processDoubleBlock(inputs, outputs, frameCount);
 }
 
+void IPlugBase::process(float** inputs, float** outputs, int32_t frameCount) {
+  std::lock_guard lock(instanceLock_);
+  processFloatBlock(inputs, outputs, frameCount);
+}
+
 void IPlugBase::notifyAllParamsChanged() {
   for (int32_t i = 0; i < paramCount(); ++i) handleParamChange(i);
 }

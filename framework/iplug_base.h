@@ -51,8 +51,15 @@ class IPlugBase {
   // Any host thread, after a parameter's value changed.
   virtual void handleParamChange(int32_t /*index*/) {}
   // Audio thread, instance lock held: one channel pointer per declared input
-  // and output, each holding `frameCount` samples.
+  // and output, each holding `frameCount` samples. Formats hand the host's
+  // buffers as they are, and a host may give one buffer as an input and an
+  // output: a product reads a frame's inputs before it writes that frame's
+  // outputs, and not after.
   virtual void processDoubleBlock(double** inputs, double** outputs, int32_t frameCount) = 0;
+  // The same for a host that processes in single precision, with its own
+  // buffers: a product gives the samples processDoubleBlock would give for
+  // the same input widened, rounded to single precision.
+  virtual void processFloatBlock(float** inputs, float** outputs, int32_t frameCount) = 0;
   // Host thread: the host resumed (true) or suspended (false) processing.
   virtual void handleActivate(bool /*active*/) {}
   // Host thread, never during a block: forget everything processed so far, so
@@ -108,6 +115,7 @@ class IPlugBase {
   float paramPosition(int32_t index);
   // Audio thread: one block processed under the instance lock.
   void process(double** inputs, double** outputs, int32_t frameCount);
+  void process(float** inputs, float** outputs, int32_t frameCount);
   // Setup only: `listener` (null for none) hears every latency change.
   void setLatencyListener(LatencyListener* listener) { latencyListener_ = listener; }
 

@@ -95,7 +95,9 @@ void Tonequiver::observe(ProcessObserver* observer, bool withStages) {
 // Audio thread, instance lock held: the block in pieces between its note
 // events, the events of one sample acting together from that sample; those
 // past the block's end act after its last sample.
-void Tonequiver::processDoubleBlock(double** inputs, double** outputs, int32_t frameCount) {
+template <typename HostSample>
+void Tonequiver::processHostBlock(HostSample* const* inputs, HostSample* const* outputs,
+                                  int32_t frameCount) {
   const auto frames = static_cast<uint32_t>(frameCount);
   uint32_t done = 0;
   for (const NoteEvent* event = noteEvents_.begin(); event != noteEvents_.end();) {
@@ -110,6 +112,14 @@ void Tonequiver::processDoubleBlock(double** inputs, double** outputs, int32_t f
   noteEvents_.clear();
   if (done < frames || frames == 0) processPiece(inputs, outputs, done, frames - done);
   publishMeasurement(frames);
+}
+
+void Tonequiver::processDoubleBlock(double** inputs, double** outputs, int32_t frameCount) {
+  processHostBlock(inputs, outputs, frameCount);
+}
+
+void Tonequiver::processFloatBlock(float** inputs, float** outputs, int32_t frameCount) {
+  processHostBlock(inputs, outputs, frameCount);
 }
 
 float Tonequiver::meterValue(int32_t meter) const {
@@ -137,11 +147,12 @@ void Tonequiver::publishMeasurement(uint32_t frames) {
 }
 
 // Audio thread, instance lock held.
-void Tonequiver::processPiece(double* const* inputs, double* const* outputs, uint32_t offset,
-                              uint32_t frames) {
-  const double* input = inputs[0] + offset;
-  double* output0 = outputs[0] + offset;
-  double* output1 = outputs[1] + offset;
+template <typename HostSample>
+void Tonequiver::processPiece(HostSample* const* inputs, HostSample* const* outputs,
+                              uint32_t offset, uint32_t frames) {
+  const HostSample* input = inputs[0] + offset;
+  HostSample* output0 = outputs[0] + offset;
+  HostSample* output1 = outputs[1] + offset;
   if (observer_ == nullptr) {
     processBlock(engine_, input, output0, output1, frames);
     return;
@@ -150,7 +161,8 @@ void Tonequiver::processPiece(double* const* inputs, double* const* outputs, uin
 }
 
 // Audio thread, instance lock held: the piece in pieces that end at hops.
-void Tonequiver::processObserved(const double* input, double* output0, double* output1,
+template <typename HostSample>
+void Tonequiver::processObserved(const HostSample* input, HostSample* output0, HostSample* output1,
                                  uint32_t frames, uint32_t offset) {
   StageFrame* stages = stages_.empty() ? nullptr : stages_.data();
   uint32_t done = 0;

@@ -49,6 +49,7 @@ class Tonequiver final : public iplug::IPlugBase {
   void handleMidiMessage(int32_t frame, const uint8_t* bytes, uint32_t size) override;
   // Audio thread, instance lock held.
   void processDoubleBlock(double** inputs, double** outputs, int32_t frameCount) override;
+  void processFloatBlock(float** inputs, float** outputs, int32_t frameCount) override;
   // Audio thread, instance lock held: the values of meter_outputs.h.
   int32_t meterCount() const override { return kMeterCount; }
   float meterValue(int32_t meter) const override;
@@ -78,14 +79,19 @@ class Tonequiver final : public iplug::IPlugBase {
   };
 
   void defineParameters();
-  void processObserved(const double* input, double* output0, double* output1, uint32_t frames);
   void publishMeasurement(uint32_t frames);
   bool voiced() const;
+  // The host's samples in either precision: the engine reads and writes them
+  // as they are.
+  template <typename HostSample>
+  void processHostBlock(HostSample* const* inputs, HostSample* const* outputs, int32_t frameCount);
   // `offset`: where in the block the piece starts, for the observer's counts.
-  void processPiece(double* const* inputs, double* const* outputs, uint32_t offset,
+  template <typename HostSample>
+  void processPiece(HostSample* const* inputs, HostSample* const* outputs, uint32_t offset,
                     uint32_t frames);
-  void processObserved(const double* input, double* output0, double* output1, uint32_t frames,
-                       uint32_t offset);
+  template <typename HostSample>
+  void processObserved(const HostSample* input, HostSample* output0, HostSample* output1,
+                       uint32_t frames, uint32_t offset);
   // Audio thread, instance lock held, between two samples: the target follows
   // the sounding note, or the parameters when none sounds.
   void aimAtHeldNote();

@@ -10,9 +10,10 @@
 #   fat1     x42's fat1 through lv2file, its pitch offset (±1, ±2 only), no formant work
 # Prints the median "kept" per group and shift, the on path per rate, how far
 # "Formant warp" at ±0.5 and ±1 moves the envelope (no pitch shift), what the
-# measure reads for formants truly moved by ±3 semitones (Rubber Band's -F shift,
-# played back at the sung pitch: the reading a symmetric warp of ±0.5 should
-# give) and, where
+# measure reads for formants truly moved by ±1.5 and ±3 semitones (Rubber
+# Band's -F shift, played back at the sung pitch: ±3 is the reading a
+# symmetric warp of ±0.5 should give, ±1.5 shows the measure reads small moves
+# as symmetrically) and, where
 # praat is installed, "kept" from praat's Burg formants F1 and F2 at ±5
 # semitones as a cross-check. It measures and prints; it asserts nothing.
 #   bench/formant_keep/formant-keep-report.sh [--build DIR] [--tonequiver PATH]
@@ -63,7 +64,7 @@ for clip in "$corpus"/*.wav; do
     if have lv2file && (( shift * shift <= 4 )); then echo "fat1 $clip $shift"; fi
   done
   for warp in -1 -0.5 0.5 1; do echo "warp $clip $warp"; done
-  if have rubberband && have sox; then for move in -3 3; do echo "moved $clip $move"; done; fi
+  if have rubberband && have sox; then for move in -3 -1.5 1.5 3; do echo "moved $clip $move"; done; fi
 done >"$work/jobs"
 
 # Runs one job and prints: SYSTEM SOURCE WIDTH-OR-VOICE FUNDAMENTAL RATE SHIFT,
@@ -83,7 +84,7 @@ run_job() {
             >/dev/null 2>&1 ;;
     warp) "$tonequiver" process -q -f -s "Correction strength=0" -s "Formant warp=$shift" "$clip" "$out"; asked=0 ;;
     moved)  # The pitch moved the other way with the formants kept, then both moved back.
-      rubberband -q -3 -F -p "$(( -shift ))" "$clip" "$out.rb.wav" >/dev/null 2>&1
+      rubberband -q -3 -F -p "$(awk -v s="$shift" 'BEGIN { print -s }')" "$clip" "$out.rb.wav" >/dev/null 2>&1
       sox "$out.rb.wav" "$out" speed "$(awk -v s="$shift" 'BEGIN { print 2 ^ (s / 12) }')" \
         rate -v "$(soxi -r "$clip" 2>/dev/null)" 2>/dev/null
       rm -f "$out.rb.wav"
@@ -151,7 +152,7 @@ if grep -q '^moved ' "$work/results"; then
   echo
   echo "formants truly moved (Rubber Band -F, back at the sung pitch): median reading (semitones)"
   awk '$1 == "moved" { print ($2 == "sung" ? "sung" : "synth") "|" $6, $8 }' "$work/results" |
-    medians 2 | tr '|' ' ' | awk '{ printf "  %-6s moved %+3d: %+6.2f\n", $1, $2, $3 }'
+    medians 2 | tr '|' ' ' | awk '{ printf "  %-6s moved %+4.1f: %+6.2f\n", $1, $2, $3 }'
 fi
 if have praat; then
   echo

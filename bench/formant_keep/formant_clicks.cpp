@@ -2,14 +2,23 @@
 // broadband energy where the input has none. The input's band ends where its
 // long-term spectrum falls 60 dB below its peak (8 kHz for festival's 16 kHz
 // voices); above it, a 5 ms frame of the output counts as a click when its
-// energy there stands 20 dB above the output's median frame and no more than
-// 50 dB below the output's loudest frame; neighbouring frames count once.
-//   formant_clicks INPUT OUTPUT
+// energy there stands 20 dB above the median frame of the 25 ms either side
+// of it and of the whole output, and no more than 50 dB below the output's
+// loudest frame; neighbouring frames count once. The frames around it are
+// what makes a click a burst: a held note corrected upwards carries the top
+// of its band over the band's end for as long as it lasts, and against the
+// whole output's median alone its frames rose and fell over the threshold
+// as its harmonics moved and counted as dozens of clicks in every shifter.
+//   formant_clicks INPUT OUTPUT [--times]
+// With --times, each click's start (seconds) and its energy above the band
+// against the median frame around it (dB) follow the count, one a line.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 #include "mono_audio.h"
@@ -17,7 +26,8 @@
 
 namespace {
 
-constexpr int kFrame = 256;  // about 5 ms at 44.1 and 48 kHz
+constexpr int kFrame = 256;               // about 5 ms at 44.1 and 48 kHz
+constexpr double kAroundSeconds = 0.025;  // the neighbourhood a click stands out of
 
 // Per frame of kFrame samples (Hann, hopped by half), the power per bin.
 std::vector<std::vector<double>> framePowers(const std::vector<double>& samples) {
@@ -54,11 +64,21 @@ size_t bandEnd(const std::vector<std::vector<double>>& powers) {
   return end;
 }
 
+// The median of a span of frame energies.
+double medianOf(std::vector<double>::const_iterator begin,
+                std::vector<double>::const_iterator end) {
+  std::vector<double> sorted(begin, end);
+  const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
+  std::nth_element(sorted.begin(), middle, sorted.end());
+  return *middle;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: formant_clicks INPUT OUTPUT\n");
+  const bool times = argc == 4 && std::string_view(argv[3]) == "--times";
+  if (argc != 3 && !times) {
+    std::fprintf(stderr, "usage: formant_clicks INPUT OUTPUT [--times]\n");
     return 2;
   }
   try {
@@ -76,18 +96,33 @@ int main(int argc, char** argv) {
       std::printf("0\n");  // no band above the input's to listen in
       return 0;
     }
-    std::vector<double> sorted = high;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
-    const double loudest = sorted.back();
-    int clicks = 0;
+    const double median = medianOf(high.begin(), high.end());
+    const double loudest = *std::max_element(high.begin(), high.end());
+    const auto around = static_cast<std::ptrdiff_t>(
+        std::lround(kAroundSeconds * output.rate / static_cast<double>(kFrame / 2)));
+    struct Click {
+      double seconds;
+      double aboveDb;  // the first frame's energy against the median frame around it
+    };
+    std::vector<Click> clicks;
     bool inClick = false;
-    for (double h : high) {
-      const bool click = h > 100.0 * median && h > loudest * 1e-5;
-      if (click && !inClick) ++clicks;
+    const auto frames = static_cast<std::ptrdiff_t>(high.size());
+    for (std::ptrdiff_t f = 0; f < frames; ++f) {
+      const double baseline =
+          std::max(median, medianOf(high.begin() + std::max<std::ptrdiff_t>(0, f - around),
+                                    high.begin() + std::min(frames, f + around + 1)));
+      const double h = high[static_cast<size_t>(f)];
+      const bool click = h > 100.0 * baseline && h > loudest * 1e-5;
+      if (click && !inClick) {
+        clicks.push_back(
+            {static_cast<double>(f * (kFrame / 2)) / output.rate, 10.0 * std::log10(h / baseline)});
+      }
       inClick = click;
     }
-    std::printf("%d\n", clicks);
+    std::printf("%zu\n", clicks.size());
+    if (times) {
+      for (const Click& click : clicks) std::printf("%.4f %.1f\n", click.seconds, click.aboveDb);
+    }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "formant_clicks: %s\n", error.what());
     return 1;

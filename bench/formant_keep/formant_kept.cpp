@@ -4,6 +4,7 @@
 //   formant_kept INPUT OUTPUT FUNDAMENTAL_GUESS_HZ PITCH_SHIFT_SEMITONES [VOWEL WIDTH]
 // With VOWEL and WIDTH (a synthetic vowel, vowel_envelope.h), the output is
 // fitted to the envelope the vowel was made with.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -33,8 +34,10 @@ int main(int argc, char** argv) {
                   fk::vowelEnvelope(argv[5], argv[6]), output.samples, output.rate,
                   fk::measureHarmonics(input.samples, input.rate, fundamental).fundamentalHz, shift)
             : fk::measureKept(input.samples, output.samples, input.rate, fundamental, shift);
-    std::printf("%.2f %.2f %.1f %.2f\n", result.pitchShiftSemitones, result.formantShiftSemitones,
-                100.0 * result.kept, result.fitErrorDb);
+    // "nan" where the envelope fitted no scale, whatever sign the NaN has.
+    const auto shown = [](double value) { return std::isnan(value) ? std::nan("") : value; };
+    std::printf("%.2f %.2f %.1f %.2f\n", result.pitchShiftSemitones,
+                shown(result.formantShiftSemitones), shown(100.0 * result.kept), result.fitErrorDb);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "formant_kept: %s\n", error.what());
     return 1;

@@ -82,5 +82,53 @@ TEST(FormantKept, CorrectionKeepsTheEnvelopeWhereTheVoiceHadIt) {
   }
 }
 
+// The envelope is read at the harmonics, so the fundamental must be read
+// where it is: a voice whose power lies in its first harmonic once read up to
+// 3 % off, and its upper harmonics between the lines; within 0.3 % (5 cents)
+// every harmonic in the band is read on its line.
+TEST(FormantKept, ReadsTheFundamentalOfAVoiceWhosePowerIsInItsFirstHarmonic) {
+  const struct {
+    const char* vowel;
+    const char* width;
+    double hz;
+    int rate;
+  } voices[] = {{"ee", "narrow", 220.0, 48000},
+                {"oo", "narrow", 294.0, 96000},
+                {"ee", "wide", 110.0, 44100},
+                {"ah", "wide", 180.0, 44100}};
+  for (const auto& v : voices) {
+    SCOPED_TRACE(std::string(v.vowel) + " " + v.width + " at " + std::to_string(v.hz));
+    const std::vector<double> vowel =
+        steadyVowel(vowelEnvelope(v.vowel, v.width), v.hz, v.rate, 1.0, 0.5);
+    for (const double guess : {v.hz * 0.96, v.hz, v.hz * 1.04}) {
+      EXPECT_NEAR(measureHarmonics(vowel, v.rate, guess).fundamentalHz, v.hz, v.hz * 0.003);
+    }
+  }
+}
+
+// A move is read where the misfit has its least; an envelope moved beyond
+// the scales searched fits best at the search's edge, which is no reading.
+TEST(FormantKept, ReadsAMoveAndNoMoveBeyondTheSearch) {
+  const VowelEnvelope vowel = vowelEnvelope("eh", "wide");
+  const std::vector<double> input = steadyVowel(vowel, 150.0, 44100, 1.0, 0.5);
+  for (const double move : {-4.0, 4.0, 10.0}) {
+    SCOPED_TRACE(move);
+    VowelEnvelope moved = vowel;
+    for (Resonance& r : moved.resonances) {
+      const double scale = std::exp2(move / 12.0);
+      r.hz *= scale;
+      r.wideHz *= scale;
+    }
+    const KeptResult result =
+        measureKept(input, steadyVowel(moved, 150.0, 44100, 1.0, 0.5), 44100, 150.0, 0.0);
+    if (std::fabs(move) <= 7.0) {
+      EXPECT_NEAR(result.formantShiftSemitones, move, 0.3);
+    } else {
+      EXPECT_TRUE(std::isnan(result.formantShiftSemitones));
+      EXPECT_TRUE(std::isnan(result.kept));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tonequiver::formant_keep

@@ -58,27 +58,35 @@ std::vector<double> meanPowerSpectrum(const std::vector<double>& samples, int ra
   return power;
 }
 
-// The power of a harmonic: all bins within 0.3 of the fundamental around it,
-// which holds the window's main lobe wherever the peak falls between bins and
-// a slight wobble of the pitch.
-double harmonicPower(const std::vector<double>& power, double binHz, double hz,
-                     double fundamentalHz) {
+// The power of all bins within halfWidthHz of hz.
+double powerNear(const std::vector<double>& power, double binHz, double hz, double halfWidthHz) {
   const auto last = static_cast<long>(power.size()) - 1;
-  const long lo = std::max(0L, std::lround((hz - 0.3 * fundamentalHz) / binHz));
-  const long hi = std::min(last, std::lround((hz + 0.3 * fundamentalHz) / binHz));
+  const long lo = std::max(0L, std::lround((hz - halfWidthHz) / binHz));
+  const long hi = std::min(last, std::lround((hz + halfWidthHz) / binHz));
   double sum = 0.0;
   for (long k = lo; k <= hi; ++k) sum += power[static_cast<size_t>(k)];
   return sum;
 }
 
+// The power of a harmonic: all bins within 0.3 of the fundamental around it,
+// which holds the window's main lobe wherever the peak falls between bins and
+// a slight wobble of the pitch.
+double harmonicPower(const std::vector<double>& power, double binHz, double hz,
+                     double fundamentalHz) {
+  return powerNear(power, binHz, hz, 0.3 * fundamentalHz);
+}
+
 // The fundamental within 6 % of the guess whose first eight harmonics carry
-// the most power.
+// the most power, each taken within a bin of where it would lie. A wider
+// window holds a harmonic's whole main lobe over a span of candidates: a
+// voice whose power is in its first harmonic then read up to 3 % off its
+// pitch, and its upper harmonics were read between the lines.
 double refineFundamental(const std::vector<double>& power, double binHz, double guessHz) {
   double bestHz = guessHz;
   double bestPower = -1.0;
   for (double hz = guessHz * 0.94; hz <= guessHz * 1.06; hz += guessHz * 0.0005) {
     double sum = 0.0;
-    for (int h = 1; h <= 8; ++h) sum += harmonicPower(power, binHz, h * hz, hz * 0.4);
+    for (int h = 1; h <= 8; ++h) sum += powerNear(power, binHz, h * hz, binHz);
     if (sum > bestPower) {
       bestPower = sum;
       bestHz = hz;
@@ -130,6 +138,8 @@ struct LevelAt {
   double db;
 };
 
+constexpr double kScaleStep = 0.02;  // semitones between the scales tried
+
 // The scale of the reference envelope that fits the output's levels best,
 // searched from 7 semitones beyond the pitch shift on one side to 7 beyond 0
 // on the other. The two may differ by a constant gain: the misfit is the
@@ -141,7 +151,7 @@ KeptResult bestScale(const Reference& reference, const std::vector<LevelAt>& out
   double bestError = std::numeric_limits<double>::infinity();
   const double from = std::min(0.0, pitchShiftSemitones) - 7.0;
   const double to = std::max(0.0, pitchShiftSemitones) + 7.0;
-  for (double shift = from; shift <= to + 1e-9; shift += 0.02) {
+  for (double shift = from; shift <= to + 1e-9; shift += kScaleStep) {
     const double scale = std::pow(2.0, shift / 12.0);
     double sum = 0.0, sumSquares = 0.0;
     size_t count = 0;
@@ -164,6 +174,16 @@ KeptResult bestScale(const Reference& reference, const std::vector<LevelAt>& out
     }
   }
   best.pitchShiftSemitones = pitchShiftSemitones;
+  // A best fit at either end of the search is no fit: the misfit still
+  // falls beyond it, and the reading would be the search's edge (a warped
+  // sung vowel whose envelope fitted no scale within 7.5 dB read +7.00).
+  // Neither is a search where no scale left enough of the band to compare.
+  if (!std::isfinite(bestError) || best.formantShiftSemitones - from < kScaleStep / 2.0 ||
+      to - best.formantShiftSemitones < kScaleStep / 2.0) {
+    best.formantShiftSemitones = std::numeric_limits<double>::quiet_NaN();
+    best.kept = std::numeric_limits<double>::quiet_NaN();
+    return best;
+  }
   best.kept = 1.0 - best.formantShiftSemitones / pitchShiftSemitones;
   return best;
 }

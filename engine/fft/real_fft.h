@@ -56,7 +56,7 @@ class RealFft {
   // Per radix-4 stage with k1/2 - 1 general butterflies, four runs of that
   // length: cos and sin of their angles, then of the double angles.
   std::unique_ptr<float[]> twiddles_;
-  // Block length of the first stages run on four blocks at once; 0 when not.
+  // Block length of the first stages run on blocks side by side; 0 when not.
   int32_t laneBlock_ = 0;
 };
 

@@ -5,8 +5,9 @@
 //
 // Every intermediate is stored as a float; products with sqrt(2) are formed in
 // double and rounded to single. The first pass and the short radix-4 stages
-// run on four blocks at once (one block per lane of four floats, read straight
-// into the lanes in bit-reversed order); the long stages and the fold run as
+// run on as many blocks at once as the path's native width holds (one block
+// per lane, read straight into the lanes in bit-reversed order), or on four
+// when the transform is too short for that; the long stages and the fold run as
 // many butterflies of one block at once as the path's native width holds
 // (float_lanes.h), then four, then one. Each lane performs exactly the
 // single-precision operations of the scalar code, so the results do not
@@ -40,25 +41,41 @@ TONEQUIVER_LANES_INLINE float timesSqrt2(float v) {
 TONEQUIVER_LANES_INLINE Float4 timesSqrt2(Float4 v) {
   return __builtin_convertvector(1.4142135623730951 * __builtin_convertvector(v, Double4), Float4);
 }
-TONEQUIVER_LANES_INLINE Float4 splat(float v, Float4) {
-  return Float4{v, v, v, v};
+#if defined(__AVX__)
+// The path's full width of floats, each product with sqrt(2) formed in double.
+typedef double DoublesOfFloatLanes __attribute__((vector_size(2 * sizeof(FloatLanes))));
+TONEQUIVER_LANES_INLINE FloatLanes timesSqrt2(FloatLanes v) {
+  return __builtin_convertvector(
+      1.4142135623730951 * __builtin_convertvector(v, DoublesOfFloatLanes), FloatLanes);
+}
+#endif
+template <typename V>
+TONEQUIVER_LANES_INLINE V splat(float v, V) {
+  return lanes::broadcast<V>(v);
 }
 
-// From `length` lanes back to four consecutive blocks of `length` floats at x:
-// lane l of lanes[m] becomes x[l * length + m].
-void lanesToBlocks(Float4* lanes, int32_t length, float* x) {
+// From `length` lanes back to consecutive blocks of `length` floats at x, one
+// per lane: lane l of lanes[m] becomes x[l * length + m]. Four lanes at a time
+// are four rows of a transposition.
+template <typename V>
+void lanesToBlocks(const V* lanes, int32_t length, float* x) {
+  constexpr int32_t kBlocks = sizeof(V) / sizeof(float);
   for (int32_t m = 0; m < length; m += 4) {
-    Float4 r0 = lanes[m], r1 = lanes[m + 1], r2 = lanes[m + 2], r3 = lanes[m + 3];
-    transpose4(r0, r1, r2, r3);
-    store4(x + m, r0);
-    store4(x + length + m, r1);
-    store4(x + 2 * length + m, r2);
-    store4(x + 3 * length + m, r3);
+    const float* rows = reinterpret_cast<const float*>(lanes + m);
+    for (int32_t q = 0; q < kBlocks; q += 4) {
+      Float4 r0 = load4(rows + q), r1 = load4(rows + kBlocks + q),
+             r2 = load4(rows + 2 * kBlocks + q), r3 = load4(rows + 3 * kBlocks + q);
+      transpose4(r0, r1, r2, r3);
+      store4(x + q * length + m, r0);
+      store4(x + (q + 1) * length + m, r1);
+      store4(x + (q + 2) * length + m, r2);
+      store4(x + (q + 3) * length + m, r3);
+    }
   }
 }
 
 // First pass on groups of four (p = 0) or eight (p = 1) elements. V is float,
-// or Float4 holding four blocks side by side.
+// or a vector holding one block per lane side by side.
 template <typename V>
 void firstPass(V* x, int32_t n) {
   if (firstStageLog(n) == 2) {
@@ -229,34 +246,61 @@ void radix4Stage(V* x, int32_t n, int32_t k, const float* twiddles) {
   }
 }
 
+// Twiddles of the stage with k1 = 2^k: k1/2 - 1 values each of c1, s1, c2, s2.
+TONEQUIVER_LANES_INLINE int32_t twiddleCount(int32_t stageLog) {
+  return 4 * ((int32_t{1} << stageLog) / 2 - 1);
+}
+
+// The first pass and the stages from k1 = 2^k that fit into blocks of
+// `length`, on as many blocks side by side as V has lanes, chunk by chunk.
+// Each chunk is read completely before it is written.
+template <typename V, typename Read>
+void blocksInLanes(int32_t n, int32_t length, int32_t k, const float* twiddles, float* x,
+                   Read read) {
+  constexpr int32_t kBlocks = sizeof(V) / sizeof(float);
+  V lanes[kMaxLaneBlock];
+  for (int32_t c = 0; c < n; c += kBlocks * length) {
+    if constexpr (kBlocks == 4) {
+      for (int32_t m = 0; m < length; ++m) {
+        const int32_t i = c + m;
+        lanes[m] = Float4{read(i), read(i + length), read(i + 2 * length), read(i + 3 * length)};
+      }
+    } else {
+      // Straight into the lanes' memory: the first pass reads them long after.
+      float* const values = reinterpret_cast<float*>(lanes);
+      for (int32_t m = 0; m < length; ++m) {
+        for (int32_t l = 0; l < kBlocks; ++l) values[m * kBlocks + l] = read(c + m + l * length);
+      }
+    }
+    firstPass(lanes, length);
+    const float* stageTwiddles = twiddles;
+    for (int32_t kk = k; stageFits(kk, length); kk += 2) {
+      radix4Stage(lanes, length, kk, stageTwiddles);
+      stageTwiddles += twiddleCount(kk);
+    }
+    lanesToBlocks(lanes, length, x + c);
+  }
+}
+
 // The butterfly passes of the Hartley transform, on the already bit-reversed
 // sequence read(0) ... read(n - 1), with the result in x. On the lane path each
-// chunk of four blocks is read completely before it is written, so read may
+// chunk of blocks is read completely before it is written, so read may
 // take its values from the same chunk of x; otherwise x is filled first.
 template <typename Read>
 void transform(const RealFftTables& tables, float* x, Read read) {
   const int32_t n = tables.size;
   int32_t k = firstStageLog(n);
   const float* twiddles = tables.twiddles;
-  // Twiddles of the stage with k1 = 2^k: k1/2 - 1 values each of c1, s1, c2, s2.
-  auto twiddleCount = [](int32_t stageLog) { return 4 * ((int32_t{1} << stageLog) / 2 - 1); };
 
   if (tables.laneBlock > 0) {
-    // Four blocks side by side in the lanes; their stages share the twiddles.
+    // Blocks side by side in the lanes, as many as the path's width holds when
+    // the transform has that many, otherwise four; their stages share the
+    // twiddles.
     const int32_t length = tables.laneBlock;
-    Float4 lanes[kMaxLaneBlock];
-    for (int32_t c = 0; c < n; c += 4 * length) {
-      for (int32_t m = 0; m < length; ++m) {
-        const int32_t i = c + m;
-        lanes[m] = Float4{read(i), read(i + length), read(i + 2 * length), read(i + 3 * length)};
-      }
-      firstPass(lanes, length);
-      const float* stageTwiddles = twiddles;
-      for (int32_t kk = k; stageFits(kk, length); kk += 2) {
-        radix4Stage(lanes, length, kk, stageTwiddles);
-        stageTwiddles += twiddleCount(kk);
-      }
-      lanesToBlocks(lanes, length, x + c);
+    if (kFloatLanes > 4 && kFloatLanes * length <= n) {
+      blocksInLanes<FloatLanes>(n, length, k, twiddles, x, read);
+    } else {
+      blocksInLanes<Float4>(n, length, k, twiddles, x, read);
     }
     for (; stageFits(k, length); k += 2) twiddles += twiddleCount(k);
   } else {

@@ -25,7 +25,7 @@ TONEQUIVER_LANES_INLINE bool stageFits(int32_t k, int32_t n) {
   return (int32_t{4} << k) <= n;
 }
 
-// Longest block the transform's four-block lane path takes: the first pass and
+// Longest block the transform's lane path takes: the first pass and
 // the radix-4 stages up to blocks of 256 (128 when the stages start at k1 = 8).
 inline constexpr int32_t kMaxLaneBlock = 256;
 
@@ -36,7 +36,7 @@ struct RealFftTables {
   // Per radix-4 stage with k1/2 - 1 general butterflies, four runs of that
   // length: cos and sin of their angles, then of the double angles.
   const float* twiddles;
-  // Block length of the first stages run on four blocks at once; 0 when not.
+  // Block length of the first stages run on blocks side by side; 0 when not.
   int32_t laneBlock;
 };
 

@@ -54,16 +54,6 @@ void clearAnalysisState(CorrectionEngine& engine, uint32_t writeIndex) {
   if (!std::isfinite(engine.fhpPrev)) engine.fhpPrev = 0.0f;
 }
 
-}  // namespace
-
-// Audio thread, instance lock held: block start.
-void prepareFormantAnalysis(CorrectionEngine& engine) {
-  engine.formantCoefAlphaComplement =
-      static_cast<float>(1.0 - static_cast<double>(engine.formantCoefAlpha));
-}
-
-namespace {
-
 // The pitch the hop just analysed detected, in hertz; 0 when it is unvoiced
 // (noise, breath, a consonant: no harmonics to avoid).
 double voicedPitch(const CorrectionEngine& engine) {
@@ -84,6 +74,20 @@ double marginForPitch(const CorrectionEngine& engine) {
   return kLowMargin + (kHighMargin - kLowMargin) * t;
 }
 
+// The smoothing factor that forgets to -60 dB at perSecond (the setup's
+// rounding: the exponent and the factor single precision).
+float forgettingFactor(const CorrectionEngine& engine, double perSecond) {
+  const float exponent = static_cast<float>(perSecond / static_cast<double>(engine.engineRate));
+  return static_cast<float>(std::pow(static_cast<double>(0.001f), static_cast<double>(exponent)));
+}
+
+// A smoothing factor and 1 minus it rounded to single, for the next hop to
+// hand on.
+void setFactorNext(double& factor, double& complement, float alpha) {
+  factor = static_cast<double>(alpha);
+  complement = static_cast<double>(static_cast<float>(1.0 - static_cast<double>(alpha)));
+}
+
 // The power and cross terms' smoothing for the hop just analysed
 // (formant_estimate.h): they forget to -60 dB over kPowerWindowPeriods of the
 // detected pitch, or over the setup's 12.5 ms when that is shorter (a lower
@@ -91,14 +95,23 @@ double marginForPitch(const CorrectionEngine& engine) {
 float powerAlphaForPitch(const CorrectionEngine& engine, double pitch) {
   const double perSecond = pitch / kPowerWindowPeriods;
   if (!(perSecond > kPowerForgetPerSecond)) return engine.formantAlpha;
-  const float exponent = static_cast<float>(perSecond / static_cast<double>(engine.engineRate));
-  return static_cast<float>(std::pow(static_cast<double>(0.001f), static_cast<double>(exponent)));
+  return forgettingFactor(engine, perSecond);
 }
 
 void setPowerAlphaNext(CorrectionEngine& engine, float alpha) {
-  engine.formantPowerAlphaNext = static_cast<double>(alpha);
-  engine.formantPowerAlphaComplementNext =
-      static_cast<double>(static_cast<float>(1.0 - static_cast<double>(alpha)));
+  setFactorNext(engine.formantPowerAlphaNext, engine.formantPowerAlphaComplementNext, alpha);
+}
+
+// The coefficients' smoothing for the hop just analysed (formant_estimate.h):
+// a voiced hop at or below kLowMarginPitch smooths them over
+// kLowVoiceCoefForgetPerSecond; every other hop keeps the setup's factor.
+float coefAlphaForPitch(const CorrectionEngine& engine, double pitch) {
+  if (!(pitch > 0.0 && pitch <= kLowMarginPitch)) return engine.formantCoefAlpha;
+  return forgettingFactor(engine, kLowVoiceCoefForgetPerSecond);
+}
+
+void setCoefAlphaNext(CorrectionEngine& engine, float alpha) {
+  setFactorNext(engine.formantCoefSmoothingNext, engine.formantCoefSmoothingComplementNext, alpha);
 }
 
 // The regulariser for the hop just heard (formant_estimate.h): a share of the
@@ -120,6 +133,9 @@ void setupFormantMargin(CorrectionEngine& engine) {
   setPowerAlphaNext(engine, engine.formantAlpha);
   engine.formantPowerAlpha = engine.formantPowerAlphaNext;
   engine.formantPowerAlphaComplement = engine.formantPowerAlphaComplementNext;
+  setCoefAlphaNext(engine, engine.formantCoefAlpha);
+  engine.formantCoefSmoothing = engine.formantCoefSmoothingNext;
+  engine.formantCoefSmoothingComplement = engine.formantCoefSmoothingComplementNext;
 }
 
 // Audio thread, instance lock held: per hop. The samples after this hop keep
@@ -131,20 +147,29 @@ void updateFormantMargin(CorrectionEngine& engine) {
   engine.formantRegulariser = engine.formantRegulariserNext;
   engine.formantPowerAlpha = engine.formantPowerAlphaNext;
   engine.formantPowerAlphaComplement = engine.formantPowerAlphaComplementNext;
+  engine.formantCoefSmoothing = engine.formantCoefSmoothingNext;
+  engine.formantCoefSmoothingComplement = engine.formantCoefSmoothingComplementNext;
   engine.formantMarginNext = marginForPitch(engine);
-  // The voice the margin now applies to loses level under a moved pitch.
-  engine.levelGainCeiling =
-      engine.formantMargin > kLowMargin ? kHighVoiceLevelGainCeiling : kLevelGainCeiling;
+  // The voice the margin now applies to loses level under a moved pitch, and
+  // steadily: the level guard may lift it further and measures it more slowly.
+  const bool highVoice = engine.formantMargin > kLowMargin;
+  engine.levelGainCeiling = highVoice ? kHighVoiceLevelGainCeiling : kLevelGainCeiling;
+  engine.levelPowerAlpha =
+      highVoice ? engine.levelPowerAlphaHighVoice : engine.levelPowerAlphaOtherVoice;
+  engine.levelPowerAlphaComplement = highVoice ? engine.levelPowerAlphaHighVoiceComplement
+                                               : engine.levelPowerAlphaOtherVoiceComplement;
   engine.formantRegulariserNext = regulariserForLevel(engine);
-  setPowerAlphaNext(engine, powerAlphaForPitch(engine, voicedPitch(engine)));
+  const double pitch = voicedPitch(engine);
+  setPowerAlphaNext(engine, powerAlphaForPitch(engine, pitch));
+  setCoefAlphaNext(engine, coefAlphaForPitch(engine, pitch));
 }
 
 // Audio thread, instance lock held: once per sample while formant correction is on.
 float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIndex) {
   const double alpha = engine.formantPowerAlpha;
   const double alphaComplement = engine.formantPowerAlphaComplement;
-  const double coefAlpha = static_cast<double>(engine.formantCoefAlpha);
-  const double coefAlphaComplement = static_cast<double>(engine.formantCoefAlphaComplement);
+  const double coefAlpha = engine.formantCoefSmoothing;
+  const double coefAlphaComplement = engine.formantCoefSmoothingComplement;
   const double margin = engine.formantMargin;
   const double regulariser = engine.formantRegulariser;
   const double lambda = static_cast<double>(engine.warpLambda);

@@ -15,29 +15,44 @@ constexpr uint32_t kShortestPipelinedBlock = 3;
 }  // namespace
 
 // Audio thread, instance lock held: block start.
-void beginFormantBlock(CorrectionEngine& engine, const double* input, uint32_t frameCount, bool on,
-                       bool recordsStages) {
-  prepareFormantAnalysis(engine);
+template <typename HostSample>
+void beginFormantBlock(CorrectionEngine& engine, const HostSample* input, uint32_t frameCount,
+                       bool on, bool recordsStages) {
   prepareFormantSynthesis(engine);
   FormantPipeline& p = engine.formantPipeline;
   const bool pipelined = on && engine.formantOrder == kPipelinedFormantOrder;
+  const bool shortCall = frameCount < kShortestPipelinedBlock;
   // A record of the stages reads each sample's whitened value at its own call.
-  p.behind = pipelined && frameCount < kShortestPipelinedBlock && !recordsStages;
-  if (!p.behind && frameCount > 0) completeFormantPipeline(engine);
-  p.active = pipelined && frameCount >= kShortestPipelinedBlock;
+  const bool canRunBehind = pipelined && shortCall && !recordsStages;
+  if (!canRunBehind && frameCount > 0) completeFormantPipeline(engine);
+  // Only the engine's arrays tell whether the analysis is at rest: with
+  // samples in flight behind the driver, the call goes on behind it.
+  engine.formantAnalysisResting =
+      on && p.inFlight == 0 && formantAnalysisRests(engine, input, frameCount);
+  p.behind = canRunBehind && !engine.formantAnalysisResting;
+  p.active = pipelined && !shortCall && !engine.formantAnalysisResting;
   if (p.active) beginFormantPipeline(engine, input, frameCount);
 }
 
 // Audio thread, instance lock held: once per sample.
-float whitenFormants(CorrectionEngine& engine, uint32_t i, float inSample, uint32_t writeIndex) {
-  if (engine.formantPipeline.active) return advanceFormantPipeline(engine, i, writeIndex);
+template <typename HostSample>
+float whitenFormants(CorrectionEngine& engine, const HostSample* input, uint32_t i, float inSample,
+                     uint32_t writeIndex) {
+  if (engine.formantPipeline.active) return advanceFormantPipeline(engine, input, i, writeIndex);
   if (engine.formantPipeline.behind) {
     advanceFormantPipelineBehind(engine, inSample, writeIndex);
     // Stands in the slot until the sample completes; nothing reads it sooner.
     return 0.0f;
   }
+  if (engine.formantAnalysisResting) return restFormantAnalysis(engine, writeIndex);
   return analyseFormants(engine, inSample, writeIndex);
 }
+
+// The host's samples in either precision.
+template void beginFormantBlock(CorrectionEngine&, const float*, uint32_t, bool, bool);
+template void beginFormantBlock(CorrectionEngine&, const double*, uint32_t, bool, bool);
+template float whitenFormants(CorrectionEngine&, const float*, uint32_t, float, uint32_t);
+template float whitenFormants(CorrectionEngine&, const double*, uint32_t, float, uint32_t);
 
 // Audio thread, instance lock held: once per sample.
 float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
@@ -52,6 +67,7 @@ void endFormantBlock(CorrectionEngine& engine) {
   if (engine.formantPipeline.active) endFormantPipeline(engine);
   engine.formantPipeline.active = false;
   engine.formantPipeline.behind = false;
+  engine.formantAnalysisResting = false;
 }
 
 TONEQUIVER_CLOSE_LEVEL_NAMESPACE

@@ -15,22 +15,28 @@
 namespace tonequiver {
 TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
-// Audio thread, instance lock held: block start. `input` is the host's block,
-// which the analysis reads ahead; `on` is the block's formant switch;
-// `recordsStages`: the driver records each sample's stages.
-void beginFormantBlock(CorrectionEngine& engine, const double* input, uint32_t frameCount, bool on,
-                       bool recordsStages = false);
+// Audio thread, instance lock held: block start. `input` is the host's block
+// (float or double samples), which the analysis reads ahead; `on` is the
+// block's formant switch; `recordsStages`: the driver records each sample's
+// stages.
+template <typename HostSample>
+void beginFormantBlock(CorrectionEngine& engine, const HostSample* input, uint32_t frameCount,
+                       bool on, bool recordsStages = false);
 // Per sample i of the block while formant correction is on, before
 // whitenFormants: the host's sample i as the engine takes it (engineSample).
 // The pipeline converted it when the sample entered; it is not converted
 // again.
-inline float takenHostSample(const CorrectionEngine& engine, const double* input, uint32_t i) {
+template <typename HostSample>
+inline float takenHostSample(const CorrectionEngine& engine, const HostSample* input, uint32_t i) {
   const FormantPipeline& p = engine.formantPipeline;
   return p.active ? p.taken[i % FormantPipeline::kRing] : engineSample(input[i]);
 }
 // Per sample i of the block while formant correction is on, in order: the
 // whitened sample for inBuf[writeIndex], whose coefficients it stores there.
-float whitenFormants(CorrectionEngine& engine, uint32_t i, float inSample, uint32_t writeIndex);
+// `input` is the block's, as at its start.
+template <typename HostSample>
+float whitenFormants(CorrectionEngine& engine, const HostSample* input, uint32_t i, float inSample,
+                     uint32_t writeIndex);
 // Per sample while formant correction is on: the shifted sample with the
 // envelope of the input at delayedIndex put back, guarded against the dry
 // input (the driver tracks the input's recent peaks every sample).

@@ -45,7 +45,21 @@ namespace tonequiver {
 // guard makes that up: for the samples a margin above kLowMargin applies to, it
 // may raise the gain by up to kHighVoiceLevelGainCeiling (6 dB), where every
 // other voice keeps kLevelGainCeiling (2 dB: more lifted the onsets that the
-// grains place a little later than the dry voice of hard-tuned speech).
+// grains place a little later than the dry voice of hard-tuned speech). As
+// that loss is steady, the guard also measures those samples' level over a
+// longer window (synthesis_guards.cpp), which keeps its gain from beating
+// within the voice's periods.
+//
+// Even so the envelope keeps peaks at the sung harmonics (1 … 2 dB above the
+// true envelope between them on steady vowels from 160 Hz up, whatever the
+// power window), and the 200 ms coefficients follow a vibrato's harmonics
+// with them: under a moved pitch those moving peaks modulate the moved,
+// steady harmonics, which a listener hears as roughness (the harmonics-to-noise
+// ratio of hard-tuned held notes fell by 1.0 … 1.3 dB against formant
+// correction off). A voiced hop at or below kLowMarginPitch therefore smooths
+// the coefficients over kLowVoiceCoefForgetPerSecond, about four vibrato
+// cycles, where the peaks average out; above it the 200 ms smoothing stays,
+// as a slower one made the high held notes of the demo phrase rougher.
 inline constexpr double kUnvoicedMargin = 1.0;
 inline constexpr double kLowMargin = 1.0;
 inline constexpr double kHighMargin = 1.15;
@@ -53,6 +67,7 @@ inline constexpr double kLowMarginPitch = 250.0;   // Hz
 inline constexpr double kHighMarginPitch = 500.0;  // Hz
 inline constexpr double kPowerWindowPeriods = 2.0;
 inline constexpr double kPowerForgetPerSecond = 80.0;                     // the setup's 12.5 ms
+inline constexpr double kLowVoiceCoefForgetPerSecond = 1.25;              // -60 dB in 800 ms
 inline constexpr double kLevelGainCeiling = 1.2589254117941673;           // +2 dB
 inline constexpr double kHighVoiceLevelGainCeiling = 1.9952623149688795;  // +6 dB
 inline constexpr double kRegulariserShare = 1e-4;

@@ -9,12 +9,12 @@ namespace tonequiver {
 TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // Audio thread, instance lock held: block start.
-void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_t frameCount) {
+template <typename HostSample>
+void beginFormantPipeline(CorrectionEngine& engine, const HostSample* input, uint32_t frameCount) {
   FormantPipeline& p = engine.formantPipeline;
   loadFormantPipeline(engine);
-  p.input = input;
   p.end = frameCount;
-  startFormantPipeline(engine, p);
+  startFormantPipeline(engine, p, input);
 }
 
 // Audio thread, instance lock held.
@@ -34,14 +34,16 @@ void loadFormantPipeline(CorrectionEngine& engine) {
     p.regulariser[k] = 0.0;
     p.alpha[k] = 0.0;
     p.alphaComplement[k] = 0.0;
+    p.coefAlpha[k] = 0.0;
   }
   for (uint32_t k = 0; k < kPipelinedFormantOrder; ++k) p.history[k] = engine.fcoefHistory[k].get();
   p.hop = hopSize(engine);
   p.previousInput = engine.fhpPrev;
-  p.constants = {static_cast<double>(engine.formantCoefAlpha),
-                 static_cast<double>(engine.formantCoefAlphaComplement),
-                 static_cast<double>(engine.warpLambda)};
+  p.constants = {static_cast<double>(engine.warpLambda)};
 }
+
+template void beginFormantPipeline(CorrectionEngine&, const float*, uint32_t);
+template void beginFormantPipeline(CorrectionEngine&, const double*, uint32_t);
 
 // Audio thread, instance lock held: block end.
 void endFormantPipeline(CorrectionEngine& engine) {

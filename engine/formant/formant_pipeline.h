@@ -31,19 +31,18 @@ struct FormantPipeline;
 // The analysis constants of a block, widened once when it starts: they change
 // only between blocks.
 struct FormantPipelineConstants {
-  double coefAlpha = 0.0;
-  double coefAlphaComplement = 0.0;
   double lambda = 0.0;
 };
 
 // What enters the first stage with a sample: its first difference and the
-// estimate's margin, regulariser and power smoothing for it.
+// estimate's margin, regulariser, power and coefficient smoothing for it.
 struct FormantPipelineEntry {
   double difference = 0.0;
   double margin = 0.0;
   double regulariser = 0.0;
   double alpha = 0.0;
   double alphaComplement = 0.0;
+  double coefAlpha = 0.0;
 };
 
 // The stages the pipeline runs side by side, and the lattice's order: twelve
@@ -77,6 +76,7 @@ struct FormantPipeline {
   double regulariser[kLanes + 1] = {};  // the sample's power regulariser
   double alpha[kLanes + 1] = {};        // the sample's power smoothing factor
   double alphaComplement[kLanes + 1] = {};
+  double coefAlpha[kLanes + 1] = {};  // the sample's coefficient smoothing factor
   // The coefficients step s computed, by s mod kRing: lane k holds stage k's
   // coefficient of sample s - k.
   float stepCoefficients[kRing][kLanes] = {};
@@ -89,7 +89,6 @@ struct FormantPipeline {
   bool active = false;                          // running for the current block
   bool behind = false;                          // running behind the driver in this block
   float* history[kPipelinedFormantOrder] = {};  // the engine's fcoefHistory rows
-  const double* input = nullptr;                // the host's block
   uint32_t first = 0;                           // first sample analysed from the current state
   uint32_t end = 0;                             // samples in the block
   uint32_t hop = 0;                             // the engine's hop size
@@ -98,6 +97,10 @@ struct FormantPipeline {
   // of them that is a hop sample lies hopOffset samples after it.
   uint32_t pending = 0;
   uint32_t hopOffset = 0;
+  // Full steps in a row that entered the margin, regulariser and power
+  // smoothing of the sample before, up to the last stage's index
+  // (formant_pipeline_steps.cpp).
+  uint32_t steadySteps = 0;
 
   // Host calls of one or two samples: there is no input ahead to fill the
   // pipeline with, so it runs behind the driver instead and carries its
@@ -117,24 +120,30 @@ struct FormantPipeline {
 
 TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
-// The margin, regulariser and power smoothing of a sample reach the pipeline
+// The margin, regulariser, power and coefficient smoothing of a sample reach the pipeline
 // with it: those in force after the last hop, or, when a hop lies between the
 // driver's sample and this one, those that hop will hand on.
 //
 // Audio thread, instance lock held: block start, formant correction on.
-void beginFormantPipeline(CorrectionEngine& engine, const double* input, uint32_t frameCount);
+// `input`: the host's block, float or double samples.
+template <typename HostSample>
+void beginFormantPipeline(CorrectionEngine& engine, const HostSample* input, uint32_t frameCount);
 // Audio thread: the engine's analysis state into the pipeline, which starts
 // empty.
 void loadFormantPipeline(CorrectionEngine& engine);
 // Audio thread: block end; the engine's arrays hold the analysis state again.
 void endFormantPipeline(CorrectionEngine& engine);
 
-// Audio thread: once per sample of the block, in order. Writes sample i's
-// coefficients at writeIndex and returns its residual
+// Audio thread: once per sample of the block, in order, `input` the block's.
+// Writes sample i's coefficients at writeIndex and returns its residual
 // (formant_pipeline_steps.cpp, as are the steps the block's start runs).
-float advanceFormantPipeline(CorrectionEngine& engine, uint32_t i, uint32_t writeIndex);
+template <typename HostSample>
+float advanceFormantPipeline(CorrectionEngine& engine, const HostSample* input, uint32_t i,
+                             uint32_t writeIndex);
 // Audio thread: block start, after the state is loaded into the pipeline.
-void startFormantPipeline(const CorrectionEngine& engine, FormantPipeline& p);
+template <typename HostSample>
+void startFormantPipeline(const CorrectionEngine& engine, FormantPipeline& p,
+                          const HostSample* input);
 
 // Audio thread, per sample of a host call of one or two samples while the
 // pipeline runs behind the driver: sample inSample enters, to be written at

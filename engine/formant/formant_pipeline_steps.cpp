@@ -7,6 +7,8 @@
 // double, rounded to single where the analysis stores it, the coefficient a
 // true quotient (the per-sample analysis reaches the same quotient through
 // its reciprocal, which costs it less).
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -39,10 +41,14 @@ using Coefficients = FormantPipelineConstants;
 template <typename L>
 TONEQUIVER_LANES_INLINE L stage(L& power, L& cross, L& smoothCoef, L& allPassIn, L& allPassOut,
                                 L& e, L& b, L& sum, const L& margin, const L& regulariser,
-                                const L& alpha, const L& alphaComplement, const Coefficients& k) {
+                                const L& alpha, const L& alphaComplement, const L& coefAlpha,
+                                const Coefficients& k) {
   const L oldPower = power * alpha;
   const L oldCross = cross * alpha;
-  const L oldCoef = smoothCoef * k.coefAlpha;
+  const L oldCoef = smoothCoef * coefAlpha;
+  // 1 - the factor, rounded to single as the per-sample analysis stores it:
+  // computed here, where a row of its own cost a load and a store per step.
+  const L coefAlphaComplement = roundedToSingle(1.0 - coefAlpha);
   // e·e·ᾱ = (e·ᾱ)·e with one rounding either way: a product of two floats is
   // exact in double.
   const L eScaled = e * alphaComplement;
@@ -53,7 +59,7 @@ TONEQUIVER_LANES_INLINE L stage(L& power, L& cross, L& smoothCoef, L& allPassIn,
   allPassIn = b;
   const L kc = roundedToSingle(eScaled * c + oldCross);
   const L raw = roundedToSingle(kc / denominator);
-  const L r = roundedToSingle(raw * k.coefAlphaComplement + oldCoef);
+  const L r = roundedToSingle(raw * coefAlphaComplement + oldCoef);
   power = p;
   cross = kc;
   smoothCoef = r;
@@ -101,73 +107,154 @@ struct Completed {
 };
 
 // What enters lane 0 at step s: sample s's first difference and the
-// estimate's margin, regulariser and power smoothing for it.
+// estimate's margin, regulariser, power and coefficient smoothing for it.
 using Entering = FormantPipelineEntry;
 
-// All stages at once, when every lane holds a sample analysed from the current
-// state: the sample entering lane 0 comes in registers, and each vector of
-// outputs is stored one lane up, into the lanes the next step reads them from
-// (a store, where moving the lanes in registers takes a shuffle per vector).
-// The vectors go from the top down, so that a store one lane up only covers
-// lanes already read. Lane 0 keeps what it held: the next step that reads it
-// takes its sample in its place.
-TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficients& k,
-                                           const Entering& in, float* coefficients) {
-  Completed completed{};
-  for (uint32_t v = kVectors; v-- > 0;) {
-    Lanes e = load(p.forward, v), b = load(p.backward, v), sum = load(p.powerSum, v);
-    Lanes margins = load(p.margin, v);
-    Lanes regularisers = load(p.regulariser, v);
-    Lanes alphas = load(p.alpha, v);
-    Lanes alphaComplements = load(p.alphaComplement, v);
-    if (v == 0) {
-      e[0] = in.difference;
-      b[0] = in.difference;
-      sum[0] = 0.0;
+template <typename V>
+TONEQUIVER_LANES_INLINE V loadFrom(const double* row, uint32_t lane) {
+  V lanes;
+  std::memcpy(&lanes, row + lane, sizeof lanes);
+  return lanes;
+}
+template <typename V>
+TONEQUIVER_LANES_INLINE void storeFrom(double* row, uint32_t lane, V lanes) {
+  std::memcpy(row + lane, &lanes, sizeof lanes);
+}
+
+// The stages of lanes kFirst … kFirst + width − 1 of V at once, in a full
+// step: the sample entering lane 0 comes in registers, and the outputs are
+// stored one lane up, into the lanes the next step reads them from (a store,
+// where moving the lanes in registers takes a shuffle per vector). Lane 0
+// keeps what it held: the next step that reads it takes its sample in its
+// place. F is V's lanes in single precision.
+template <typename V, typename F, uint32_t kFirst, bool kSteady>
+TONEQUIVER_LANES_INLINE void stepLanes(FormantPipeline& p, const Coefficients& k,
+                                       const Entering& in, float* coefficients,
+                                       Completed& completed) {
+  constexpr uint32_t kCount = sizeof(V) / sizeof(double);
+  V e = loadFrom<V>(p.forward, kFirst), b = loadFrom<V>(p.backward, kFirst);
+  V sum = loadFrom<V>(p.powerSum, kFirst);
+  V margins = lanes::broadcast<V>(in.margin);
+  V regularisers = lanes::broadcast<V>(in.regulariser);
+  V alphas = lanes::broadcast<V>(in.alpha);
+  V alphaComplements = lanes::broadcast<V>(in.alphaComplement);
+  V coefAlphas = lanes::broadcast<V>(in.coefAlpha);
+  if constexpr (!kSteady) {
+    margins = loadFrom<V>(p.margin, kFirst);
+    regularisers = loadFrom<V>(p.regulariser, kFirst);
+    alphas = loadFrom<V>(p.alpha, kFirst);
+    alphaComplements = loadFrom<V>(p.alphaComplement, kFirst);
+    coefAlphas = loadFrom<V>(p.coefAlpha, kFirst);
+  }
+  if constexpr (kFirst == 0) {
+    e[0] = in.difference;
+    b[0] = in.difference;
+    sum[0] = 0.0;
+    if constexpr (!kSteady) {
       margins[0] = in.margin;
       regularisers[0] = in.regulariser;
       alphas[0] = in.alpha;
       alphaComplements[0] = in.alphaComplement;
+      coefAlphas[0] = in.coefAlpha;
     }
-    Lanes power = load(p.power, v), cross = load(p.cross, v);
-    Lanes smoothCoef = load(p.smoothCoef, v);
-    Lanes allPassIn = load(p.allPassIn, v), allPassOut = load(p.allPassOut, v);
-    const Lanes r = stage(power, cross, smoothCoef, allPassIn, allPassOut, e, b, sum, margins,
-                          regularisers, alphas, alphaComplements, k);
-    store(p.power, v, power);
-    store(p.cross, v, cross);
-    store(p.smoothCoef, v, smoothCoef);
-    store(p.allPassIn, v, allPassIn);
-    store(p.allPassOut, v, allPassOut);
-    const Floats single = __builtin_convertvector(r, Floats);
-    std::memcpy(coefficients + v * kWidth, &single, sizeof single);
-    if (v == kLastStage / kWidth) {
-      completed = {e[kLastStage % kWidth], sum[kLastStage % kWidth]};
-    }
-    storeOneLaneUp(p.forward, v, e);
-    storeOneLaneUp(p.backward, v, b);
-    storeOneLaneUp(p.powerSum, v, sum);
-    storeOneLaneUp(p.margin, v, margins);
-    storeOneLaneUp(p.regulariser, v, regularisers);
-    storeOneLaneUp(p.alpha, v, alphas);
-    storeOneLaneUp(p.alphaComplement, v, alphaComplements);
   }
+  V power = loadFrom<V>(p.power, kFirst), cross = loadFrom<V>(p.cross, kFirst);
+  V smoothCoef = loadFrom<V>(p.smoothCoef, kFirst);
+  V allPassIn = loadFrom<V>(p.allPassIn, kFirst), allPassOut = loadFrom<V>(p.allPassOut, kFirst);
+  const V r = stage(power, cross, smoothCoef, allPassIn, allPassOut, e, b, sum, margins,
+                    regularisers, alphas, alphaComplements, coefAlphas, k);
+  storeFrom(p.power, kFirst, power);
+  storeFrom(p.cross, kFirst, cross);
+  storeFrom(p.smoothCoef, kFirst, smoothCoef);
+  storeFrom(p.allPassIn, kFirst, allPassIn);
+  storeFrom(p.allPassOut, kFirst, allPassOut);
+  const F single = __builtin_convertvector(r, F);
+  std::memcpy(coefficients + kFirst, &single, sizeof single);
+  if constexpr (kFirst <= kLastStage && kLastStage < kFirst + kCount) {
+    completed = {e[kLastStage - kFirst], sum[kLastStage - kFirst]};
+  }
+  storeFrom(p.forward, kFirst + 1, e);
+  storeFrom(p.backward, kFirst + 1, b);
+  storeFrom(p.powerSum, kFirst + 1, sum);
+  if constexpr (!kSteady) {
+    storeFrom(p.margin, kFirst + 1, margins);
+    storeFrom(p.regulariser, kFirst + 1, regularisers);
+    storeFrom(p.alpha, kFirst + 1, alphas);
+    storeFrom(p.alphaComplement, kFirst + 1, alphaComplements);
+    storeFrom(p.coefAlpha, kFirst + 1, coefAlphas);
+  }
+}
+
+// The stages beyond the last full vector: on octets the top four, in a
+// vector of four (half the work of an octet, of which they would fill half);
+// otherwise a vector of the path's width, its top lanes unread.
+constexpr uint32_t kFullVectors = kPipelinedFormantOrder / kWidth;
+constexpr uint32_t kTopStages = kPipelinedFormantOrder % kWidth;
+#if defined(__AVX__)
+constexpr bool kTopInQuad = kTopStages > 0 && kTopStages <= 4 && kWidth > 4;
+#else
+constexpr bool kTopInQuad = false;
+#endif
+
+// All stages at once, when every lane holds a sample analysed from the current
+// state. The vectors go from the top down, so that a store one lane up only
+// covers lanes already read; the top vector's store one lane up fills lanes
+// above the last stage, which nothing reads. kSteady: every lane's margin,
+// regulariser and power smoothing are the entering sample's (steadySteps
+// below), so they come from it and the rows that carry them stay as they are.
+template <bool kSteady>
+TONEQUIVER_LANES_INLINE Completed fullStep(FormantPipeline& p, const Coefficients& k,
+                                           const Entering& in, float* coefficients) {
+  Completed completed{};
+  if constexpr (kTopInQuad) {
+    stepLanes<lanes::Double4, lanes::Float4, kFullVectors * kWidth, kSteady>(p, k, in, coefficients,
+                                                                             completed);
+  } else if constexpr (kTopStages > 0) {
+    stepLanes<Lanes, Floats, kFullVectors * kWidth, kSteady>(p, k, in, coefficients, completed);
+  }
+  [&]<uint32_t... V>(std::integer_sequence<uint32_t, V...>) {
+    (stepLanes<Lanes, Floats, (kFullVectors - 1 - V) * kWidth, kSteady>(p, k, in, coefficients,
+                                                                        completed),
+     ...);
+  }
+  (std::make_integer_sequence<uint32_t, kFullVectors>{});
   return completed;
 }
 
+TONEQUIVER_LANES_INLINE bool sameBits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// The margin, regulariser and power and coefficient smoothing change only at a hop: between
+// hops every sample enters the values of the one before. steadySteps counts
+// the full steps in a row whose sample entered the values lane 1 holds (the
+// sample before's); from kLastStage on, every lane a stage reads holds the
+// entering values, and so do the rows, which a steady step leaves alone.
+// Partial steps move the rows lane by lane and start the count again.
+TONEQUIVER_LANES_INLINE bool steadyStep(FormantPipeline& p, const Entering& in) {
+  const bool same = sameBits(in.margin, p.margin[1]) &&
+                    sameBits(in.regulariser, p.regulariser[1]) && sameBits(in.alpha, p.alpha[1]) &&
+                    sameBits(in.alphaComplement, p.alphaComplement[1]) &&
+                    sameBits(in.coefAlpha, p.coefAlpha[1]);
+  p.steadySteps = same ? std::min(p.steadySteps + 1, kLastStage) : 0;
+  return p.steadySteps == kLastStage;
+}
+
+template <typename HostSample>
 TONEQUIVER_LANES_INLINE Entering enter(const CorrectionEngine& engine, FormantPipeline& p,
-                                       uint32_t s) {
+                                       const HostSample* input, uint32_t s) {
   const bool hopBefore = s > p.pending && s - 1 - p.pending >= p.hopOffset;
   // The difference of two floats rounded to double and then to single is
   // their single-precision difference.
-  const float x = engineSample(p.input[s]);
+  const float x = engineSample(input[s]);
   p.taken[s % kRing] = x;
   const Entering entering = {
       static_cast<double>(x - p.previousInput),
       hopBefore ? engine.formantMarginNext : engine.formantMargin,
       hopBefore ? engine.formantRegulariserNext : engine.formantRegulariser,
       hopBefore ? engine.formantPowerAlphaNext : engine.formantPowerAlpha,
-      hopBefore ? engine.formantPowerAlphaComplementNext : engine.formantPowerAlphaComplement};
+      hopBefore ? engine.formantPowerAlphaComplementNext : engine.formantPowerAlphaComplement,
+      hopBefore ? engine.formantCoefSmoothingNext : engine.formantCoefSmoothing};
   p.previousInput = x;
   return entering;
 }
@@ -180,25 +267,28 @@ TONEQUIVER_LANES_INLINE bool isFullStep(const FormantPipeline& p, uint32_t s) {
 
 // A step that is not full: stage k on sample s - k, lane by lane, for the
 // samples analysed from the current state; `in` is sample s when it enters.
+// It moves the rows lane by lane, so the count of steady steps starts again.
 // Out of line: the per-sample call takes the usual full step in place.
 __attribute__((noinline)) Completed partialStep(FormantPipeline& p, const Coefficients& k,
                                                 uint32_t s, const Entering* in) {
+  p.steadySteps = 0;
   float* const coefficients = p.stepCoefficients[s % kRing];
   if (in != nullptr) {
     p.margin[0] = in->margin;
     p.regulariser[0] = in->regulariser;
     p.alpha[0] = in->alpha;
     p.alphaComplement[0] = in->alphaComplement;
+    p.coefAlpha[0] = in->coefAlpha;
     p.forward[0] = in->difference;
     p.backward[0] = in->difference;
     p.powerSum[0] = 0.0;
   }
   for (uint32_t lane = 0; lane <= kLastStage; ++lane) {
     if (s < lane || s - lane < p.first || s - lane >= p.end) continue;
-    const double r =
-        stage(p.power[lane], p.cross[lane], p.smoothCoef[lane], p.allPassIn[lane],
-              p.allPassOut[lane], p.forward[lane], p.backward[lane], p.powerSum[lane],
-              p.margin[lane], p.regulariser[lane], p.alpha[lane], p.alphaComplement[lane], k);
+    const double r = stage(p.power[lane], p.cross[lane], p.smoothCoef[lane], p.allPassIn[lane],
+                           p.allPassOut[lane], p.forward[lane], p.backward[lane], p.powerSum[lane],
+                           p.margin[lane], p.regulariser[lane], p.alpha[lane],
+                           p.alphaComplement[lane], p.coefAlpha[lane], k);
     coefficients[lane] = static_cast<float>(r);
   }
   const Completed completed = {p.forward[kLastStage], p.powerSum[kLastStage]};
@@ -209,14 +299,16 @@ __attribute__((noinline)) Completed partialStep(FormantPipeline& p, const Coeffi
   shiftUp(p.regulariser);
   shiftUp(p.alpha);
   shiftUp(p.alphaComplement);
+  shiftUp(p.coefAlpha);
   return completed;
 }
 
 // A partial step of a block, the block's sample s entering when it is one.
+template <typename HostSample>
 Completed partialStepOfBlock(const CorrectionEngine& engine, FormantPipeline& p,
-                             const Coefficients& k, uint32_t s) {
+                             const HostSample* input, const Coefficients& k, uint32_t s) {
   if (s < p.first || s >= p.end) return partialStep(p, k, s, nullptr);
-  const Entering in = enter(engine, p, s);
+  const Entering in = enter(engine, p, input, s);
   return partialStep(p, k, s, &in);
 }
 
@@ -228,9 +320,13 @@ void markPending(FormantPipeline& p, uint32_t sample, uint32_t writeIndex) {
 }
 
 // The steps before sample `from` becomes current: none of them is full.
-void fill(const CorrectionEngine& engine, FormantPipeline& p, uint32_t from) {
+template <typename HostSample>
+void fill(const CorrectionEngine& engine, FormantPipeline& p, const HostSample* input,
+          uint32_t from) {
   p.first = from;
-  for (uint32_t s = from; s < from + kLastStage; ++s) partialStepOfBlock(engine, p, p.constants, s);
+  for (uint32_t s = from; s < from + kLastStage; ++s) {
+    partialStepOfBlock(engine, p, input, p.constants, s);
+  }
 }
 
 // Rare path, out of line: the lattice back to its setup state after sample i,
@@ -246,11 +342,12 @@ void clearStateAfter(FormantPipeline& p, uint32_t i) {
   }
 }
 
+template <typename HostSample>
 __attribute__((noinline, cold)) void clearAfter(const CorrectionEngine& engine, FormantPipeline& p,
-                                                uint32_t i) {
+                                                const HostSample* input, uint32_t i) {
   clearStateAfter(p, i);
   p.previousInput = p.taken[i % kRing];
-  fill(engine, p, i + 1);
+  fill(engine, p, input, i + 1);
 }
 
 // Stage k of sample i ran at step i + k; written out stage by stage, every
@@ -263,22 +360,30 @@ TONEQUIVER_LANES_INLINE void handOverCoefficients(FormantPipeline& p, uint32_t i
   (std::make_integer_sequence<uint32_t, kLastStage + 1>{});
 }
 
+// A full step on sample s entering: a steady one when every lane it reads
+// holds s's margin, regulariser and smoothing (steadyStep).
+TONEQUIVER_LANES_INLINE Completed fullStepOf(FormantPipeline& p, const Entering& in, uint32_t s) {
+  float* const coefficients = p.stepCoefficients[s % kRing];
+  return steadyStep(p, in) ? fullStep<true>(p, p.constants, in, coefficients)
+                           : fullStep<false>(p, p.constants, in, coefficients);
+}
+
 // The step that completes sample i, and the hand-over of its coefficients.
-float advancePipeline(const CorrectionEngine& engine, FormantPipeline& p, uint32_t i,
-                      uint32_t writeIndex) {
+template <typename HostSample>
+float advancePipeline(const CorrectionEngine& engine, FormantPipeline& p, const HostSample* input,
+                      uint32_t i, uint32_t writeIndex) {
   const Coefficients& k = p.constants;
   markPending(p, i, writeIndex);
   const uint32_t s = i + kLastStage;
   Completed completed;
   if (isFullStep(p, s)) {
-    const Entering in = enter(engine, p, s);
-    completed = fullStep(p, k, in, p.stepCoefficients[s % kRing]);
+    completed = fullStepOf(p, enter(engine, p, input, s), s);
   } else {
-    completed = partialStepOfBlock(engine, p, k, s);
+    completed = partialStepOfBlock(engine, p, input, k, s);
   }
   double residual = completed.residual;
   if (!__builtin_isfinite(completed.powerSum + residual)) {
-    clearAfter(engine, p, i);
+    clearAfter(engine, p, input, i);
     residual = 0.0;
   }
   handOverCoefficients(p, i, writeIndex);
@@ -322,15 +427,25 @@ TONEQUIVER_LANES_INLINE void completeBehind(CorrectionEngine& engine, FormantPip
 }  // namespace
 
 // Audio thread, instance lock held: block start, after the state is loaded.
-void startFormantPipeline(const CorrectionEngine& engine, FormantPipeline& p) {
+template <typename HostSample>
+void startFormantPipeline(const CorrectionEngine& engine, FormantPipeline& p,
+                          const HostSample* input) {
   markPending(p, 0, engine.inWrite);
-  fill(engine, p, 0);
+  fill(engine, p, input, 0);
 }
 
 // Audio thread, instance lock held: once per sample.
-float advanceFormantPipeline(CorrectionEngine& engine, uint32_t i, uint32_t writeIndex) {
-  return advancePipeline(engine, engine.formantPipeline, i, writeIndex);
+template <typename HostSample>
+float advanceFormantPipeline(CorrectionEngine& engine, const HostSample* input, uint32_t i,
+                             uint32_t writeIndex) {
+  return advancePipeline(engine, engine.formantPipeline, input, i, writeIndex);
 }
+
+// The host's samples in either precision.
+template void startFormantPipeline(const CorrectionEngine&, FormantPipeline&, const float*);
+template void startFormantPipeline(const CorrectionEngine&, FormantPipeline&, const double*);
+template float advanceFormantPipeline(CorrectionEngine&, const float*, uint32_t, uint32_t);
+template float advanceFormantPipeline(CorrectionEngine&, const double*, uint32_t, uint32_t);
 
 // Audio thread, instance lock held: once per sample of a call of one or two.
 void advanceFormantPipelineBehind(CorrectionEngine& engine, float inSample, uint32_t writeIndex) {
@@ -344,15 +459,18 @@ void advanceFormantPipelineBehind(CorrectionEngine& engine, float inSample, uint
   Entering& in = p.entries[s % kRing];
   // The sample enters at its own call, so the estimate's values are those in
   // force for it, as in the per-sample analysis.
-  in = {static_cast<double>(inSample - p.previousInput), engine.formantMargin,
-        engine.formantRegulariser, engine.formantPowerAlpha, engine.formantPowerAlphaComplement};
+  in = {static_cast<double>(inSample - p.previousInput),
+        engine.formantMargin,
+        engine.formantRegulariser,
+        engine.formantPowerAlpha,
+        engine.formantPowerAlphaComplement,
+        engine.formantCoefSmoothing};
   p.previousInput = inSample;
   p.writeIndices[s % kRing] = writeIndex;
   p.end = s + 1;
   ++p.inFlight;
-  const Completed completed = isFullStep(p, s)
-                                  ? fullStep(p, p.constants, in, p.stepCoefficients[s % kRing])
-                                  : partialStep(p, p.constants, s, &in);
+  const Completed completed =
+      isFullStep(p, s) ? fullStepOf(p, in, s) : partialStep(p, p.constants, s, &in);
   completeBehind(engine, p, s, completed);
   if (p.clock == kLongestRunBehind) completeFormantPipeline(engine);
 }

@@ -94,13 +94,12 @@ TONEQUIVER_LANES_INLINE void passStage(PassValues& p, double lambda, double r, d
                                        SynthesisStage& stage) {
   if constexpr (kUpdate) {
     allPassIn = stage.zeroIn + v * stage.responseIn;
-    allPassOut = stage.zeroOut + v * stage.responseOut;
+    allPassOut = stage.zeroOut + v * (lambda * stage.responseIn);
   }
   const double q = allPassIn - lambda * allPassOut;
   const double c1 = lambda * p.b1;
   const double t1 = r * c1;
   stage.responseIn = p.b1;
-  stage.responseOut = c1;
   p.b1 = c1 - r * p.e1;
   p.e1 = p.e1 - t1;
   if constexpr (kFirst) {
@@ -169,10 +168,11 @@ constexpr double kSmallestNormal = std::numeric_limits<double>::min();
 // Audio thread: the state advanced with v through the passes run for it.
 void updateState(CorrectionEngine& engine, double v) {
   const uint32_t order = std::min(engine.formantOrder, kMaxFormantStages);
+  const double lambda = static_cast<double>(engine.synthLambda);
   for (uint32_t k = 0; k < order; ++k) {
     const SynthesisStage& stage = engine.synthesisStages[k];
     engine.frbState[k] = stage.zeroIn + v * stage.responseIn;
-    engine.frcState[k] = stage.zeroOut + v * stage.responseOut;
+    engine.frcState[k] = stage.zeroOut + v * (lambda * stage.responseIn);
   }
 }
 

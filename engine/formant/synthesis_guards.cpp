@@ -15,11 +15,10 @@
 //   quieter than it was sung: a harmonic that moves off a narrow formant
 //   loses level, one that moves onto it gains. The level guard compares the
 //   corrected signal's power with that of the dry input it lines up with (both
-//   smoothed over 5 ms) and moves the gain toward their ratio, by 10 dB
-//   down or 2 dB up at most (6 dB for a voice above 250 Hz). Moved harmonics
-//   also turn their phases under the envelope, so at the same power a peak
-//   can stand higher than any the singer made: the guard keeps every peak
-//   within 1.25 times the input's recent peak.
+//   smoothed over 5 ms, 20 ms for a voice above 250 Hz) and moves the gain toward their ratio, by
+//   10 dB down or 2 dB up at most (6 dB for a voice above 250 Hz). Moved harmonics also turn their
+//   phases under the envelope, so at the same power a peak can stand higher than any the singer
+//   made: the guard keeps every peak within 1.25 times the input's recent peak.
 // - The coefficients follow the voice within each period, and on narrow
 //   formants that variation can pump a mode of the inverse lattice although
 //   every frozen lattice is stable. When the smoothed power of the
@@ -60,6 +59,16 @@ constexpr double kPi = 3.14159265358979323846;
 // formant_estimate.h, 15 ms let hard-tuned speech's level swing by 2.4 dB and
 // 8 ms by 2.1 dB (5 ms: 2.0 dB).
 constexpr double kLevelPowerSeconds = 0.005;
+// The voice the margin applies to (above 250 Hz) loses level steadily, not
+// syllable by syllable, and over 5 ms, two or three of its periods, the
+// powers of the dry voice and of the moved corrected voice each swing within
+// the period, at different periods: the gain then beats between them, which
+// roughens held notes. Over 20 ms the harmonics-to-noise ratio of hard-tuned
+// held notes, less that with formant correction off, went from -0.92 / -1.15
+// / -1.36 dB to -0.63 / -1.08 / -1.28 dB on two festival-sung voices at about
+// 480 Hz and the demo phrase, with the level bounds as they were (30 ms let
+// the demo phrase's level swing by 2.0 dB, 50 ms a high voice's by 2.5 dB).
+constexpr double kHighVoiceLevelPowerSeconds = 0.020;
 constexpr double kLevelGainSeconds = 0.002;
 constexpr uint32_t kLevelTargetInterval = 16;
 // The most the level guard lowers the gain for power (10 dB); the most it
@@ -204,12 +213,16 @@ void setupSynthesisGuards(CorrectionEngine& e) {
   e.levelGain = 1.0;
   e.levelTarget = 1.0;
   e.levelTargetCountdown = 0;
-  e.levelPowerAlpha = std::exp(-1.0 / (kLevelPowerSeconds * rate));
+  e.levelPowerAlphaOtherVoice = std::exp(-1.0 / (kLevelPowerSeconds * rate));
+  e.levelPowerAlphaHighVoice = std::exp(-1.0 / (kHighVoiceLevelPowerSeconds * rate));
+  e.levelPowerAlphaOtherVoiceComplement = 1.0 - e.levelPowerAlphaOtherVoice;
+  e.levelPowerAlphaHighVoiceComplement = 1.0 - e.levelPowerAlphaHighVoice;
+  e.levelPowerAlpha = e.levelPowerAlphaOtherVoice;
   e.levelGainAlpha = std::exp(-1.0 / (kLevelGainSeconds * rate));
   // The weights of the new sample in the three smoothings, and formantAlpha
   // in double, once here rather than at every sample. formantAlpha is set
   // before the guards.
-  e.levelPowerAlphaComplement = 1.0 - e.levelPowerAlpha;
+  e.levelPowerAlphaComplement = e.levelPowerAlphaOtherVoiceComplement;
   e.levelGainAlphaComplement = 1.0 - e.levelGainAlpha;
   e.synthesisPowerAlpha = static_cast<double>(e.formantAlpha);
   e.synthesisPowerAlphaComplement = 1.0 - e.synthesisPowerAlpha;

@@ -20,7 +20,10 @@
 //     T0 = T0 + t (stage 0: T0 = t);
 //   response pass, from b = 1 and e = 1:
 //     c = λ·b; b' = c − r·e; t = r·c; e' = e − t; T1 = T1 + t (stage 0: T1 = t).
-// Each stage keeps its b and c of both passes for the update. The lattice's
+// Each stage keeps its b and c of the zero-input pass and its b of the
+// response pass for the update: the response pass's c is λ·b, which the update
+// forms again (the same product, so the same bits) rather than storing and
+// loading it. The lattice's
 // map is G(v) = −v + 2·Σ r·c(v), so the v whose residual is the shifted
 // sample s is (2s + G(0)) / (1 − G(1) + G(0)) = (s + T0) / (1 − T1):
 //   v = (s + T0) · (1 / (1 − T1)), or 0 where 1 − T1 is 0.

@@ -71,6 +71,11 @@ TONEQUIVER_LANES_INLINE Double2 widePair(FloatPair value) {
 TONEQUIVER_LANES_INLINE Double2 roundedToSingle(Double2 value) {
   return widePair(singlePair(value));
 }
+#if defined(__AVX__)
+TONEQUIVER_LANES_INLINE Double4 roundedToSingle(Double4 value) {
+  return __builtin_convertvector(__builtin_convertvector(value, Float4), Double4);
+}
+#endif
 #if defined(__AVX512F__)
 // Written with the instructions themselves: GCC, preferring 256-bit vectors,
 // widens eight floats in two halves and joins them, three more operations.

@@ -10,6 +10,7 @@
 // set makes an out-of-line copy others could end up calling.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -37,6 +38,16 @@ TONEQUIVER_LANES_INLINE V load(const float* p) {
 template <typename V>
 TONEQUIVER_LANES_INLINE void store(float* p, V v) {
   std::memcpy(p, &v, sizeof v);
+}
+// Every lane x, of a vector of floats or doubles (x itself, signed zeros
+// included: no arithmetic on it).
+template <typename V, typename T, size_t... I>
+TONEQUIVER_LANES_INLINE V broadcast(T x, std::index_sequence<I...>) {
+  return V{(static_cast<void>(I), x)...};
+}
+template <typename V, typename T>
+TONEQUIVER_LANES_INLINE V broadcast(T x) {
+  return broadcast<V>(x, std::make_index_sequence<sizeof(V) / sizeof(T)>{});
 }
 TONEQUIVER_LANES_INLINE Float4 load4(const float* p) {
   return load<Float4>(p);

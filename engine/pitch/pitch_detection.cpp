@@ -214,15 +214,29 @@ void normaliseByOverlap(const CorrectionEngine& engine, const float* prefix, flo
 
 // The height of the highest peak of c in [begin, end) (a value above 0, above
 // the one before it and not below the one after it), 0 when there is none.
-float highestPeak(const float* c, uint32_t begin, uint32_t end) {
+// The highest of the peaks is the same in any order (a NaN never enters a
+// running maximum: every comparison with it is false), so two running maxima
+// halve the chain of comparisons the loop waits on.
+Float4 higherPeaks(const float* c, uint32_t lag, Float4 highest) {
   const Float4 zero = {};
-  Float4 highest = zero;
+  const Float4 at = load4(c + lag);
+  const Int4 peak = (at > load4(c + lag - 1)) & (at >= load4(c + lag + 1)) & (at > zero);
+  return (peak & (at > highest)) ? at : highest;
+}
+
+float highestPeak(const float* c, uint32_t begin, uint32_t end) {
+  Float4 highest = {};
+  Float4 highestOther = {};
   uint32_t lag = begin;
-  for (; lag + 4 <= end; lag += 4) {
-    const Float4 at = load4(c + lag);
-    const Int4 peak = (at > load4(c + lag - 1)) & (at >= load4(c + lag + 1)) & (at > zero);
-    highest = (peak & (at > highest)) ? at : highest;
+  for (; lag + 8 <= end; lag += 8) {
+    highest = higherPeaks(c, lag, highest);
+    highestOther = higherPeaks(c, lag + 4, highestOther);
   }
+  if (lag + 4 <= end) {
+    highest = higherPeaks(c, lag, highest);
+    lag += 4;
+  }
+  highest = highestOther > highest ? highestOther : highest;
   float best = std::max(std::max(highest[0], highest[1]), std::max(highest[2], highest[3]));
   for (; lag < end; ++lag) {
     if (isPeakAt(c, lag) && c[lag] > best) best = c[lag];

@@ -41,11 +41,9 @@ const void* IPlugLV2::passMidiEvents(const void* next, uint32_t offset, uint32_t
 IPlugLV2::IPlugLV2(std::unique_ptr<IPlugBase> plug, uint32_t midiEventType)
     : plug_(std::move(plug)),
       controlPorts_(static_cast<std::size_t>(plug_->paramCount()), nullptr),
-      midiEventType_(midiEventType) {
-  for (auto* scratch : {&inputScratch_, &outputScratch_}) {
-    for (std::vector<double>& buffer : *scratch) buffer.assign(kPieceFrames, 0.0);
-  }
-}
+      midiEventType_(midiEventType),
+      silentInput_(kPieceFrames, 0.0f),
+      droppedOutput_(kPieceFrames, 0.0f) {}
 
 IPlugLV2::~IPlugLV2() = default;
 
@@ -102,27 +100,24 @@ void IPlugLV2::readControlPorts() {
   }
 }
 
-// Audio thread: takes the instance lock for the whole block. The input is read
-// into scratch before any output is written, so the host may connect both
-// audio ports to one buffer.
+// Audio thread: takes the instance lock for the whole block. The product reads
+// each frame's input before it writes that frame's output and never after,
+// so the host may connect both audio ports to one buffer.
 void IPlugLV2::run(uint32_t frames) {
   std::lock_guard lock(plug_->instanceLock());
   readControlPorts();
   processedSinceStart_ = true;
 
   if (audioInput_ != nullptr && audioOutput_ != nullptr) {
-    double* inputs[2] = {inputScratch_[0].data(), inputScratch_[1].data()};
-    double* outputs[2] = {outputScratch_[0].data(), outputScratch_[1].data()};
     uint32_t done = 0;
     const void* nextEvent = firstMidiEvent(midiInput_);
     do {
       const uint32_t piece = std::min(frames - done, kPieceFrames);
       nextEvent = passMidiEvents(nextEvent, done, piece, done + piece == frames);
-      const float* in = audioInput_ + done;
-      for (uint32_t i = 0; i < piece; ++i) inputs[0][i] = static_cast<double>(in[i]);
-      plug_->processDoubleBlock(inputs, outputs, static_cast<int32_t>(piece));
-      float* out = audioOutput_ + done;
-      for (uint32_t i = 0; i < piece; ++i) out[i] = static_cast<float>(outputs[0][i]);
+      // The product reads the input only: the port's samples are not changed.
+      float* inputs[2] = {const_cast<float*>(audioInput_) + done, silentInput_.data()};
+      float* outputs[2] = {audioOutput_ + done, droppedOutput_.data()};
+      plug_->processFloatBlock(inputs, outputs, static_cast<int32_t>(piece));
       done += piece;
     } while (done < frames);
   }

@@ -1,8 +1,9 @@
 // The LV2 side of the framework: the plug-in as a mono effect with one control
 // input port per parameter. It owns the product instance, keeps the host's
 // port connections and turns the host's calls into IPlugBase operations:
-// control values become parameter values as host positions do, audio runs
-// through 64-bit scratch buffers in pieces, the MIDI input's events reach the
+// control values become parameter values as host positions do, the product
+// reads and writes the audio ports' samples as they are, in pieces, the MIDI
+// input's events reach the
 // product at their frames, and the latency goes to its output port. Every
 // entry holds the instance lock for its whole run.
 #pragma once
@@ -76,10 +77,11 @@ class IPlugLV2 final {
   const void* midiInput_ = nullptr;  // an LV2_Atom_Sequence
   uint32_t midiEventType_ = 0;
   std::vector<float*> meterOutputs_;
-  // Two of each, as processDoubleBlock sees the declared channels; the second
-  // input stays silent and the second output goes nowhere.
-  std::vector<double> inputScratch_[2];
-  std::vector<double> outputScratch_[2];
+  // The product sees two channels of each, as declared; the first are the
+  // audio ports, the second input stays silent and the second output goes
+  // nowhere.
+  std::vector<float> silentInput_;
+  std::vector<float> droppedOutput_;
   bool processedSinceStart_ = false;
 };
 

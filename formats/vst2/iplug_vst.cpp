@@ -75,10 +75,8 @@ IPlugVST::IPlugVST(vst2::HostCallback host, std::unique_ptr<IPlugBase> plug)
 
   s.connectedInputs = channels.inputs;
   s.connectedOutputs = channels.outputs;
-  s.inputScratch.resize(static_cast<std::size_t>(channels.inputs));
-  s.outputScratch.resize(static_cast<std::size_t>(channels.outputs));
-  s.inputPointers.resize(s.inputScratch.size());
-  s.outputPointers.resize(s.outputScratch.size());
+  sizeChannelScratch(s.singleScratch, channels);
+  sizeChannelScratch(s.doubleScratch, channels);
   resizeScratch(p.blockSize());
   s.chunk.resize(p.stateChunkSize());
 

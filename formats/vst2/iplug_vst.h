@@ -66,6 +66,10 @@ class IPlugVST final : private LatencyListener {
   intptr_t getSpeakerArrangement(intptr_t inputArrangement, void* outputArrangement);
   void resizeScratch(int32_t frames);
   void clearScratch();
+  // Audio thread: the block in the host's precision, in pieces no longer than
+  // the scratch buffers when the product needs any of them.
+  template <typename Sample>
+  void processChannels(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate);
 
   std::unique_ptr<IPlugBase> plug_;
   std::unique_ptr<State> state_;

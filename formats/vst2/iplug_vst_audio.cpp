@@ -1,10 +1,13 @@
-// The three processing callbacks. processDoubleBlock always sees one pointer
-// per declared channel: the host's buffer for a connected channel, a scratch
-// buffer for the others. A null pointer in the host's channel array counts as
-// an unconnected channel: its input is silence, its output goes nowhere.
-// 32-bit host samples pass through 64-bit scratch buffers; a block longer than
-// the scratch buffers is processed in pieces. Inputs the product does not read
-// get a scratch buffer as it is, neither converted nor cleared.
+// The three processing callbacks. The product always sees one pointer per
+// declared channel: the host's buffer for a connected channel, a scratch
+// buffer of the host's precision for the others. A null pointer in the host's
+// channel array counts as an unconnected channel: its input is silence, its
+// output goes nowhere. The product reads and writes the host's samples in the
+// precision the host processes at, 32 or 64 bits, without a copy; a host that
+// adds into its outputs gets them through scratch buffers, and a block longer
+// than the scratch buffers that needs any of them is processed in pieces.
+// Inputs the product does not read get a scratch buffer as it is, neither
+// filled nor cleared.
 #include <algorithm>
 
 #include "iplug_vst_state.h"
@@ -33,6 +36,31 @@ std::size_t readInputs(const PlugIdentity& identity, std::size_t declared) {
   return std::min(static_cast<std::size_t>(std::max(identity.inputsRead, 0)), declared);
 }
 
+void processProductBlock(IPlugBase& plug, double** inputs, double** outputs, int32_t frames) {
+  plug.processDoubleBlock(inputs, outputs, frames);
+}
+
+void processProductBlock(IPlugBase& plug, float** inputs, float** outputs, int32_t frames) {
+  plug.processFloatBlock(inputs, outputs, frames);
+}
+
+template <typename Sample>
+void resizeChannelScratch(ChannelScratch<Sample>& scratch, std::size_t size) {
+  auto inputs = scratch.inputs;
+  auto outputs = scratch.outputs;
+  for (auto& buffer : inputs) buffer.assign(size, Sample{0});
+  for (auto& buffer : outputs) buffer.assign(size, Sample{0});
+  // Allocation succeeded for every channel: switch over.
+  scratch.inputs.swap(inputs);
+  scratch.outputs.swap(outputs);
+}
+
+template <typename Sample>
+void clearChannelScratch(ChannelScratch<Sample>& scratch) {
+  for (auto& buffer : scratch.inputs) std::fill(buffer.begin(), buffer.end(), Sample{0});
+  for (auto& buffer : scratch.outputs) std::fill(buffer.begin(), buffer.end(), Sample{0});
+}
+
 }  // namespace
 
 // Setup only: allocates. Scratch content is zero after a change of size.
@@ -40,102 +68,74 @@ void IPlugVST::resizeScratch(int32_t frames) {
   State& s = *state_;
   const auto size = static_cast<std::size_t>(std::clamp(frames, 1, kMaxScratchFrames));
   if (size == s.scratchFrames) return;
-  auto inputs = s.inputScratch;
-  auto outputs = s.outputScratch;
-  for (auto& buffer : inputs) buffer.assign(size, 0.0);
-  for (auto& buffer : outputs) buffer.assign(size, 0.0);
-  // Allocation succeeded for every channel: switch over.
-  s.inputScratch.swap(inputs);
-  s.outputScratch.swap(outputs);
+  ChannelScratch<float> singles = s.singleScratch;
+  resizeChannelScratch(singles, size);
+  resizeChannelScratch(s.doubleScratch, size);
+  s.singleScratch = std::move(singles);
   s.scratchFrames = size;
 }
 
 void IPlugVST::clearScratch() {
-  for (auto& buffer : state_->inputScratch) std::fill(buffer.begin(), buffer.end(), 0.0);
-  for (auto& buffer : state_->outputScratch) std::fill(buffer.begin(), buffer.end(), 0.0);
+  clearChannelScratch(state_->singleScratch);
+  clearChannelScratch(state_->doubleScratch);
 }
 
 // Audio thread: takes the instance lock for the whole block.
-void IPlugVST::processFloat(float** inputs, float** outputs, int32_t frames, bool accumulate) {
+template <typename Sample>
+void IPlugVST::processChannels(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate) {
   std::lock_guard lock(plug_->instanceLock());
   State& s = *state_;
-  const std::size_t total = frames > 0 ? static_cast<std::size_t>(frames) : 0;
-  if (!hasChannelArrays(s.connectedInputs, inputs, s.connectedOutputs, outputs)) return;
-
-  const std::size_t inputsRead = readInputs(plug_->identity(), s.inputScratch.size());
-  std::size_t done = 0;
-  do {
-    const std::size_t piece = std::min(total - done, s.scratchFrames);
-    for (std::size_t c = 0; c < s.inputScratch.size(); ++c) {
-      double* scratch = s.inputScratch[c].data();
-      const float* host = hostChannel(inputs, c, s.connectedInputs);
-      s.inputPointers[c] = scratch;
-      if (c >= inputsRead) continue;
-      if (host != nullptr) {
-        for (std::size_t i = 0; i < piece; ++i) scratch[i] = static_cast<double>(host[done + i]);
-      } else {
-        // Silence, not the samples an earlier block left here.
-        std::fill(scratch, scratch + piece, 0.0);
-      }
-    }
-    for (std::size_t c = 0; c < s.outputScratch.size(); ++c) {
-      s.outputPointers[c] = s.outputScratch[c].data();
-    }
-
-    plug_->processDoubleBlock(s.inputPointers.data(), s.outputPointers.data(),
-                              static_cast<int32_t>(piece));
-
-    for (std::size_t c = 0; c < s.outputScratch.size(); ++c) {
-      float* host = hostChannel(outputs, c, s.connectedOutputs);
-      if (host == nullptr) continue;
-      host += done;
-      const double* scratch = s.outputScratch[c].data();
-      if (accumulate) {
-        for (std::size_t i = 0; i < piece; ++i) host[i] += static_cast<float>(scratch[i]);
-      } else {
-        for (std::size_t i = 0; i < piece; ++i) host[i] = static_cast<float>(scratch[i]);
-      }
-    }
-    done += piece;
-  } while (done < total);
-}
-
-// Audio thread: takes the instance lock for the whole block.
-void IPlugVST::processDouble(double** inputs, double** outputs, int32_t frames) {
-  std::lock_guard lock(plug_->instanceLock());
-  State& s = *state_;
+  ChannelScratch<Sample>& scratch = s.scratch<Sample>();
   const std::size_t total = frames > 0 ? static_cast<std::size_t>(frames) : 0;
   if (!hasChannelArrays(s.connectedInputs, inputs, s.connectedOutputs, outputs)) return;
 
   // Host buffers hold the whole block; only scratch buffers limit the piece.
-  bool allFromHost = true;
-  for (std::size_t c = 0; c < s.inputScratch.size(); ++c) {
+  bool allFromHost = !accumulate;
+  for (std::size_t c = 0; c < scratch.inputs.size(); ++c) {
     allFromHost = allFromHost && hostChannel(inputs, c, s.connectedInputs) != nullptr;
   }
-  for (std::size_t c = 0; c < s.outputScratch.size(); ++c) {
+  for (std::size_t c = 0; c < scratch.outputs.size(); ++c) {
     allFromHost = allFromHost && hostChannel(outputs, c, s.connectedOutputs) != nullptr;
   }
   const std::size_t pieceLimit = allFromHost ? std::max<std::size_t>(total, 1) : s.scratchFrames;
 
-  const std::size_t inputsRead = readInputs(plug_->identity(), s.inputScratch.size());
+  const std::size_t inputsRead = readInputs(plug_->identity(), scratch.inputs.size());
   std::size_t done = 0;
   do {
     const std::size_t piece = std::min(total - done, pieceLimit);
-    for (std::size_t c = 0; c < s.inputScratch.size(); ++c) {
-      double* host = hostChannel(inputs, c, s.connectedInputs);
-      double* scratch = s.inputScratch[c].data();
+    for (std::size_t c = 0; c < scratch.inputs.size(); ++c) {
+      Sample* host = hostChannel(inputs, c, s.connectedInputs);
+      Sample* own = scratch.inputs[c].data();
       // Silence, not the samples an earlier block left here.
-      if (host == nullptr && c < inputsRead) std::fill(scratch, scratch + piece, 0.0);
-      s.inputPointers[c] = host != nullptr ? host + done : scratch;
+      if (host == nullptr && c < inputsRead) std::fill(own, own + piece, Sample{0});
+      scratch.inputPointers[c] = host != nullptr ? host + done : own;
     }
-    for (std::size_t c = 0; c < s.outputScratch.size(); ++c) {
-      double* host = hostChannel(outputs, c, s.connectedOutputs);
-      s.outputPointers[c] = host != nullptr ? host + done : s.outputScratch[c].data();
+    for (std::size_t c = 0; c < scratch.outputs.size(); ++c) {
+      Sample* host = hostChannel(outputs, c, s.connectedOutputs);
+      scratch.outputPointers[c] =
+          host != nullptr && !accumulate ? host + done : scratch.outputs[c].data();
     }
-    plug_->processDoubleBlock(s.inputPointers.data(), s.outputPointers.data(),
-                              static_cast<int32_t>(piece));
+    processProductBlock(*plug_, scratch.inputPointers.data(), scratch.outputPointers.data(),
+                        static_cast<int32_t>(piece));
+    if (accumulate) {
+      for (std::size_t c = 0; c < scratch.outputs.size(); ++c) {
+        Sample* host = hostChannel(outputs, c, s.connectedOutputs);
+        if (host == nullptr) continue;
+        host += done;
+        const Sample* own = scratch.outputs[c].data();
+        for (std::size_t i = 0; i < piece; ++i) host[i] += own[i];
+      }
+    }
     done += piece;
   } while (done < total);
+}
+
+void IPlugVST::processFloat(float** inputs, float** outputs, int32_t frames, bool accumulate) {
+  processChannels(inputs, outputs, frames, accumulate);
+}
+
+void IPlugVST::processDouble(double** inputs, double** outputs, int32_t frames) {
+  processChannels(inputs, outputs, frames, false);
 }
 
 }  // namespace iplug

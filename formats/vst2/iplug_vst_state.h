@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "iplug_vst.h"
@@ -30,19 +31,47 @@ struct EventList {
   vst2::VstEvent* events[kEventBatch] = {};
 };
 
+// One precision's scratch buffers, one per declared channel, and the channel
+// pointers handed to the product.
+template <typename Sample>
+struct ChannelScratch {
+  std::vector<std::vector<Sample>> inputs;
+  std::vector<std::vector<Sample>> outputs;
+  std::vector<Sample*> inputPointers;
+  std::vector<Sample*> outputPointers;
+};
+
+// Setup only: one buffer (sized by resizeScratch) and one pointer per declared
+// channel.
+template <typename Sample>
+void sizeChannelScratch(ChannelScratch<Sample>& scratch, const ChannelLayout& channels) {
+  scratch.inputs.resize(static_cast<std::size_t>(channels.inputs));
+  scratch.outputs.resize(static_cast<std::size_t>(channels.outputs));
+  scratch.inputPointers.resize(scratch.inputs.size());
+  scratch.outputPointers.resize(scratch.outputs.size());
+}
+
 struct IPlugVST::State {
   vst2::Effect effect{};
   vst2::HostCallback host = nullptr;
 
   // Channels the host connected: the first connectedInputs inputs and the
-  // first connectedOutputs outputs. The others read and write scratch.
+  // first connectedOutputs outputs. The others read and write scratch of the
+  // precision the host processes at, and so do the outputs a host adds into.
   int32_t connectedInputs = 0;
   int32_t connectedOutputs = 0;
   std::size_t scratchFrames = 0;
-  std::vector<std::vector<double>> inputScratch;
-  std::vector<std::vector<double>> outputScratch;
-  std::vector<double*> inputPointers;  // handed to processDoubleBlock
-  std::vector<double*> outputPointers;
+  ChannelScratch<float> singleScratch;
+  ChannelScratch<double> doubleScratch;
+
+  template <typename Sample>
+  ChannelScratch<Sample>& scratch() {
+    if constexpr (std::is_same_v<Sample, float>) {
+      return singleScratch;
+    } else {
+      return doubleScratch;
+    }
+  }
 
   // The state handed to hosts by effGetChunk, which they read after the
   // request returns, perhaps while another thread asks again. Sized once at

@@ -95,6 +95,24 @@ TEST_F(ProcessTest, FilesRoundTripWithTheirRateLengthAndChannels) {
   }
 }
 
+// The file is read and written in chunks much longer than the plug-in's
+// blocks: with Mix at 0 and the latency compensated, a stereo file whose
+// length and block size divide no chunk comes back sample for sample, each
+// channel in its place.
+TEST_F(ProcessTest, WithMixAtZeroAFileLongerThanTheReadChunksComesBackSampleForSample) {
+  const int64_t frames = 40001;
+  const Audio in =
+      stereoOf(sine(44100, 1, frames, 330.0, 0.25), sine(44100, 1, frames, 517.0, 0.5));
+  writeAudio(path("in.wav"), in);
+  const RunResult run = runCommand(
+      {"process", path("in.wav"), path("out.wav"), "--float", "--block", "1000", "--set", "Mix=0"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Audio out = readAudio(path("out.wav"));
+  ASSERT_EQ(out.channels, 2);
+  ASSERT_EQ(out.samples.size(), in.samples.size());
+  for (size_t i = 0; i < in.samples.size(); ++i) ASSERT_EQ(out.samples[i], in.samples[i]) << i;
+}
+
 // Integer formats clip at full scale; libsndfile would wrap around otherwise.
 // The warning names the option that keeps the level.
 TEST_F(ProcessTest, IntegerOutputClipsAndWarns) {

@@ -134,7 +134,7 @@ TEST_F(DriverTest, EmptyBlockOnlyTakesTheReferenceAndReportsLatency) {
   } sink;
   engine.latencySink = &sink;
   engine.paramRefA = 445.0f;
-  processBlock(engine, nullptr, nullptr, nullptr, 0);
+  processBlock(engine, static_cast<const double*>(nullptr), nullptr, nullptr, 0);
   EXPECT_EQ(sink.last, 2047);
   EXPECT_EQ(engine.refA, 445.0f);
   EXPECT_EQ(engine.inWrite, 0u);

@@ -76,10 +76,7 @@ std::vector<float> clicksAndSilence(size_t length) {
 class FormantAnalysisTest : public ::testing::Test {
  protected:
   void SetUp() override { fresh(engine); }
-  static void fresh(CorrectionEngine& en) {
-    setupEngine(en, kRate);
-    prepareFormantAnalysis(en);
-  }
+  static void fresh(CorrectionEngine& en) { setupEngine(en, kRate); }
   // Feeds the signal through the analysis with the write index running round
   // the buffer as the driver runs it.
   static std::vector<float> analyse(CorrectionEngine& en, const std::vector<float>& input,
@@ -136,6 +133,8 @@ TEST_F(FormantAnalysisTest, TheBlockPipelineEqualsThePerSampleAnalysis) {
       {"overflowing bursts", overflowing},
       // Hops that detect it shorten the power smoothing.
       {"high sung vowel", test::vowelTone(440.0, test::kAh, 9000)},
+      // Hops that detect it lengthen the coefficient smoothing.
+      {"low sung vowel", test::vowelTone(150.0, test::kAh, 9000)},
   };
   for (const uint32_t block : {1u, 3u, 7u, 100u, 4096u}) {
     for (const auto& [name, input] : signals) {
@@ -182,10 +181,70 @@ TEST_F(FormantAnalysisTest, TheBlockPipelineEqualsThePerSampleAnalysis) {
       EXPECT_EQ(driven.formantMargin, reference.formantMargin);
       EXPECT_EQ(driven.formantRegulariser, reference.formantRegulariser);
       EXPECT_EQ(driven.formantPowerAlpha, reference.formantPowerAlpha);
+      EXPECT_EQ(driven.formantCoefSmoothing, reference.formantCoefSmoothing);
       if (std::string(name) == "high sung vowel") {
         EXPECT_LT(driven.formantPowerAlpha, static_cast<double>(driven.formantAlpha));
       }
+      if (std::string(name) == "low sung vowel") {
+        EXPECT_GT(driven.formantCoefSmoothing, static_cast<double>(driven.formantCoefAlpha));
+      }
     }
+  }
+}
+
+// Digital silence after a voice: once the lattice's powers, cross terms and
+// all-pass states are +0 the driver only decays the coefficients, and must
+// leave what the per-sample analysis leaves, also where the silence holds a
+// -0 (which leaves the state at -0), a host sample too small for a float, or
+// a click; both run with subnormals flushed, as the driver's blocks do.
+TEST_F(FormantAnalysisTest, DigitalSilenceOnALatticeAtRestEqualsThePerSampleAnalysis) {
+  const std::vector<float> voiceSamples = voiceLike(9000);
+  const std::vector<double> voice(voiceSamples.begin(), voiceSamples.end());
+  const auto silenceAfter = [&voice](std::initializer_list<std::pair<size_t, double>> marks) {
+    std::vector<double> input = voice;
+    input.resize(voice.size() + 30000, 0.0);
+    for (const auto& [at, value] : marks) input[voice.size() + at] = value;
+    return input;
+  };
+  const std::vector<std::pair<const char*, std::vector<double>>> signals = {
+      {"silence", silenceAfter({})},
+      {"a -0 in the silence", silenceAfter({{12000, -0.0}})},
+      {"a host sample below the smallest float", silenceAfter({{12000, 1e-300}})},
+      {"a click in the silence", silenceAfter({{15000, 0.25}})},
+  };
+  constexpr uint32_t kBlock = 512;
+  for (const auto& [name, input] : signals) {
+    SCOPED_TRACE(name);
+    CorrectionEngine driven, reference;
+    fresh(driven);
+    fresh(reference);
+    std::vector<double> left(kBlock), right(kBlock);
+    bool rested = false;
+    for (size_t start = 0; start + kBlock <= input.size(); start += kBlock) {
+      {
+        const DenormalGuard guard;
+        rested = rested || (formantAnalysisRests(driven, input.data() + start, kBlock) &&
+                            driven.fsmoothCoef[0] != 0.0f);
+      }
+      processBlock(driven, input.data() + start, left.data(), right.data(), kBlock);
+      const DenormalGuard guard;
+      for (size_t i = start; i < start + kBlock; ++i) {
+        const uint32_t writeIndex = reference.inWrite;
+        const float sample = static_cast<float>(input[i]);
+        reference.inBuf[writeIndex] = sample;
+        trackRecentPeaks(reference, sample);
+        const float residual = analyseFormants(reference, sample, writeIndex);
+        ASSERT_EQ(bits(driven.whitenedBuf[writeIndex]), bits(residual)) << i;
+        reference.inWrite = (writeIndex + 1) % reference.bufSize;
+        if (reference.inWrite % hopSize(reference) == 0) {
+          detectPitch(reference);
+          updateFormantMargin(reference);
+        }
+      }
+    }
+    // The silence rested with coefficients still decaying.
+    EXPECT_TRUE(rested);
+    expectSameAnalysisState(driven, reference);
   }
 }
 
@@ -215,8 +274,8 @@ TEST_F(FormantAnalysisTest, ZeroWarpIsThePlainAdaptiveLattice) {
           static_cast<double>(cross[k]) /
           (static_cast<double>(power[k]) * engine.formantMargin + engine.formantRegulariser));
       coef[k] = static_cast<float>(
-          static_cast<double>(raw) * complementOf(engine.formantCoefAlpha) +
-          static_cast<double>(coef[k]) * static_cast<double>(engine.formantCoefAlpha));
+          static_cast<double>(raw) * complementOf(static_cast<float>(engine.formantCoefSmoothing)) +
+          static_cast<double>(coef[k]) * engine.formantCoefSmoothing);
       const double rw = static_cast<double>(coef[k]);
       b = static_cast<float>(static_cast<double>(c) - rw * ew);
       e = static_cast<float>(ew - rw * static_cast<double>(c));
@@ -371,16 +430,21 @@ TEST_F(FormantAnalysisTest, AnOverflowingSampleStoresNoCoefficients) {
 // to the double quotient rounded to single for every pair, including quotients
 // a hair from halfway between two singles, where the plain product rounds the
 // other way, and at the ends of the single range.
-// The coefficient estimate's margin and its power smoothing follow the pitch
-// of voiced hops in hertz, whatever the reference, and reach the samples one
-// hop after the hop that detected it; unvoiced hops and a new engine keep the
-// plain estimate over 12.5 ms.
+// The coefficient estimate's margin, its power smoothing and the coefficients'
+// smoothing follow the pitch of voiced hops in hertz, whatever the reference,
+// and reach the samples one hop after the hop that detected it; unvoiced hops
+// and a new engine keep the plain estimate over 12.5 ms and the coefficients
+// over 200 ms. The level guard follows the margin in force.
 TEST(FormantMargin, FollowsThePitchOneHopLate) {
   CorrectionEngine engine;
   setupEngine(engine, kRate);
   EXPECT_EQ(engine.formantMargin, 1.0);
   EXPECT_EQ(engine.formantMarginNext, 1.0);
   EXPECT_EQ(engine.formantPowerAlpha, static_cast<double>(engine.formantAlpha));
+  EXPECT_EQ(engine.formantCoefSmoothing, static_cast<double>(engine.formantCoefAlpha));
+  // The level guard's power smoothing with the time constant `seconds`.
+  const auto levelAlphaOver = [](double seconds) { return std::exp(-1.0 / (seconds * kRate)); };
+  EXPECT_EQ(engine.levelPowerAlpha, levelAlphaOver(0.005));
   // The smoothing factor that forgets to -60 dB within `seconds`, and 1 minus it.
   const auto alphaOver = [](double seconds) {
     const float exponent = static_cast<float>(1.0 / (seconds * kRate));
@@ -391,23 +455,29 @@ TEST(FormantMargin, FollowsThePitchOneHopLate) {
     double hz;
     float confidence;
     double margin;
-  } cases[] = {{440.0f, 80.0, 0.9f, 1.0},       {440.0f, 250.0, 0.7f, 1.0},
-               {440.0f, 353.5534, 0.9f, 1.075}, {430.0f, 353.5534, 0.9f, 1.075},
-               {440.0f, 500.0, 0.9f, 1.15},     {450.0f, 1200.0, 0.9f, 1.15},
-               {440.0f, 500.0, 0.69f, 1.0}};
+  } cases[] = {{440.0f, 80.0, 0.9f, 1.0},       {430.0f, 200.0, 0.9f, 1.0},
+               {440.0f, 250.0, 0.7f, 1.0},      {440.0f, 353.5534, 0.9f, 1.075},
+               {430.0f, 353.5534, 0.9f, 1.075}, {440.0f, 500.0, 0.9f, 1.15},
+               {450.0f, 1200.0, 0.9f, 1.15},    {440.0f, 500.0, 0.69f, 1.0}};
   for (const auto& c : cases) {
     engine.refA = c.refA;
     engine.inPitch = static_cast<float>(12.0 * std::log2(c.hz / static_cast<double>(c.refA)));
     engine.confidence = c.confidence;
     const double before = engine.formantMarginNext;
     const double alphaBefore = engine.formantPowerAlphaNext;
+    const double coefAlphaBefore = engine.formantCoefSmoothingNext;
     updateFormantMargin(engine);
     EXPECT_EQ(engine.formantMargin, before) << c.hz;
     EXPECT_EQ(engine.formantPowerAlpha, alphaBefore) << c.hz;
+    EXPECT_EQ(engine.formantCoefSmoothing, coefAlphaBefore) << c.hz;
     // The level guard may lift the voice the margin now applies to further.
     EXPECT_EQ(engine.levelGainCeiling,
               before > 1.0 ? kHighVoiceLevelGainCeiling : kLevelGainCeiling)
         << c.hz;
+    // ... and measures its level over 20 ms instead of 5 ms.
+    const double levelAlpha = levelAlphaOver(before > 1.0 ? 0.02 : 0.005);
+    EXPECT_EQ(engine.levelPowerAlpha, levelAlpha) << c.hz;
+    EXPECT_EQ(engine.levelPowerAlphaComplement, 1.0 - levelAlpha) << c.hz;
     EXPECT_NEAR(engine.formantMarginNext, c.margin, 1e-5) << c.hz << " " << c.confidence;
     const bool voiced = c.confidence >= engine.voicedThreshold;
     const double window = voiced ? std::min(0.0125, kPowerWindowPeriods / c.hz) : 0.0125;
@@ -415,6 +485,15 @@ TEST(FormantMargin, FollowsThePitchOneHopLate) {
     EXPECT_NEAR(engine.formantPowerAlphaNext, static_cast<double>(alpha), 2e-7) << c.hz;
     EXPECT_EQ(engine.formantPowerAlphaComplementNext,
               complementOf(static_cast<float>(engine.formantPowerAlphaNext)));
+    // Voices up to 250 Hz: over 800 ms; the others over 200 ms (the case at
+    // 250 Hz itself may land on either side once the pitch is a float).
+    if (std::abs(c.hz - 250.0) > 0.01) {
+      const double coefWindow = voiced && c.hz < 250.0 ? 0.8 : 0.2;
+      EXPECT_EQ(engine.formantCoefSmoothingNext, static_cast<double>(alphaOver(coefWindow)))
+          << c.hz;
+    }
+    EXPECT_EQ(engine.formantCoefSmoothingComplementNext,
+              complementOf(static_cast<float>(engine.formantCoefSmoothingNext)));
   }
 }
 

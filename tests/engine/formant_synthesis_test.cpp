@@ -76,7 +76,6 @@ class FormantSynthesisTest : public ::testing::Test {
   static void fresh(CorrectionEngine& en, float warp = 0.0f) {
     setupEngine(en, kRate);
     en.paramFormantWarp = warp;
-    prepareFormantAnalysis(en);
     prepareFormantSynthesis(en);
   }
   // Analysis, then synthesis on the coefficients of `delay` samples earlier,

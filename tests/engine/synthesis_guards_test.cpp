@@ -31,7 +31,6 @@ class SynthesisGuards : public ::testing::Test {
  protected:
   void SetUp() override {
     setupEngine(engine, kRate);
-    prepareFormantAnalysis(engine);
     prepareFormantSynthesis(engine);
   }
   // One sample of formant correction as the driver runs it, the input's

@@ -9,8 +9,8 @@ double complementOf(float alpha) {
 float straightforwardAnalysis(CorrectionEngine& en, float inSample, uint32_t writeIndex) {
   const double alpha = en.formantPowerAlpha;
   const double alphaComplement = complementOf(static_cast<float>(en.formantPowerAlpha));
-  const double coefAlpha = static_cast<double>(en.formantCoefAlpha);
-  const double coefAlphaComplement = complementOf(en.formantCoefAlpha);
+  const double coefAlpha = en.formantCoefSmoothing;
+  const double coefAlphaComplement = complementOf(static_cast<float>(en.formantCoefSmoothing));
   const double lambda = static_cast<double>(en.warpLambda);
   float e = static_cast<float>(static_cast<double>(inSample) - static_cast<double>(en.fhpPrev));
   en.fhpPrev = inSample;
