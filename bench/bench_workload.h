@@ -5,6 +5,7 @@
 // processing in single precision call.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,20 +48,26 @@ class Workload {
   bool loaded() const { return plugin_ != nullptr; }
   const std::string& error() const { return error_; }
 
-  // One block of kBlock samples; returns the left output.
-  const double* processBlock() {
+  // One block of kBlock samples, in host calls of hostBlock samples (the last
+  // one shorter when hostBlock does not divide kBlock); returns the left output.
+  const double* processBlock(int32_t hostBlock = kBlock) {
     if (position_ + kBlock > input_.size()) {
       position_ = signal_ == Signal::kSung ? 0 : input_.size() / 2;
     }
+    for (int32_t start = 0; start < kBlock; start += hostBlock) {
+      const int32_t frames = std::min(hostBlock, kBlock - start);
+      if (precision_ == Precision::kSingle) {
+        float* inputs[] = {singleInput_.data() + position_ + start, singleUnused_.data()};
+        float* outputs[] = {singleLeft_.data() + start, singleRight_.data() + start};
+        plugin_->processReplacing(inputs, outputs, frames);
+      } else {
+        double* inputs[] = {input_.data() + position_ + start, unused_.data()};
+        double* outputs[] = {left_.data() + start, right_.data() + start};
+        plugin_->processDouble(inputs, outputs, frames);
+      }
+    }
     if (precision_ == Precision::kSingle) {
-      float* inputs[] = {singleInput_.data() + position_, singleUnused_.data()};
-      float* outputs[] = {singleLeft_.data(), singleRight_.data()};
-      plugin_->processReplacing(inputs, outputs, kBlock);
       for (int32_t i = 0; i < kBlock; ++i) left_[i] = static_cast<double>(singleLeft_[i]);
-    } else {
-      double* inputs[] = {input_.data() + position_, unused_.data()};
-      double* outputs[] = {left_.data(), right_.data()};
-      plugin_->processDouble(inputs, outputs, kBlock);
     }
     position_ += kBlock;
     return left_.data();

@@ -43,7 +43,8 @@ struct Block {
 };
 
 // Audio thread: sample i, from the input through the increment of inWrite.
-// Returns inSample; the whitened sample goes to whitenedBuf[writeIndex].
+// Returns inSample; the whitened sample goes to whitenedBuf[writeIndex] (in
+// host calls of one or two samples a few calls later, formant_pipeline.h).
 template <bool kFormantCorrection, typename HostSample>
 inline float takeInput(CorrectionEngine& e, const Block<HostSample>& block, uint32_t i,
                        uint32_t& writeIndex) {
@@ -61,7 +62,7 @@ inline float takeInput(CorrectionEngine& e, const Block<HostSample>& block, uint
 // Audio thread: sample i, from the pitch shifter through the outputs.
 template <bool kFormantCorrection, bool kRecordStages, typename HostSample>
 inline void produceOutput(CorrectionEngine& e, const Block<HostSample>& block, uint32_t i,
-                          float inSample, uint32_t writeIndex, bool nextInBlock) {
+                          float inSample, uint32_t writeIndex) {
   const double share = advanceCorrectedShare(e);
   shiftPitch(e);
 
@@ -76,7 +77,10 @@ inline void produceOutput(CorrectionEngine& e, const Block<HostSample>& block, u
   const uint32_t delayedIndex = (e.inWrite + 2) & (block.bufSize - 1);
   float correctedSample = shiftedSample;
   if constexpr (kFormantCorrection) {
-    correctedSample = restoreFormants(e, shiftedSample, delayedIndex, nextInBlock);
+    // The next sample's synthesis passes run now even at the block's last
+    // sample: a host that sends a sample per call would otherwise wait for
+    // them at the start of every call.
+    correctedSample = restoreFormants(e, shiftedSample, delayedIndex, true);
   } else {
     correctedSample = boundByRecentPeak(e, shiftedSample);
   }
@@ -106,7 +110,7 @@ void processSamples(CorrectionEngine& e, const Block<HostSample>& block, uint32_
     uint32_t writeIndex = 0;
     for (; i < last; ++i) {
       const float inSample = takeInput<kFormantCorrection>(e, block, i, writeIndex);
-      produceOutput<kFormantCorrection, kRecordStages>(e, block, i, inSample, writeIndex, true);
+      produceOutput<kFormantCorrection, kRecordStages>(e, block, i, inSample, writeIndex);
     }
     const float inSample = takeInput<kFormantCorrection>(e, block, i, writeIndex);
     if (stretch == toHop) {
@@ -114,8 +118,7 @@ void processSamples(CorrectionEngine& e, const Block<HostSample>& block, uint32_
       updateFormantMargin(e);
       updateTargetPitch(e);
     }
-    produceOutput<kFormantCorrection, kRecordStages>(e, block, i, inSample, writeIndex,
-                                                     i + 1 < frameCount);
+    produceOutput<kFormantCorrection, kRecordStages>(e, block, i, inSample, writeIndex);
     ++i;
   }
 }
@@ -141,7 +144,7 @@ void runBlock(CorrectionEngine& e, const HostSample* input, HostSample* output0,
                                 static_cast<double>(e.paramMix),
                                 1.0 - static_cast<double>(e.paramMix)};
 
-  beginFormantBlock(e, input, frameCount, formantCorrection);
+  beginFormantBlock(e, input, frameCount, formantCorrection, stages != nullptr);
   if (formantCorrection) {
     if (stages != nullptr) {
       processSamples<true, true>(e, block, frameCount);
@@ -156,8 +159,12 @@ void runBlock(CorrectionEngine& e, const HostSample* input, HostSample* output0,
     }
     // Switching the correction on later starts its fade from silence. Only
     // the correction reads the fade, so a block with it off clears the fade
-    // once rather than at every sample.
-    if (frameCount > 0) e.formantMute = 0.0f;
+    // once rather than at every sample. The synthesis passes run ahead were
+    // for the sample after the last corrected one, which this block moved past.
+    if (frameCount > 0) {
+      e.formantMute = 0.0f;
+      e.synthesisPassesReady = false;
+    }
   }
   endFormantBlock(e);
 

@@ -142,6 +142,9 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.fhpPrev = 0.0f;
   e.flpState = 0.0f;
   e.flpAlpha = decayPerSample(10.0, rate);
+  // Samples the analysis had in flight behind the driver belong to the
+  // previous setup.
+  e.formantPipeline.inFlight = 0;
   e.fcoefHistory = std::make_unique<FloatArray[]>(e.formantOrder);
   for (uint32_t k = 0; k < e.formantOrder; ++k) e.fcoefHistory[k] = zeros(n);
   e.formantMute = 1.0f;

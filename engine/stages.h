@@ -50,10 +50,11 @@ void retargetPitch(CorrectionEngine& engine);
 // Per sample, formant correction on: restores the envelope of shiftedSample
 // with the coefficients stored at delayedIndex (formant_synthesis.cpp).
 float synthesiseFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex);
-// The same for a sample of a block, bit for bit: when the block has a sample
-// after this one (`nextInBlock`), that sample's lattice passes run with this
-// one's update rather than at its own call, which makes a block's synthesis
-// cheaper (synthesis_lattice.h, formant_synthesis.cpp).
+// The same for a sample of a block, bit for bit: when a sample follows this
+// one (`nextInBlock`; the driver says so at a block's last sample too), that
+// sample's lattice passes run with this one's update rather than at its own
+// call, which makes a block's synthesis cheaper (synthesis_lattice.h,
+// formant_synthesis.cpp).
 float synthesiseFormantsInBlock(CorrectionEngine& engine, float shiftedSample,
                                 uint32_t delayedIndex, bool nextInBlock);
 // Per sample, right after synthesiseFormants: the guards that keep the

@@ -8,21 +8,30 @@ namespace tonequiver {
 TONEQUIVER_OPEN_LEVEL_NAMESPACE
 namespace {
 // The pipeline fills and drains eleven steps in every block, lane by lane; a
-// host block of one or two samples costs less through the per-sample
-// analysis, whose results are the same bit for bit.
+// host block of one or two samples costs less with the pipeline running
+// behind the driver across calls (formant_pipeline.h), and both give the
+// per-sample analysis' results bit for bit.
 constexpr uint32_t kShortestPipelinedBlock = 3;
 }  // namespace
 
 // Audio thread, instance lock held: block start.
 template <typename HostSample>
 void beginFormantBlock(CorrectionEngine& engine, const HostSample* input, uint32_t frameCount,
-                       bool on) {
+                       bool on, bool recordsStages) {
   prepareFormantSynthesis(engine);
-  engine.formantAnalysisResting = on && formantAnalysisRests(engine, input, frameCount);
-  engine.formantPipeline.active = on && !engine.formantAnalysisResting &&
-                                  engine.formantOrder == kPipelinedFormantOrder &&
-                                  frameCount >= kShortestPipelinedBlock;
-  if (engine.formantPipeline.active) beginFormantPipeline(engine, input, frameCount);
+  FormantPipeline& p = engine.formantPipeline;
+  const bool pipelined = on && engine.formantOrder == kPipelinedFormantOrder;
+  const bool shortCall = frameCount < kShortestPipelinedBlock;
+  // A record of the stages reads each sample's whitened value at its own call.
+  const bool canRunBehind = pipelined && shortCall && !recordsStages;
+  if (!canRunBehind && frameCount > 0) completeFormantPipeline(engine);
+  // Only the engine's arrays tell whether the analysis is at rest: with
+  // samples in flight behind the driver, the call goes on behind it.
+  engine.formantAnalysisResting =
+      on && p.inFlight == 0 && formantAnalysisRests(engine, input, frameCount);
+  p.behind = canRunBehind && !engine.formantAnalysisResting;
+  p.active = pipelined && !shortCall && !engine.formantAnalysisResting;
+  if (p.active) beginFormantPipeline(engine, input, frameCount);
 }
 
 // Audio thread, instance lock held: once per sample.
@@ -30,21 +39,26 @@ template <typename HostSample>
 float whitenFormants(CorrectionEngine& engine, const HostSample* input, uint32_t i, float inSample,
                      uint32_t writeIndex) {
   if (engine.formantPipeline.active) return advanceFormantPipeline(engine, input, i, writeIndex);
+  if (engine.formantPipeline.behind) {
+    advanceFormantPipelineBehind(engine, inSample, writeIndex);
+    // Stands in the slot until the sample completes; nothing reads it sooner.
+    return 0.0f;
+  }
   if (engine.formantAnalysisResting) return restFormantAnalysis(engine, writeIndex);
   return analyseFormants(engine, inSample, writeIndex);
 }
 
 // The host's samples in either precision.
-template void beginFormantBlock(CorrectionEngine&, const float*, uint32_t, bool);
-template void beginFormantBlock(CorrectionEngine&, const double*, uint32_t, bool);
+template void beginFormantBlock(CorrectionEngine&, const float*, uint32_t, bool, bool);
+template void beginFormantBlock(CorrectionEngine&, const double*, uint32_t, bool, bool);
 template float whitenFormants(CorrectionEngine&, const float*, uint32_t, float, uint32_t);
 template float whitenFormants(CorrectionEngine&, const double*, uint32_t, float, uint32_t);
 
 // Audio thread, instance lock held: once per sample.
 float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
-                      bool nextInBlock) {
+                      bool nextFollows) {
   const float corrected =
-      synthesiseFormantsInBlock(engine, shiftedSample, delayedIndex, nextInBlock);
+      synthesiseFormantsInBlock(engine, shiftedSample, delayedIndex, nextFollows);
   return guardFormantSynthesis(engine, corrected, engine.inBuf[delayedIndex]);
 }
 
@@ -52,6 +66,7 @@ float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t de
 void endFormantBlock(CorrectionEngine& engine) {
   if (engine.formantPipeline.active) endFormantPipeline(engine);
   engine.formantPipeline.active = false;
+  engine.formantPipeline.behind = false;
   engine.formantAnalysisResting = false;
 }
 

@@ -17,10 +17,11 @@ TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // Audio thread, instance lock held: block start. `input` is the host's block
 // (float or double samples), which the analysis reads ahead; `on` is the
-// block's formant switch.
+// block's formant switch; `recordsStages`: the driver records each sample's
+// stages.
 template <typename HostSample>
 void beginFormantBlock(CorrectionEngine& engine, const HostSample* input, uint32_t frameCount,
-                       bool on);
+                       bool on, bool recordsStages = false);
 // Per sample i of the block while formant correction is on, before
 // whitenFormants: the host's sample i as the engine takes it (engineSample).
 // The pipeline converted it when the sample entered; it is not converted
@@ -39,9 +40,10 @@ float whitenFormants(CorrectionEngine& engine, const HostSample* input, uint32_t
 // Per sample while formant correction is on: the shifted sample with the
 // envelope of the input at delayedIndex put back, guarded against the dry
 // input (the driver tracks the input's recent peaks every sample).
-// nextInBlock: the block has a sample after this one.
+// nextFollows: the next sample is synthesised with the same settings unless a
+// block between changes them (the passes run ahead are then run again).
 float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
-                      bool nextInBlock);
+                      bool nextFollows);
 // Audio thread: block end.
 void endFormantBlock(CorrectionEngine& engine);
 

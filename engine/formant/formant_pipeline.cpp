@@ -12,6 +12,14 @@ TONEQUIVER_OPEN_LEVEL_NAMESPACE
 template <typename HostSample>
 void beginFormantPipeline(CorrectionEngine& engine, const HostSample* input, uint32_t frameCount) {
   FormantPipeline& p = engine.formantPipeline;
+  loadFormantPipeline(engine);
+  p.end = frameCount;
+  startFormantPipeline(engine, p, input);
+}
+
+// Audio thread, instance lock held.
+void loadFormantPipeline(CorrectionEngine& engine) {
+  FormantPipeline& p = engine.formantPipeline;
   for (uint32_t k = 0; k < FormantPipeline::kLanes; ++k) {
     const bool used = k < kPipelinedFormantOrder;
     p.power[k] = used ? static_cast<double>(engine.fsigPower[k]) : 0.0;
@@ -29,11 +37,9 @@ void beginFormantPipeline(CorrectionEngine& engine, const HostSample* input, uin
     p.coefAlpha[k] = 0.0;
   }
   for (uint32_t k = 0; k < kPipelinedFormantOrder; ++k) p.history[k] = engine.fcoefHistory[k].get();
-  p.end = frameCount;
   p.hop = hopSize(engine);
   p.previousInput = engine.fhpPrev;
   p.constants = {static_cast<double>(engine.warpLambda)};
-  startFormantPipeline(engine, p, input);
 }
 
 template void beginFormantPipeline(CorrectionEngine&, const float*, uint32_t);

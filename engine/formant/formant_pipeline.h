@@ -5,7 +5,8 @@
 // sample s - k for all twelve stages at once, side by side in vector lanes,
 // rather than the twelve stages of a sample one after the other. The
 // pipeline runs eleven samples ahead of the driver (filled at block start,
-// drained at block end) and hands the driver each sample's residual when
+// drained at block end; in host calls of one or two samples it runs behind
+// the driver instead, see FormantPipeline) and hands the driver each sample's residual when
 // that sample becomes current; every value is computed by the very operations
 // of the per-sample analysis (formant_analysis.cpp), so the results are the
 // same bit for bit.
@@ -33,6 +34,17 @@ struct FormantPipelineConstants {
   double lambda = 0.0;
 };
 
+// What enters the first stage with a sample: its first difference and the
+// estimate's margin, regulariser, power and coefficient smoothing for it.
+struct FormantPipelineEntry {
+  double difference = 0.0;
+  double margin = 0.0;
+  double regulariser = 0.0;
+  double alpha = 0.0;
+  double alphaComplement = 0.0;
+  double coefAlpha = 0.0;
+};
+
 // The stages the pipeline runs side by side, and the lattice's order: twelve
 // stages model the voice's first four formants on the warped scale, where
 // seven spent themselves on the first two and left the others in the
@@ -40,7 +52,8 @@ struct FormantPipelineConstants {
 inline constexpr uint32_t kPipelinedFormantOrder = 12;
 
 // The pipeline's state while a block runs: lane k holds stage k. Between
-// blocks the engine's own arrays hold the analysis state. Plain arrays of
+// blocks the engine's own arrays hold the analysis state, unless samples are
+// in flight behind the driver. Plain arrays of
 // lanes, the same for every vector path: each path's build loads them into
 // registers of its own width.
 struct FormantPipeline {
@@ -74,6 +87,7 @@ struct FormantPipeline {
 
   FormantPipelineConstants constants;           // of the current block
   bool active = false;                          // running for the current block
+  bool behind = false;                          // running behind the driver in this block
   float* history[kPipelinedFormantOrder] = {};  // the engine's fcoefHistory rows
   uint32_t first = 0;                           // first sample analysed from the current state
   uint32_t end = 0;                             // samples in the block
@@ -87,6 +101,21 @@ struct FormantPipeline {
   // smoothing of the sample before, up to the last stage's index
   // (formant_pipeline_steps.cpp).
   uint32_t steadySteps = 0;
+
+  // Host calls of one or two samples: there is no input ahead to fill the
+  // pipeline with, so it runs behind the driver instead and carries its
+  // samples in flight from one call to the next. Sample s (counted by
+  // `clock`) enters at its own call and is completed eleven calls later, or
+  // earlier, when every sample in flight is completed at once: before a grain
+  // capture (which copies the whole whitened history), before any other
+  // block, and before the engine's arrays are read. Nothing reads a sample's
+  // whitened value or coefficients sooner: the synthesis reads columns
+  // N - 4 and N - 3 samples old. While samples are in flight the pipeline,
+  // not the engine's arrays, holds the analysis state.
+  uint32_t inFlight = 0;
+  uint32_t clock = 0;
+  FormantPipelineEntry entries[kRing] = {};  // by sample mod kRing
+  uint32_t writeIndices[kRing] = {};         // the buffers' slot of each sample
 };
 
 TONEQUIVER_OPEN_LEVEL_NAMESPACE
@@ -99,6 +128,9 @@ TONEQUIVER_OPEN_LEVEL_NAMESPACE
 // `input`: the host's block, float or double samples.
 template <typename HostSample>
 void beginFormantPipeline(CorrectionEngine& engine, const HostSample* input, uint32_t frameCount);
+// Audio thread: the engine's analysis state into the pipeline, which starts
+// empty.
+void loadFormantPipeline(CorrectionEngine& engine);
 // Audio thread: block end; the engine's arrays hold the analysis state again.
 void endFormantPipeline(CorrectionEngine& engine);
 
@@ -112,6 +144,16 @@ float advanceFormantPipeline(CorrectionEngine& engine, const HostSample* input, 
 template <typename HostSample>
 void startFormantPipeline(const CorrectionEngine& engine, FormantPipeline& p,
                           const HostSample* input);
+
+// Audio thread, per sample of a host call of one or two samples while the
+// pipeline runs behind the driver: sample inSample enters, to be written at
+// writeIndex when it completes; the sample that completes now is written at
+// its own slot. Returns no whitened value: the driver's sample is whitened
+// later.
+void advanceFormantPipelineBehind(CorrectionEngine& engine, float inSample, uint32_t writeIndex);
+// Audio thread: completes every sample in flight behind the driver, and
+// gives the engine's arrays the analysis state again.
+void completeFormantPipeline(CorrectionEngine& engine);
 
 TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

@@ -108,14 +108,7 @@ struct Completed {
 
 // What enters lane 0 at step s: sample s's first difference and the
 // estimate's margin, regulariser, power and coefficient smoothing for it.
-struct Entering {
-  double difference = 0.0;
-  double margin = 0.0;
-  double regulariser = 0.0;
-  double alpha = 0.0;
-  double alphaComplement = 0.0;
-  double coefAlpha = 0.0;
-};
+using Entering = FormantPipelineEntry;
 
 template <typename V>
 TONEQUIVER_LANES_INLINE V loadFrom(const double* row, uint32_t lane) {
@@ -273,23 +266,21 @@ TONEQUIVER_LANES_INLINE bool isFullStep(const FormantPipeline& p, uint32_t s) {
 }
 
 // A step that is not full: stage k on sample s - k, lane by lane, for the
-// samples analysed from the current state. Out of line: the per-sample call
-// takes the usual full step in place.
-template <typename HostSample>
-__attribute__((noinline)) Completed partialStep(const CorrectionEngine& engine, FormantPipeline& p,
-                                                const HostSample* input, const Coefficients& k,
-                                                uint32_t s) {
-  const bool entering = s >= p.first && s < p.end;
-  const Entering in = entering ? enter(engine, p, input, s) : Entering{};
+// samples analysed from the current state; `in` is sample s when it enters.
+// It moves the rows lane by lane, so the count of steady steps starts again.
+// Out of line: the per-sample call takes the usual full step in place.
+__attribute__((noinline)) Completed partialStep(FormantPipeline& p, const Coefficients& k,
+                                                uint32_t s, const Entering* in) {
+  p.steadySteps = 0;
   float* const coefficients = p.stepCoefficients[s % kRing];
-  if (entering) {
-    p.margin[0] = in.margin;
-    p.regulariser[0] = in.regulariser;
-    p.alpha[0] = in.alpha;
-    p.alphaComplement[0] = in.alphaComplement;
-    p.coefAlpha[0] = in.coefAlpha;
-    p.forward[0] = in.difference;
-    p.backward[0] = in.difference;
+  if (in != nullptr) {
+    p.margin[0] = in->margin;
+    p.regulariser[0] = in->regulariser;
+    p.alpha[0] = in->alpha;
+    p.alphaComplement[0] = in->alphaComplement;
+    p.coefAlpha[0] = in->coefAlpha;
+    p.forward[0] = in->difference;
+    p.backward[0] = in->difference;
     p.powerSum[0] = 0.0;
   }
   for (uint32_t lane = 0; lane <= kLastStage; ++lane) {
@@ -312,6 +303,15 @@ __attribute__((noinline)) Completed partialStep(const CorrectionEngine& engine, 
   return completed;
 }
 
+// A partial step of a block, the block's sample s entering when it is one.
+template <typename HostSample>
+Completed partialStepOfBlock(const CorrectionEngine& engine, FormantPipeline& p,
+                             const HostSample* input, const Coefficients& k, uint32_t s) {
+  if (s < p.first || s >= p.end) return partialStep(p, k, s, nullptr);
+  const Entering in = enter(engine, p, input, s);
+  return partialStep(p, k, s, &in);
+}
+
 // The samples from `sample` on, written from `writeIndex` on, have not had
 // their hops run yet.
 void markPending(FormantPipeline& p, uint32_t sample, uint32_t writeIndex) {
@@ -324,16 +324,15 @@ template <typename HostSample>
 void fill(const CorrectionEngine& engine, FormantPipeline& p, const HostSample* input,
           uint32_t from) {
   p.first = from;
-  p.steadySteps = 0;
-  for (uint32_t s = from; s < from + kLastStage; ++s) partialStep(engine, p, input, p.constants, s);
+  for (uint32_t s = from; s < from + kLastStage; ++s) {
+    partialStepOfBlock(engine, p, input, p.constants, s);
+  }
 }
 
 // Rare path, out of line: the lattice back to its setup state after sample i,
 // whose coefficients the synthesis must never read; the samples in flight are
 // analysed again from there.
-template <typename HostSample>
-__attribute__((noinline, cold)) void clearAfter(const CorrectionEngine& engine, FormantPipeline& p,
-                                                const HostSample* input, uint32_t i) {
+void clearStateAfter(FormantPipeline& p, uint32_t i) {
   double* const rows[] = {p.power, p.cross, p.smoothCoef, p.allPassIn, p.allPassOut};
   for (double* row : rows) {
     for (uint32_t lane = 0; lane < kLanes; ++lane) row[lane] = 0.0;
@@ -341,8 +340,32 @@ __attribute__((noinline, cold)) void clearAfter(const CorrectionEngine& engine, 
   for (uint32_t stageIndex = 0; stageIndex <= kLastStage; ++stageIndex) {
     p.stepCoefficients[(i + stageIndex) % kRing][stageIndex] = 0.0f;
   }
+}
+
+template <typename HostSample>
+__attribute__((noinline, cold)) void clearAfter(const CorrectionEngine& engine, FormantPipeline& p,
+                                                const HostSample* input, uint32_t i) {
+  clearStateAfter(p, i);
   p.previousInput = p.taken[i % kRing];
   fill(engine, p, input, i + 1);
+}
+
+// Stage k of sample i ran at step i + k; written out stage by stage, every
+// address is a constant offset from the ring's row and the history's rows.
+TONEQUIVER_LANES_INLINE void handOverCoefficients(FormantPipeline& p, uint32_t i,
+                                                  uint32_t writeIndex) {
+  [&]<uint32_t... K>(std::integer_sequence<uint32_t, K...>) __attribute__((always_inline)) {
+    ((p.history[K][writeIndex] = p.stepCoefficients[(i + K) % kRing][K]), ...);
+  }
+  (std::make_integer_sequence<uint32_t, kLastStage + 1>{});
+}
+
+// A full step on sample s entering: a steady one when every lane it reads
+// holds s's margin, regulariser and smoothing (steadyStep).
+TONEQUIVER_LANES_INLINE Completed fullStepOf(FormantPipeline& p, const Entering& in, uint32_t s) {
+  float* const coefficients = p.stepCoefficients[s % kRing];
+  return steadyStep(p, in) ? fullStep<true>(p, p.constants, in, coefficients)
+                           : fullStep<false>(p, p.constants, in, coefficients);
 }
 
 // The step that completes sample i, and the hand-over of its coefficients.
@@ -354,26 +377,51 @@ float advancePipeline(const CorrectionEngine& engine, FormantPipeline& p, const 
   const uint32_t s = i + kLastStage;
   Completed completed;
   if (isFullStep(p, s)) {
-    const Entering in = enter(engine, p, input, s);
-    float* const coefficients = p.stepCoefficients[s % kRing];
-    completed = steadyStep(p, in) ? fullStep<true>(p, k, in, coefficients)
-                                  : fullStep<false>(p, k, in, coefficients);
+    completed = fullStepOf(p, enter(engine, p, input, s), s);
   } else {
-    p.steadySteps = 0;
-    completed = partialStep(engine, p, input, k, s);
+    completed = partialStepOfBlock(engine, p, input, k, s);
   }
   double residual = completed.residual;
   if (!__builtin_isfinite(completed.powerSum + residual)) {
     clearAfter(engine, p, input, i);
     residual = 0.0;
   }
-  // Stage k of sample i ran at step i + k; written out stage by stage, every
-  // address is a constant offset from the ring's row and the history's rows.
-  [&]<uint32_t... K>(std::integer_sequence<uint32_t, K...>) {
-    ((p.history[K][writeIndex] = p.stepCoefficients[(i + K) % kRing][K]), ...);
-  }
-  (std::make_integer_sequence<uint32_t, kLastStage + 1>{});
+  handOverCoefficients(p, i, writeIndex);
   return static_cast<float>(residual);
+}
+
+// Running behind the driver (formant_pipeline.h), the samples are numbered
+// from the load of the state; every sample in flight is completed before the
+// count could wrap.
+constexpr uint32_t kLongestRunBehind = 1u << 30;
+
+// Rare path, behind the driver: the steps from sample `from` on again from
+// the cleared state, with the samples in flight entering as they did.
+__attribute__((noinline, cold)) void analyseAgainBehind(FormantPipeline& p, uint32_t from) {
+  p.first = from;
+  for (uint32_t s = from; s < from + kLastStage; ++s) {
+    partialStep(p, p.constants, s, s < p.end ? &p.entries[s % kRing] : nullptr);
+  }
+}
+
+// Behind the driver, the step s of a sample that completes sample s - 11 when
+// there is one: its whitened value and coefficients go to its own slot; when
+// its terms are not finite the analysis is cleared after it, as the
+// per-sample analysis does.
+TONEQUIVER_LANES_INLINE void completeBehind(CorrectionEngine& engine, FormantPipeline& p,
+                                            uint32_t s, const Completed& completed) {
+  if (s < p.first + kLastStage) return;
+  const uint32_t i = s - kLastStage;
+  --p.inFlight;
+  double residual = completed.residual;
+  if (!__builtin_isfinite(completed.powerSum + residual)) {
+    clearStateAfter(p, i);
+    analyseAgainBehind(p, i + 1);
+    residual = 0.0;
+  }
+  const uint32_t slot = p.writeIndices[i % kRing];
+  handOverCoefficients(p, i, slot);
+  engine.whitenedBuf[slot] = static_cast<float>(residual);
 }
 
 }  // namespace
@@ -398,6 +446,44 @@ template void startFormantPipeline(const CorrectionEngine&, FormantPipeline&, co
 template void startFormantPipeline(const CorrectionEngine&, FormantPipeline&, const double*);
 template float advanceFormantPipeline(CorrectionEngine&, const float*, uint32_t, uint32_t);
 template float advanceFormantPipeline(CorrectionEngine&, const double*, uint32_t, uint32_t);
+
+// Audio thread, instance lock held: once per sample of a call of one or two.
+void advanceFormantPipelineBehind(CorrectionEngine& engine, float inSample, uint32_t writeIndex) {
+  FormantPipeline& p = engine.formantPipeline;
+  if (p.inFlight == 0) {
+    loadFormantPipeline(engine);
+    p.clock = 0;
+    p.first = 0;
+  }
+  const uint32_t s = p.clock++;
+  Entering& in = p.entries[s % kRing];
+  // The sample enters at its own call, so the estimate's values are those in
+  // force for it, as in the per-sample analysis.
+  in = {static_cast<double>(inSample - p.previousInput),
+        engine.formantMargin,
+        engine.formantRegulariser,
+        engine.formantPowerAlpha,
+        engine.formantPowerAlphaComplement,
+        engine.formantCoefSmoothing};
+  p.previousInput = inSample;
+  p.writeIndices[s % kRing] = writeIndex;
+  p.end = s + 1;
+  ++p.inFlight;
+  const Completed completed =
+      isFullStep(p, s) ? fullStepOf(p, in, s) : partialStep(p, p.constants, s, &in);
+  completeBehind(engine, p, s, completed);
+  if (p.clock == kLongestRunBehind) completeFormantPipeline(engine);
+}
+
+// Audio thread, instance lock held.
+void completeFormantPipeline(CorrectionEngine& engine) {
+  FormantPipeline& p = engine.formantPipeline;
+  if (p.inFlight == 0) return;
+  for (uint32_t s = p.clock; p.inFlight > 0; ++s) {
+    completeBehind(engine, p, s, partialStep(p, p.constants, s, nullptr));
+  }
+  endFormantPipeline(engine);
+}
 
 TONEQUIVER_CLOSE_LEVEL_NAMESPACE
 }  // namespace tonequiver

@@ -61,6 +61,9 @@ void prepareFormantSynthesis(CorrectionEngine& engine) {
                     std::bit_cast<uint32_t>(engine.warpLambda) ==
                         std::bit_cast<uint32_t>(engine.synthLambdaAnalysis);
   if (same) return;
+  // Passes run ahead with the previous coefficient run again with this one;
+  // the state they advanced is right whatever the coefficient.
+  engine.synthesisPassesReady = false;
   engine.synthLambdaTaken = true;
   engine.synthLambdaWarp = engine.paramFormantWarp;
   engine.synthLambdaAnalysis = engine.warpLambda;
@@ -246,8 +249,8 @@ __attribute__((noinline)) bool restsSilent(const CorrectionEngine& engine, uint3
 
 // The synthesis of one sample, with its passes if they were run ahead; when
 // `evaluateNext`, the next sample's passes run as soon as v is known
-// (synthesis_lattice.h says why that is the same). Passes run ahead exist only
-// within a block, for the sample the driver synthesises next.
+// (synthesis_lattice.h says why that is the same). Passes run ahead are for
+// the sample the driver synthesises next, in this block or the next one.
 float synthesise(CorrectionEngine& engine, float shiftedSample, uint32_t delayedIndex,
                  bool evaluateNext) {
   float y = 0.0f;

@@ -38,7 +38,10 @@
 // between the two changes what the passes read: the analysis writes other
 // columns, and what the guards may do to the synthesis state is either a
 // restart, which discards the passes run ahead, or the damping after one,
-// during which the passes wait for the next call.
+// during which the passes wait for the next call. The driver runs them ahead
+// at a block's last sample too, for the next block's first: a block without
+// the correction, or one with another all-pass coefficient, discards them
+// (the state they advanced stays right).
 #pragma once
 
 #include <cstdint>

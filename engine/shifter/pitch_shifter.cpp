@@ -18,6 +18,7 @@
 
 #include "double_lanes.h"
 #include "float_lanes.h"
+#include "formant_pipeline.h"
 #include "single_math.h"
 
 namespace tonequiver {
@@ -278,6 +279,9 @@ struct GrainReader {
 // j) mod N], the history rotated around the sample written N/2 - 1 samples
 // before the newest one.
 void captureGrain(CorrectionEngine& engine) {
+  // The copy takes the whole whitened history: an analysis running behind
+  // the driver (host calls of one or two samples) catches up first.
+  if (engine.formantPipeline.inFlight != 0) completeFormantPipeline(engine);
   const uint32_t n = engine.bufSize;
   const uint32_t start = (engine.inWrite + n / 2) % n;
   const float* history = engine.whitenedBuf.get();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -89,6 +90,31 @@ TEST_F(DriverTest, HopRunsEveryQuarterBufferWhateverTheBlocks) {
     lastPhase = engine.lfoPhase;
   }
   EXPECT_EQ(hopSamples, (std::vector<size_t>{511, 1023, 1535, 2047, 2559}));
+}
+
+// Calls of one sample whiten each sample some calls later; a grain captured
+// in the meantime must still copy every sample's whitened value. The
+// reference records its stages, which whitens every sample at its own call.
+TEST_F(DriverTest, AGrainCapturedBetweenCallsOfOneSampleHoldsTheWholeWhitenedHistory) {
+  const auto input = voiceLike(3 * engine.bufSize);
+  CorrectionEngine reference;
+  setupEngine(reference, kRate);
+  double left, right;
+  StageFrame frame;
+  size_t captures = 0;
+  for (size_t i = 0; i < input.size(); ++i) {
+    const double phase = engine.inPhase;
+    processBlock(engine, &input[i], &left, &right, 1);
+    processBlock(reference, &input[i], &left, &right, 1, &frame);
+    if (engine.inPhase >= phase) continue;
+    ++captures;
+    for (uint32_t j = 0; j < engine.bufSize; ++j) {
+      ASSERT_EQ(std::bit_cast<uint32_t>(engine.grainBuf[j]),
+                std::bit_cast<uint32_t>(reference.grainBuf[j]))
+          << "sample " << i << ", grain slot " << j;
+    }
+  }
+  EXPECT_GT(captures, 20u);
 }
 
 TEST_F(DriverTest, FormantCorrectionOffKeepsTheRawInputForTheShifter) {

@@ -164,11 +164,18 @@ TEST_F(FormantAnalysisTest, TheBlockPipelineEqualsThePerSampleAnalysis) {
             updateFormantMargin(reference);
           }
         }
-        // The buffer holds the block's last bufSize residuals.
-        for (size_t i = start + frames - std::min<size_t>(frames, driven.bufSize);
-             i < start + frames; ++i) {
+        // The buffer holds the block's last bufSize residuals, but for the
+        // newest samples while calls of one or two run the analysis behind.
+        const size_t complete = start + frames - driven.formantPipeline.inFlight;
+        for (size_t i = start + frames - std::min<size_t>(frames, driven.bufSize); i < complete;
+             ++i) {
           ASSERT_EQ(bits(driven.whitenedBuf[i % driven.bufSize]), bits(residuals[i])) << i;
         }
+      }
+      const size_t inFlight = driven.formantPipeline.inFlight;
+      completeFormantPipeline(driven);
+      for (size_t i = length - inFlight; i < length; ++i) {
+        ASSERT_EQ(bits(driven.whitenedBuf[i % driven.bufSize]), bits(residuals[i])) << i;
       }
       expectSameAnalysisState(driven, reference);
       EXPECT_EQ(driven.formantMargin, reference.formantMargin);
@@ -338,6 +345,7 @@ TEST_F(FormantAnalysisTest, SwitchedOffFreezesAndResumesFromTheLastSampleSeen) {
 
   engine.paramFormantCorrection = 1;
   processBlock(engine, input.data() + 3072, out0.data(), out1.data(), 1);
+  completeFormantPipeline(engine);
   EXPECT_EQ(engine.fbState[0], voice[3072] - lastSeen);
 }
 

@@ -427,6 +427,32 @@ TEST_F(FormantSynthesisTest, DampingScalesTheState) {
   }
 }
 
+// Passes run ahead at a block's end for the next block's first sample are run
+// again when "Formant warp" moves in between: the sample must come out as
+// though nothing had been run ahead.
+TEST_F(FormantSynthesisTest, PassesRunAheadFollowAWarpChangedBetweenBlocks) {
+  const auto input = resonance(4000, 700.0, 120.0);
+  CorrectionEngine reference;
+  fresh(reference, 0.5f);
+  fresh(engine, 0.5f);
+  for (size_t i = 0; i < input.size(); ++i) {
+    const auto writeIndex = static_cast<uint32_t>(i % engine.bufSize);
+    const float residual = analyseFormants(engine, input[i], writeIndex);
+    ASSERT_EQ(bits(analyseFormants(reference, input[i], writeIndex)), bits(residual));
+    if (i % 1000 == 999) {
+      const float warp = i % 2000 == 999 ? -0.3f : 0.5f;
+      engine.paramFormantWarp = reference.paramFormantWarp = warp;
+      prepareFormantSynthesis(engine);
+      prepareFormantSynthesis(reference);
+    }
+    const uint32_t j = (writeIndex + engine.bufSize - 1) % engine.bufSize;
+    ASSERT_EQ(bits(synthesiseFormantsInBlock(engine, residual, j, true)),
+              bits(synthesiseFormants(reference, residual, j)))
+        << i;
+  }
+  expectSameSynthesisState(engine, reference);
+}
+
 // Through the block driver, as the plug-in runs.
 struct Stream {
   std::vector<double> left, right;
@@ -443,6 +469,23 @@ Stream runDriver(CorrectionEngine& en, const std::vector<double>& input, size_t 
 }
 
 using test::widened;
+
+// The passes a block's last sample runs ahead are for the sample after it; a
+// block with the correction off moves past that sample, and the passes must
+// not outlive it into the next corrected block.
+TEST_F(FormantSynthesisTest, ABlockWithTheCorrectionOffLeavesNoPassesRunAhead) {
+  // Three buffers in, the shifter's output is the voice, no longer silence.
+  constexpr size_t kOff = 24;
+  const auto input = widened(voiceLike((kOff + 2) * 512));
+  std::vector<double> left(512), right(512);
+  for (size_t block = 0; block < kOff + 2; ++block) {
+    engine.paramFormantCorrection = block == kOff ? 0 : 1;
+    processBlock(engine, input.data() + block * 512, left.data(), right.data(), 512);
+    if (block + 1 >= kOff) {
+      EXPECT_EQ(engine.synthesisPassesReady, block != kOff) << block;
+    }
+  }
+}
 
 // Switching the correction on silences the processed part for 4425 samples and
 // then fades it in; the dry part of the mix is not faded. (A shift keeps the

@@ -36,7 +36,18 @@ class ForcedPath {
   bool forced_;
 };
 
-enum class Setting { kDefault, kHardTune, kFormantOff, kWarpMixShift };
+// kAutomated: hard tune with the changes of kChanges between blocks.
+enum class Setting { kDefault, kHardTune, kFormantOff, kWarpMixShift, kAutomated };
+
+// Each from its sample on: "Formant warp" moves, and the correction goes off
+// and on again.
+struct Change {
+  size_t sample;
+  float warp;
+  int32_t formantCorrection;
+};
+constexpr Change kChanges[] = {
+    {20480, 0.3f, 1}, {40960, 0.3f, 0}, {51200, -0.4f, 1}, {61440, 0.0f, 1}};
 
 void apply(CorrectionEngine& engine, Setting setting) {
   if (setting == Setting::kDefault) return;
@@ -94,24 +105,39 @@ std::vector<double> withBursts(std::vector<double> signal) {
 }
 
 struct Rendering {
-  std::vector<StageFrame> stages;
+  std::vector<StageFrame> stages;  // empty when the stages were not recorded
+  std::vector<double> output;
 };
 
-// The engine over `input` in host blocks cycling through sizes from 1 to 4096.
-Rendering render(const std::vector<double>& input, uint32_t rate, Setting setting) {
-  static constexpr uint32_t kBlocks[] = {1, 4096, 7, 512, 333, 2, 1999, 64, 4095, 17, 1024};
+// Host blocks cycling through sizes from 1 to 4096.
+constexpr uint32_t kMixedBlocks[] = {1, 4096, 7, 512, 333, 2, 1999, 64, 4095, 17, 1024};
+
+// The engine over `input` in host blocks of the sizes of `blocks`, in turn,
+// recording every sample's stages when `record`.
+Rendering render(const std::vector<double>& input, uint32_t rate, Setting setting,
+                 const std::vector<uint32_t>& blocks = {std::begin(kMixedBlocks),
+                                                        std::end(kMixedBlocks)},
+                 bool record = true) {
   CorrectionEngine engine;
   setupEngine(engine, rate);
   apply(engine, setting);
   Rendering run;
-  run.stages.resize(input.size());
-  std::vector<double> left(4096), right(4096);
+  if (record) run.stages.resize(input.size());
+  run.output.resize(input.size());
+  std::vector<double> right(4096);
   size_t done = 0;
+  size_t change = 0;
   for (size_t block = 0; done < input.size(); ++block) {
-    const auto count = static_cast<uint32_t>(
-        std::min<size_t>(kBlocks[block % std::size(kBlocks)], input.size() - done));
-    processBlock(engine, input.data() + done, left.data(), right.data(), count,
-                 run.stages.data() + done);
+    size_t count = std::min<size_t>(blocks[block % blocks.size()], input.size() - done);
+    if (setting == Setting::kAutomated) {
+      for (; change < std::size(kChanges) && kChanges[change].sample == done; ++change) {
+        engine.paramFormantWarp = kChanges[change].warp;
+        engine.paramFormantCorrection = kChanges[change].formantCorrection;
+      }
+      if (change < std::size(kChanges)) count = std::min(count, kChanges[change].sample - done);
+    }
+    processBlock(engine, input.data() + done, run.output.data() + done, right.data(),
+                 static_cast<uint32_t>(count), record ? run.stages.data() + done : nullptr);
     done += count;
   }
   releaseEngine(engine);
@@ -127,7 +153,10 @@ auto bitsOf(T value) {
 
 // The first sample where two runs differ in any stage's bits, or -1.
 int64_t firstDifference(const Rendering& a, const Rendering& b) {
-  for (size_t i = 0; i < a.stages.size(); ++i) {
+  for (size_t i = 0; i < a.output.size(); ++i) {
+    if (bitsOf(a.output[i]) != bitsOf(b.output[i])) return static_cast<int64_t>(i);
+  }
+  for (size_t i = 0; i < std::min(a.stages.size(), b.stages.size()); ++i) {
     const StageFrame& x = a.stages[i];
     const StageFrame& y = b.stages[i];
     if (bitsOf(x.whitened) != bitsOf(y.whitened) || bitsOf(x.shifted) != bitsOf(y.shifted) ||
@@ -179,6 +208,46 @@ TEST_P(VectorPathTest, GivesTheBitsOfThePlainPath) {
     EXPECT_EQ(firstDifference(plain, wide), -1);
   }
 }
+
+// Host blocks of one, two and a few samples, odd sizes and a random mix give
+// on every path the bits that blocks of 512 give: work carried from one host
+// call to the next must leave nothing to the call boundaries.
+class HostBlockTest : public ::testing::TestWithParam<VectorPath> {};
+
+TEST_P(HostBlockTest, ShortOddAndMixedBlocksGiveTheBitsOfBlocksOf512) {
+  const VectorPath path = GetParam();
+  if (!vectorPathSupported(path)) {
+    GTEST_SKIP() << vectorPathName(path) << " is not supported by this machine or build";
+  }
+  const ForcedPath forced(path);
+  ASSERT_TRUE(forced.forced());
+  std::vector<uint32_t> random(97);
+  uint32_t seed = 12345;
+  for (uint32_t& size : random) {
+    seed = seed * 1664525u + 1013904223u;
+    size = 1 + (seed >> 8) % ((seed >> 30) == 0 ? 600 : 5);
+  }
+  const std::vector<std::vector<uint32_t>> patterns = {{1}, {2}, {3}, {7}, {511}, random};
+  const std::vector<double> bursts = withBursts(sungPhrase(44100.0));
+  for (const Setting setting : {Setting::kDefault, Setting::kWarpMixShift, Setting::kAutomated}) {
+    SCOPED_TRACE(static_cast<int>(setting));
+    const Rendering whole = render(bursts, 44100, setting, {512});
+    for (const std::vector<uint32_t>& pattern : patterns) {
+      SCOPED_TRACE(pattern.size() == 1 ? std::to_string(pattern[0]) : "random");
+      // Recorded, every stage of every sample; played, the output as a host
+      // hears it, with the work the record does not allow carried across calls.
+      EXPECT_EQ(firstDifference(whole, render(bursts, 44100, setting, pattern)), -1);
+      EXPECT_EQ(firstDifference(whole, render(bursts, 44100, setting, pattern, false)), -1);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, HostBlockTest,
+                         ::testing::Values(VectorPath::kSse2, VectorPath::kAvx2,
+                                           VectorPath::kAvx512),
+                         [](const ::testing::TestParamInfo<VectorPath>& param) {
+                           return std::string(vectorPathName(param.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(WidePaths, VectorPathTest,
                          ::testing::Values(VectorPath::kAvx2, VectorPath::kAvx512),
