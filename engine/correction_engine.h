@@ -1,7 +1,10 @@
-// The correction engine's whole state: one plain record of sizes, circular
-// buffers, windows, FFT work buffers, pitch, shifter and formant state, and the
-// parameter cache. `setupEngine` gives it its shape for one sample rate,
-// `releaseEngine` frees it; the stages (one file each) are operations on it.
+// The correction engine's whole state: one plain record. At its top the
+// sizes, the circular buffers and what one stage hands on to the others
+// (each noted with who writes it); then one part per stage, holding what
+// that stage keeps for itself; last the parameter cache. The parts are
+// plain fields too: the stages (one file each) are operations on the whole
+// record. `setupEngine` gives it its shape for one sample rate,
+// `releaseEngine` frees it.
 //
 // Widths are part of the behaviour: every sample buffer, window and filter state
 // is single precision, except the formant synthesis lattice's state; the
@@ -60,7 +63,6 @@ struct CorrectionEngine {
   // Sizes and rate
   uint32_t engineRate = 0;
   uint32_t bufSize = 0;
-  uint32_t corrSize = 0;
   uint32_t overlap = 0;
 
   // Circular buffers and their indices
@@ -70,16 +72,7 @@ struct CorrectionEngine {
   uint32_t inWrite = 0;
   uint32_t outRead = 0;
 
-  // Windows and tables, constant between two setups
-  FloatArray analysisWindow;
-  FloatArray windowAcfInv;
   FloatArray grainWindow;
-
-  // FFT and its work buffers
-  std::unique_ptr<RealFft> fft;
-  FloatArray fftTime;
-  FloatArray fftRe;
-  FloatArray fftIm;
 
   // Pitch analysis state
   float refA = 440.0f;
@@ -87,10 +80,6 @@ struct CorrectionEngine {
   float confidence = 0.0f;
   float outPitch = 0.0f;
   float voicedThreshold = 0.0f;
-  float periodMax = 0.0f;
-  float periodMin = 0.0f;
-  uint32_t lagMax = 0;
-  uint32_t lagMin = 0;
   float lfoPhase = 0.0f;
   // The LFO's value at the last hop: a target aimed between hops (a played
   // note starting or ending) keeps it rather than advancing the LFO.
@@ -111,10 +100,6 @@ struct CorrectionEngine {
   // Unvoiced hops in a row, counted up to `overlap`: a gap as long as the
   // frame restarts that wait.
   int32_t holdUnvoicedHops = 0;
-  // The lag the previous hop chose, 0 when it was unvoiced, and how many hops
-  // in a row have kept it over a peak at half of it (pitch_detection.cpp).
-  uint32_t lastLag = 0;
-  uint32_t keptLongerLagHops = 0;
 
   // Shifter state
   double inPhaseInc = 0.0;
@@ -260,6 +245,27 @@ struct CorrectionEngine {
   bool synthLambdaTaken = false;
   float synthLambdaWarp = 0.0f;
   float synthLambdaAnalysis = 0.0f;
+
+  // Pitch detection (pitch_detection.cpp): its window and transform, the
+  // lag range set at setup (the guards size their recent peaks by lagMax),
+  // and what it keeps from one hop to the next.
+  struct Detection {
+    uint32_t corrSize = 0;
+    FloatArray analysisWindow;
+    FloatArray windowAcfInv;
+    std::unique_ptr<RealFft> fft;
+    FloatArray fftTime;
+    FloatArray fftRe;
+    FloatArray fftIm;
+    float periodMax = 0.0f;
+    float periodMin = 0.0f;
+    uint32_t lagMax = 0;
+    uint32_t lagMin = 0;
+    // The lag the previous hop chose, 0 when it was unvoiced, and how many hops
+    // in a row have kept it over a peak at half of it (pitch_detection.cpp).
+    uint32_t lastLag = 0;
+    uint32_t keptLongerLagHops = 0;
+  } detection;
 
   // Parameter cache, written only by the plug-in's parameter-change hook.
   float paramRefA = 440.0f;

@@ -61,28 +61,31 @@ void buildWindows(CorrectionEngine& e) {
   // Hann-shaped over the middle half; the cosine's period is (n - 1) / 2, a
   // little shorter than the stretch, so its last sample is small but not 0.
   for (uint32_t i = 0; i < n / 2; ++i) {
-    e.analysisWindow[n / 4 + i] = static_cast<float>(0.5 - 0.5 * std::cos(kFourPi * i / (n - 1)));
+    e.detection.analysisWindow[n / 4 + i] =
+        static_cast<float>(0.5 - 0.5 * std::cos(kFourPi * i / (n - 1)));
   }
 }
 
 // The reciprocal of the analysis window's own normalised autocorrelation, by
 // which detection compensates the confidence for the window's decay with lag.
 void buildWindowAcfInverse(CorrectionEngine& e) {
-  e.fft->forward(e.analysisWindow.get(), e.fftRe.get(), e.fftIm.get());
-  for (uint32_t k = 0; k < e.corrSize; ++k) {
-    const double re = static_cast<double>(e.fftRe[k]);
-    const double im = static_cast<double>(e.fftIm[k]);
-    e.fftRe[k] = static_cast<float>(re * re + im * im);
-    e.fftIm[k] = 0.0f;
+  e.detection.fft->forward(e.detection.analysisWindow.get(), e.detection.fftRe.get(),
+                           e.detection.fftIm.get());
+  for (uint32_t k = 0; k < e.detection.corrSize; ++k) {
+    const double re = static_cast<double>(e.detection.fftRe[k]);
+    const double im = static_cast<double>(e.detection.fftIm[k]);
+    e.detection.fftRe[k] = static_cast<float>(re * re + im * im);
+    e.detection.fftIm[k] = 0.0f;
   }
-  e.fft->inverse(e.fftRe.get(), e.fftIm.get(), e.fftTime.get());
+  e.detection.fft->inverse(e.detection.fftRe.get(), e.detection.fftIm.get(),
+                           e.detection.fftTime.get());
   for (uint32_t j = 1; j < e.bufSize; ++j) {
-    const float v =
-        static_cast<float>(static_cast<double>(e.fftTime[j]) / static_cast<double>(e.fftTime[0]));
-    e.windowAcfInv[j] =
+    const float v = static_cast<float>(static_cast<double>(e.detection.fftTime[j]) /
+                                       static_cast<double>(e.detection.fftTime[0]));
+    e.detection.windowAcfInv[j] =
         static_cast<double>(v) > 1e-6 ? static_cast<float>(1.0 / static_cast<double>(v)) : 0.0f;
   }
-  e.windowAcfInv[0] = 1.0f;
+  e.detection.windowAcfInv[0] = 1.0f;
 }
 
 void forgetPitch(CorrectionEngine& e) {
@@ -92,8 +95,8 @@ void forgetPitch(CorrectionEngine& e) {
   e.heldNote = kNoHeldNote;
   e.holdVoicedHops = 0;
   e.holdUnvoicedHops = 0;
-  e.lastLag = 0;
-  e.keptLongerLagHops = 0;
+  e.detection.lastLag = 0;
+  e.detection.keptLongerLagHops = 0;
 }
 
 }  // namespace
@@ -106,14 +109,14 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.refA = 440.0f;
   e.engineRate = rate;
   e.bufSize = rate >= 176400 ? 8192 : rate >= 88200 ? 4096 : 2048;
-  e.corrSize = e.bufSize / 2 + 1;
+  e.detection.corrSize = e.bufSize / 2 + 1;
   const uint32_t n = e.bufSize;
 
-  e.periodMax = static_cast<float>(1.0 / 70.0);
-  e.periodMin = static_cast<float>(1.0 / 700.0);
-  e.lagMax = lagForPeriod(e.periodMax, rate);
-  if (e.lagMax > e.corrSize) e.lagMax = e.corrSize;
-  e.lagMin = lagForPeriod(e.periodMin, rate);
+  e.detection.periodMax = static_cast<float>(1.0 / 70.0);
+  e.detection.periodMin = static_cast<float>(1.0 / 700.0);
+  e.detection.lagMax = lagForPeriod(e.detection.periodMax, rate);
+  if (e.detection.lagMax > e.detection.corrSize) e.detection.lagMax = e.detection.corrSize;
+  e.detection.lagMin = lagForPeriod(e.detection.periodMin, rate);
 
   e.inBuf = zeros(n);
   e.whitenedBuf = zeros(n);
@@ -156,13 +159,13 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.formantMuteAlpha = decayPerSample(1.0, rate);
 
   e.grainWindow = zeros(n);
-  e.analysisWindow = zeros(n);
+  e.detection.analysisWindow = zeros(n);
   e.overlap = 4;
-  e.fft = std::make_unique<RealFft>(static_cast<int32_t>(n));
-  e.fftTime = zeros(n);
-  e.fftRe = zeros(e.corrSize);
-  e.fftIm = zeros(e.corrSize);
-  e.windowAcfInv = zeros(n);
+  e.detection.fft = std::make_unique<RealFft>(static_cast<int32_t>(n));
+  e.detection.fftTime = zeros(n);
+  e.detection.fftRe = zeros(e.detection.corrSize);
+  e.detection.fftIm = zeros(e.detection.corrSize);
+  e.detection.windowAcfInv = zeros(n);
   buildWindows(e);
   buildWindowAcfInverse(e);
 
@@ -201,18 +204,18 @@ void restartEngine(CorrectionEngine& e) {
 
 // Setup only: frees.
 void releaseEngine(CorrectionEngine& e) {
-  e.fft.reset();
+  e.detection.fft.reset();
   e.inBuf.reset();
   e.whitenedBuf.reset();
   e.outBuf.reset();
-  e.analysisWindow.reset();
+  e.detection.analysisWindow.reset();
   e.grainWindow.reset();
-  e.windowAcfInv.reset();
+  e.detection.windowAcfInv.reset();
   e.grainBuf.reset();
   e.grainWeights.reset();
-  e.fftTime.reset();
-  e.fftRe.reset();
-  e.fftIm.reset();
+  e.detection.fftTime.reset();
+  e.detection.fftRe.reset();
+  e.detection.fftIm.reset();
   e.fkCross.reset();
   e.fbState.reset();
   e.fcState.reset();

@@ -191,7 +191,7 @@ double levelGuard(CorrectionEngine& e, double y, double dry) {
 // Setup only: allocates.
 void setupSynthesisGuards(CorrectionEngine& e) {
   const double rate = static_cast<double>(e.engineRate);
-  const uint32_t span = 2 * e.bufSize + e.lagMax;
+  const uint32_t span = 2 * e.bufSize + e.detection.lagMax;
   e.recentInputPeak.resize(span);
   e.recentDifferencePeak.resize(span);
   e.recentWetPeak.resize(span);

@@ -50,7 +50,8 @@ constexpr float kRiseAtTwice = 0.05f;
 // and left unvoiced, where a search that stopped at lagMax would read one of
 // its sub-multiples.
 uint32_t lagSearchEnd(const CorrectionEngine& engine) {
-  return std::min(std::max(engine.lagMax, engine.bufSize / 5 * 2), engine.corrSize - 1);
+  return std::min(std::max(engine.detection.lagMax, engine.bufSize / 5 * 2),
+                  engine.detection.corrSize - 1);
 }
 
 float pitchOfPeriod(float refA, float period) {
@@ -197,7 +198,7 @@ void sumEnergyScalingFrame(const CorrectionEngine& engine, float* prefix, float*
 // 0 where those parts hold no energy.
 void normaliseByOverlap(const CorrectionEngine& engine, const float* prefix, float* c,
                         uint32_t begin, uint32_t end) {
-  const float* r = engine.fftTime.get();
+  const float* r = engine.detection.fftTime.get();
   const uint32_t m = engine.bufSize / 2;
   const double whole = static_cast<double>(prefix[m]);
   const double twiceWhole = 2.0 * whole;
@@ -355,7 +356,7 @@ bool doubtedAtThrice(const float* c, Peak peak, uint32_t end) {
 //     the new note.
 Peak keptOctave(CorrectionEngine& engine, const float* c, Peak chosen, uint32_t begin,
                 uint32_t end) {
-  const uint32_t last = engine.lastLag;
+  const uint32_t last = engine.detection.lastLag;
   const auto near = [](uint32_t lag, uint32_t target, uint32_t spread) {
     return lag + spread >= target && lag <= target + spread;
   };
@@ -371,12 +372,12 @@ Peak keptOctave(CorrectionEngine& engine, const float* c, Peak chosen, uint32_t 
       }
     } else if (previous.lag != 0 && near(2 * chosen.lag, last, spreadAround(last)) &&
                previous.height >= chosen.height && doubtedAtThrice(c, chosen, end) &&
-               engine.keptLongerLagHops + 1 < engine.overlap) {
+               engine.detection.keptLongerLagHops + 1 < engine.overlap) {
       chosen = previous;
       keptLonger = true;
     }
   }
-  engine.keptLongerLagHops = keptLonger ? engine.keptLongerLagHops + 1 : 0;
+  engine.detection.keptLongerLagHops = keptLonger ? engine.detection.keptLongerLagHops + 1 : 0;
   return chosen;
 }
 
@@ -384,16 +385,16 @@ Peak keptOctave(CorrectionEngine& engine, const float* c, Peak chosen, uint32_t 
 
 // audio thread, instance lock held
 void choosePitch(CorrectionEngine& engine) {
-  const float* r = engine.fftTime.get();
+  const float* r = engine.detection.fftTime.get();
   // The spectrum arrays are free once the autocorrelation is formed.
-  float* c = engine.fftRe.get();
+  float* c = engine.detection.fftRe.get();
   const uint32_t end = lagSearchEnd(engine);
-  const uint32_t begin = std::max(firstLagBelowZero(r, 1, end), engine.lagMin);
+  const uint32_t begin = std::max(firstLagBelowZero(r, 1, end), engine.detection.lagMin);
 
   Peak chosen;
   float highest = 0.0f;
   if (begin < end) {
-    normaliseByOverlap(engine, engine.fftIm.get(), c, begin - 1, end + 1);
+    normaliseByOverlap(engine, engine.detection.fftIm.get(), c, begin - 1, end + 1);
     highest = highestPeak(c, begin, end);
     const float bar = std::max(engine.voicedThreshold, kNearHighest * highest);
     for (uint32_t lag = begin; lag < end; ++lag) {
@@ -404,7 +405,7 @@ void choosePitch(CorrectionEngine& engine) {
     }
   }
 
-  if (chosen.lag != 0 && chosen.lag < engine.lagMax) {
+  if (chosen.lag != 0 && chosen.lag < engine.detection.lagMax) {
     chosen = keptOctave(engine, c, chosen, begin, end);
     const uint32_t highestLag = firstLagAt(c, highest, begin, end);
     if (chosen.lag != 0 &&
@@ -413,7 +414,7 @@ void choosePitch(CorrectionEngine& engine) {
       // holds a longer pattern, say at 2.5 times it): neither is trusted.
       chosen = {};
     }
-    engine.lastLag = chosen.lag;
+    engine.detection.lastLag = chosen.lag;
     if (chosen.lag == 0) {
       // Read an octave below the previous hop only because the previous
       // period's peak fell short of the voiced threshold, or a lag the
@@ -422,8 +423,8 @@ void choosePitch(CorrectionEngine& engine) {
       return;
     }
   } else {
-    engine.lastLag = 0;
-    engine.keptLongerLagHops = 0;
+    engine.detection.lastLag = 0;
+    engine.detection.keptLongerLagHops = 0;
   }
 
   if (chosen.lag == 0) {
@@ -431,11 +432,11 @@ void choosePitch(CorrectionEngine& engine) {
     // Without any peak the previous confidence stands.
     if (highest > 0.0f) engine.confidence = highest;
     if (highest == 0.0f && engine.confidence >= engine.voicedThreshold) {
-      engine.inPitch = pitchOfPeriod(engine.refA, engine.periodMin);
+      engine.inPitch = pitchOfPeriod(engine.refA, engine.detection.periodMin);
     }
     return;
   }
-  if (chosen.lag >= engine.lagMax) {
+  if (chosen.lag >= engine.detection.lagMax) {
     // The voice's period lies beyond the longest one corrected: it is left as
     // sung rather than read at a shorter lag that is not its period.
     engine.confidence = 0.0f;
@@ -450,20 +451,20 @@ void choosePitch(CorrectionEngine& engine) {
 // audio thread, instance lock held
 void detectPitch(CorrectionEngine& engine) {
   const uint32_t n = engine.bufSize;
-  float* r = engine.fftTime.get();
-  float* re = engine.fftRe.get();
-  float* im = engine.fftIm.get();
+  float* r = engine.detection.fftTime.get();
+  float* re = engine.detection.fftRe.get();
+  float* im = engine.detection.fftIm.get();
 
   // A frame whose every sample is zero (silence) has an autocorrelation of
   // zeros: both
   // transforms are skipped, and the frame is searched as silence below.
   if (copyFrame(engine, r)) {
-    forwardTransform(*engine.fft, r, re, im);
+    forwardTransform(*engine.detection.fft, r, re, im);
     // Clearing the DC bin removes the frame's mean from the autocorrelation.
     re[0] = 0.0f;
     im[0] = 0.0f;
-    powerSpectrum(re, im, engine.corrSize);
-    inverseTransform(*engine.fft, re, im, r);
+    powerSpectrum(re, im, engine.detection.corrSize);
+    inverseTransform(*engine.detection.fft, re, im, r);
   } else {
     r[0] = 0.0f;
   }
@@ -478,7 +479,7 @@ void detectPitch(CorrectionEngine& engine) {
     sumEnergyScalingFrame(engine, im, r, scale);
   } else {
     std::fill(r + 1, r + n, 0.0f);
-    std::fill(im, im + engine.corrSize, 0.0f);
+    std::fill(im, im + engine.detection.corrSize, 0.0f);
   }
   r[0] = 1.0f;
 

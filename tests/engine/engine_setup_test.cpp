@@ -33,10 +33,10 @@ TEST_P(SetupPerRate, SizesLagBoundsAndLatency) {
   setupEngine(engine, c.rate);
   EXPECT_EQ(engine.engineRate, c.rate);
   EXPECT_EQ(engine.bufSize, c.bufSize);
-  EXPECT_EQ(engine.corrSize, c.bufSize / 2 + 1);
+  EXPECT_EQ(engine.detection.corrSize, c.bufSize / 2 + 1);
   EXPECT_EQ(hopSize(engine), c.bufSize / 4);
-  EXPECT_EQ(engine.lagMin, c.lagMin);
-  EXPECT_EQ(engine.lagMax, c.lagMax);
+  EXPECT_EQ(engine.detection.lagMin, c.lagMin);
+  EXPECT_EQ(engine.detection.lagMax, c.lagMax);
   ASSERT_EQ(sink.reported.size(), 1u);
   EXPECT_EQ(sink.reported[0], static_cast<int32_t>(c.bufSize - 1));
 }
@@ -56,8 +56,8 @@ TEST(EngineSetup, ConstantsAt44100) {
   EXPECT_EQ(engine.formantOrder, 12u);
   EXPECT_EQ(engine.refA, 440.0f);
   EXPECT_EQ(engine.voicedThreshold, 0.7f);
-  EXPECT_EQ(static_cast<double>(engine.periodMax), 0.014285714365541935);
-  EXPECT_EQ(static_cast<double>(engine.periodMin), 0.0014285714132711291);
+  EXPECT_EQ(static_cast<double>(engine.detection.periodMax), 0.014285714365541935);
+  EXPECT_EQ(static_cast<double>(engine.detection.periodMin), 0.0014285714132711291);
   EXPECT_EQ(engine.formantAlpha, 0.9875471f);
   EXPECT_EQ(engine.flpAlpha, 0.998434842f);
   EXPECT_EQ(engine.formantMuteAlpha, 0.999843359f);
@@ -135,11 +135,11 @@ TEST(EngineSetup, Windows) {
   EXPECT_EQ(engine.grainWindow[0], 0.0f);
   EXPECT_EQ(engine.grainWindow[n / 2], 1.0f);
   EXPECT_FLOAT_EQ(engine.grainWindow[n / 4], 0.5f);
-  for (uint32_t i = 0; i < n / 4; ++i) ASSERT_EQ(engine.analysisWindow[i], 0.0f) << i;
-  for (uint32_t i = 3 * n / 4; i < n; ++i) ASSERT_EQ(engine.analysisWindow[i], 0.0f) << i;
-  EXPECT_EQ(engine.analysisWindow[n / 4], 0.0f);
-  EXPECT_GT(engine.analysisWindow[3 * n / 4 - 1], 0.0f);
-  EXPECT_NEAR(engine.analysisWindow[3 * n / 4 - 1], 2.4e-6, 0.2e-6);
+  for (uint32_t i = 0; i < n / 4; ++i) ASSERT_EQ(engine.detection.analysisWindow[i], 0.0f) << i;
+  for (uint32_t i = 3 * n / 4; i < n; ++i) ASSERT_EQ(engine.detection.analysisWindow[i], 0.0f) << i;
+  EXPECT_EQ(engine.detection.analysisWindow[n / 4], 0.0f);
+  EXPECT_GT(engine.detection.analysisWindow[3 * n / 4 - 1], 0.0f);
+  EXPECT_NEAR(engine.detection.analysisWindow[3 * n / 4 - 1], 2.4e-6, 0.2e-6);
 }
 
 // Against the circular autocorrelation of the window summed directly in
@@ -154,17 +154,17 @@ TEST(EngineSetup, WindowAutocorrelationInverseIsTheReciprocalOfTheWindowsAutocor
   std::vector<double> direct(n, 0.0);
   for (uint32_t lag = 0; lag < n; ++lag) {
     for (uint32_t i = 0; i < n; ++i) {
-      direct[lag] += static_cast<double>(engine.analysisWindow[i]) *
-                     static_cast<double>(engine.analysisWindow[(i + lag) % n]);
+      direct[lag] += static_cast<double>(engine.detection.analysisWindow[i]) *
+                     static_cast<double>(engine.detection.analysisWindow[(i + lag) % n]);
     }
   }
-  EXPECT_EQ(engine.windowAcfInv[0], 1.0f);
+  EXPECT_EQ(engine.detection.windowAcfInv[0], 1.0f);
   const double tolerance = std::log2(static_cast<double>(n)) * 0x1p-24;
   const double cutOff = 1e-6;
   int compensated = 0;
   for (uint32_t lag = 1; lag < n; ++lag) {
     const double v = direct[lag] / direct[0];
-    const float entry = engine.windowAcfInv[lag];
+    const float entry = engine.detection.windowAcfInv[lag];
     if (v < cutOff - tolerance) {
       EXPECT_EQ(entry, 0.0f) << lag;
     } else if (v > cutOff + tolerance) {
@@ -205,7 +205,7 @@ TEST(EngineSetup, ReleaseIsSafeTwiceAndRepeatedSetupsFreeTheirMemory) {
   releaseEngine(engine);
   releaseEngine(engine);
   EXPECT_EQ(engine.inBuf, nullptr);
-  EXPECT_EQ(engine.fft, nullptr);
+  EXPECT_EQ(engine.detection.fft, nullptr);
 }
 
 }  // namespace

@@ -52,12 +52,13 @@ class PitchDetection : public ::testing::Test {
   // lags, and below zero at lag 10, where the search may start.
   void setNormalised(std::initializer_list<std::pair<uint32_t, float>> values) {
     const uint32_t m = engine.bufSize / 2;
-    for (uint32_t i = 0; i < engine.bufSize; ++i) engine.fftTime[i] = 0.0f;
-    for (uint32_t k = 0; k <= m; ++k) engine.fftIm[k] = static_cast<float>(k);
-    engine.fftTime[0] = 1.0f;
-    engine.fftTime[10] = -0.5f;
+    for (uint32_t i = 0; i < engine.bufSize; ++i) engine.detection.fftTime[i] = 0.0f;
+    for (uint32_t k = 0; k <= m; ++k) engine.detection.fftIm[k] = static_cast<float>(k);
+    engine.detection.fftTime[0] = 1.0f;
+    engine.detection.fftTime[10] = -0.5f;
     for (const auto& [lag, value] : values) {
-      engine.fftTime[lag] = static_cast<float>(static_cast<double>(value) * (m - lag) / m);
+      engine.detection.fftTime[lag] =
+          static_cast<float>(static_cast<double>(value) * (m - lag) / m);
     }
   }
 
@@ -144,8 +145,8 @@ TEST_F(PitchDetection, PeakSearchRules) {
   for (const Case& c : cases) {
     engine.inPitch = 100.0f;
     engine.confidence = 0.0f;
-    engine.lastLag = 0;
-    engine.keptLongerLagHops = 0;
+    engine.detection.lastLag = 0;
+    engine.detection.keptLongerLagHops = 0;
     setNormalised(c.c);
     choosePitch(engine);
     if (c.lag == 0.0) {
@@ -188,14 +189,14 @@ TEST_F(PitchDetection, ContinuityWithThePreviousHopAcrossAnOctave) {
   for (const Case& c : cases) {
     engine.inPitch = 100.0f;
     engine.confidence = 0.0f;
-    engine.lastLag = c.lastLag;
-    engine.keptLongerLagHops = 0;
+    engine.detection.lastLag = c.lastLag;
+    engine.detection.keptLongerLagHops = 0;
     setNormalised(c.c);
     choosePitch(engine);
     if (c.lag == 0.0) {
       EXPECT_EQ(engine.inPitch, 100.0f) << c.what;
       EXPECT_LT(engine.confidence, engine.voicedThreshold) << c.what;
-      EXPECT_EQ(engine.lastLag, 0u) << c.what;
+      EXPECT_EQ(engine.detection.lastLag, 0u) << c.what;
     } else {
       EXPECT_NEAR(engine.inPitch, pitchOfLag(c.lag, 44100.0, 440.0), 1e-4) << c.what;
       EXPECT_GE(engine.confidence, engine.voicedThreshold) << c.what;
@@ -206,8 +207,8 @@ TEST_F(PitchDetection, ContinuityWithThePreviousHopAcrossAnOctave) {
 // The longer lag is kept over its half for at most overlap - 1 hops in a row:
 // a voice that leaps up an octave is followed within one frame.
 TEST_F(PitchDetection, TheLongerLagIsKeptForLessThanAFrame) {
-  engine.lastLag = 300;
-  engine.keptLongerLagHops = 0;
+  engine.detection.lastLag = 300;
+  engine.detection.keptLongerLagHops = 0;
   for (uint32_t hop = 1; hop <= engine.overlap + 1; ++hop) {
     setNormalised({{150, 0.85f}, {300, 0.86f}, {450, 0.6f}});
     choosePitch(engine);
@@ -226,11 +227,11 @@ TEST(PitchDetectionLagRange, FirstAndLastVoicedLagPerRate) {
     setupEngine(engine, c.rate);
     const uint32_t m = engine.bufSize / 2;
     for (const uint32_t lag : {c.first - 1, c.first, c.last, c.last + 1}) {
-      for (uint32_t i = 0; i < engine.bufSize; ++i) engine.fftTime[i] = 0.0f;
-      for (uint32_t k = 0; k <= m; ++k) engine.fftIm[k] = static_cast<float>(k);
-      engine.fftTime[0] = 1.0f;
-      engine.fftTime[1] = -0.5f;
-      engine.fftTime[lag] = 0.9f;
+      for (uint32_t i = 0; i < engine.bufSize; ++i) engine.detection.fftTime[i] = 0.0f;
+      for (uint32_t k = 0; k <= m; ++k) engine.detection.fftIm[k] = static_cast<float>(k);
+      engine.detection.fftTime[0] = 1.0f;
+      engine.detection.fftTime[1] = -0.5f;
+      engine.detection.fftTime[lag] = 0.9f;
       engine.confidence = 0.0f;
       choosePitch(engine);
       const bool voiced = lag >= c.first && lag <= c.last;
@@ -530,8 +531,8 @@ TEST(PitchDetectionFrame, EqualsThePlainFormulationBitForBit) {
         detectPitchPlainly(plain);
         SCOPED_TRACE(testing::Message() << rate << " Hz, " << name << ", inWrite " << write);
         for (uint32_t i = 0; i < n; ++i) {
-          ASSERT_EQ(std::bit_cast<uint32_t>(engine.fftTime[i]),
-                    std::bit_cast<uint32_t>(plain.fftTime[i]))
+          ASSERT_EQ(std::bit_cast<uint32_t>(engine.detection.fftTime[i]),
+                    std::bit_cast<uint32_t>(plain.detection.fftTime[i]))
               << "lag " << i;
         }
         ASSERT_EQ(std::bit_cast<uint32_t>(engine.inPitch), std::bit_cast<uint32_t>(plain.inPitch));
@@ -558,14 +559,15 @@ TEST(PitchDetectionSearch, TheSearchFindsTheLagOfAPlainPass) {
     setupEngine(engine, rate);
     const uint32_t n = engine.bufSize;
     const uint32_t m = n / 2;
-    const uint32_t end = std::min(std::max(engine.lagMax, n / 5 * 2), engine.corrSize - 1);
+    const uint32_t end =
+        std::min(std::max(engine.detection.lagMax, n / 5 * 2), engine.detection.corrSize - 1);
     for (int round = 0; round < 200; ++round) {
       std::vector<float> r;
       r.push_back(1.0f);
       while (r.size() < n) r.push_back(0.125f * static_cast<float>(level(random)));
       uint32_t first = 1;
       while (first < end && r[first] >= 0.0f) ++first;
-      const uint32_t begin = std::max(first, engine.lagMin);
+      const uint32_t begin = std::max(first, engine.detection.lagMin);
       const auto value = [&](const std::vector<float>& a, uint32_t lag) {
         return static_cast<float>(2.0 * m * static_cast<double>(a[lag]) / (2.0 * (m - lag)));
       };
@@ -582,15 +584,15 @@ TEST(PitchDetectionSearch, TheSearchFindsTheLagOfAPlainPass) {
       for (uint32_t lag = begin; lag < end && chosen == 0; ++lag) {
         if (isPeak(r, lag) && value(r, lag) >= bar) chosen = lag;
       }
-      if (chosen == 0 || chosen >= engine.lagMax) continue;
+      if (chosen == 0 || chosen >= engine.detection.lagMax) continue;
       // 1 at lag 0 and a fall below zero where the search may start.
       std::vector<float> alone = {1.0f, -1.0f};
       alone.resize(n, 0.0f);
       for (uint32_t lag = chosen - 1; lag <= chosen + 1; ++lag) alone[lag] = r[lag];
 
       const auto search = [&](const std::vector<float>& a) {
-        std::copy(a.begin(), a.end(), engine.fftTime.get());
-        for (uint32_t k = 0; k <= m; ++k) engine.fftIm[k] = static_cast<float>(k);
+        std::copy(a.begin(), a.end(), engine.detection.fftTime.get());
+        for (uint32_t k = 0; k <= m; ++k) engine.detection.fftIm[k] = static_cast<float>(k);
         engine.inPitch = -100.0f;
         engine.confidence = 0.0f;
         choosePitch(engine);

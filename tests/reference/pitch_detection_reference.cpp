@@ -10,24 +10,24 @@ namespace tonequiver {
 void detectPitchPlainly(CorrectionEngine& engine) {
   const uint32_t n = engine.bufSize;
   const uint32_t w = engine.inWrite;
-  float* r = engine.fftTime.get();
-  float* re = engine.fftRe.get();
-  float* im = engine.fftIm.get();
+  float* r = engine.detection.fftTime.get();
+  float* re = engine.detection.fftRe.get();
+  float* im = engine.detection.fftIm.get();
   const auto sample = [&](uint32_t i) {
     const bool inFrame = i >= n / 4 && i < 3 * n / 4;
     return inFrame ? engine.inBuf[(w + n - i) % n] : 0.0f;
   };
   for (uint32_t i = 0; i < n; ++i) r[i] = sample(i);
-  engine.fft->forward(r, re, im);
+  engine.detection.fft->forward(r, re, im);
   re[0] = 0.0f;
   im[0] = 0.0f;
-  for (uint32_t k = 1; k < engine.corrSize; ++k) {
+  for (uint32_t k = 1; k < engine.detection.corrSize; ++k) {
     const double a = static_cast<double>(re[k]);
     const double b = static_cast<double>(im[k]);
     re[k] = static_cast<float>(a * a + b * b);
     im[k] = 0.0f;
   }
-  engine.fft->inverse(re, im, r);
+  engine.detection.fft->inverse(re, im, r);
   const float energy = r[0];
   const float scale = energy > 0.0f ? static_cast<float>(1.0 / static_cast<double>(energy)) : 0.0f;
   const bool usable = scale > 0.0f && std::isfinite(scale);
