@@ -65,7 +65,7 @@ void ProductAnalysis::hopDone(const CorrectionEngine& engine, uint32_t frames) {
   const double seconds =
       static_cast<double>(blockStart_ + frames) / static_cast<double>(engine.engineRate);
   sink_({seconds, engine.inPitch, engine.confidence, engine.confidence >= engine.voicedThreshold,
-         engine.outPitch, engine.refA});
+         engine.target.outPitch, engine.refA});
 }
 
 void ProductAnalysis::stagesDone(const StageFrame* stages, uint32_t count) {

@@ -74,32 +74,14 @@ struct CorrectionEngine {
 
   FloatArray grainWindow;
 
-  // Pitch analysis state
+  // The detected pitch, its confidence and the confidence a voiced hop
+  // needs: written by detectPitch at each hop (voicedThreshold at setup),
+  // read by the target pitch, the formant analysis and the plug-in. refA
+  // is taken from "Concert A ref" by the block driver.
   float refA = 440.0f;
   float inPitch = 0.0f;
   float confidence = 0.0f;
-  float outPitch = 0.0f;
   float voicedThreshold = 0.0f;
-  float lfoPhase = 0.0f;
-  // The LFO's value at the last hop: a target aimed between hops (a played
-  // note starting or ending) keeps it rather than advancing the LFO.
-  float lfoValue = 0.0f;
-  // While a played note sounds, its pitch (semitones relative to refA, bend
-  // included) is the target with full pull, in place of "Fixed pitch" and
-  // "Pull to fixed pitch"; the parameters themselves are left as the host set
-  // them, and hold again when no note sounds.
-  bool noteSounding = false;
-  float notePitch = 0.0f;
-  // The scale note the target holds, in whole semitones relative to refA
-  // (kNoHeldNote before the first hop): a pitch must pass the midpoint to
-  // its neighbour by a margin before the target leaves it (target_pitch.cpp).
-  int32_t heldNote = kNoHeldNote;
-  // Voiced hops in a row, counted up to `overlap`: the hold waits until the
-  // analysis frame holds only the voice.
-  int32_t holdVoicedHops = 0;
-  // Unvoiced hops in a row, counted up to `overlap`: a gap as long as the
-  // frame restarts that wait.
-  int32_t holdUnvoicedHops = 0;
 
   // Shifter state
   double inPhaseInc = 0.0;
@@ -234,12 +216,6 @@ struct CorrectionEngine {
   bool formantsMoved = false;
 
   // Per-block values: built at block start by the driver, read by the stages.
-  int32_t noteState[12] = {};
-  int32_t noteToDegree[12] = {};
-  int32_t degreeToNote[12] = {};
-  int32_t scaleSize = 12;
-  int32_t rotateSteps = 0;
-  float smoothWidth = 0.0f;
   float synthLambda = 0.0f;
   // What synthLambda was last taken from ("Formant warp" and warpLambda).
   bool synthLambdaTaken = false;
@@ -266,6 +242,39 @@ struct CorrectionEngine {
     uint32_t lastLag = 0;
     uint32_t keptLongerLagHops = 0;
   } detection;
+
+  // Target pitch (target_pitch.cpp): the target it aims at, the LFO, the
+  // held note and the played note the plug-in hands it, and the scale
+  // tables prepareScale builds at block start.
+  struct Target {
+    float outPitch = 0.0f;
+    float lfoPhase = 0.0f;
+    // The LFO's value at the last hop: a target aimed between hops (a played
+    // note starting or ending) keeps it rather than advancing the LFO.
+    float lfoValue = 0.0f;
+    // While a played note sounds, its pitch (semitones relative to refA, bend
+    // included) is the target with full pull, in place of "Fixed pitch" and
+    // "Pull to fixed pitch"; the parameters themselves are left as the host set
+    // them, and hold again when no note sounds.
+    bool noteSounding = false;
+    float notePitch = 0.0f;
+    // The scale note the target holds, in whole semitones relative to refA
+    // (kNoHeldNote before the first hop): a pitch must pass the midpoint to
+    // its neighbour by a margin before the target leaves it (target_pitch.cpp).
+    int32_t heldNote = kNoHeldNote;
+    // Voiced hops in a row, counted up to `overlap`: the hold waits until the
+    // analysis frame holds only the voice.
+    int32_t holdVoicedHops = 0;
+    // Unvoiced hops in a row, counted up to `overlap`: a gap as long as the
+    // frame restarts that wait.
+    int32_t holdUnvoicedHops = 0;
+    int32_t noteState[12] = {};
+    int32_t noteToDegree[12] = {};
+    int32_t degreeToNote[12] = {};
+    int32_t scaleSize = 12;
+    int32_t rotateSteps = 0;
+    float smoothWidth = 0.0f;
+  } target;
 
   // Parameter cache, written only by the plug-in's parameter-change hook.
   float paramRefA = 440.0f;

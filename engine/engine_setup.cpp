@@ -91,10 +91,10 @@ void buildWindowAcfInverse(CorrectionEngine& e) {
 void forgetPitch(CorrectionEngine& e) {
   e.inPitch = 0.0f;
   e.confidence = 0.0f;
-  e.outPitch = 0.0f;
-  e.heldNote = kNoHeldNote;
-  e.holdVoicedHops = 0;
-  e.holdUnvoicedHops = 0;
+  e.target.outPitch = 0.0f;
+  e.target.heldNote = kNoHeldNote;
+  e.target.holdVoicedHops = 0;
+  e.target.holdUnvoicedHops = 0;
   e.detection.lastLag = 0;
   e.detection.keptLongerLagHops = 0;
 }
@@ -123,10 +123,10 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.outBuf = zeros(n);
   e.inWrite = 0;
   e.outRead = 0;
-  e.lfoPhase = 0.0f;
-  e.lfoValue = 0.0f;
-  e.noteSounding = false;
-  e.notePitch = 0.0f;
+  e.target.lfoPhase = 0.0f;
+  e.target.lfoValue = 0.0f;
+  e.target.noteSounding = false;
+  e.target.notePitch = 0.0f;
 
   e.formantOrder = kPipelinedFormantOrder;
   e.formantAlpha = decayPerSample(80.0, rate);

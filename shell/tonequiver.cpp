@@ -127,7 +127,7 @@ float Tonequiver::meterValue(int32_t meter) const {
     case kMeterDetectedPitch:
       return engine_.inPitch;
     case kMeterTargetPitch:
-      return engine_.outPitch;
+      return engine_.target.outPitch;
     case kMeterVoiced:
       return voiced() ? 1.0f : 0.0f;
     default:
@@ -143,7 +143,7 @@ bool Tonequiver::voiced() const {
 // Audio thread, instance lock held: four atomic stores, for an editor to read.
 void Tonequiver::publishMeasurement(uint32_t frames) {
   measurements_.publishSetting(engine_.refA, static_cast<float>(engine_.engineRate));
-  measurements_.publish({engine_.inPitch, engine_.outPitch, voiced(), frames});
+  measurements_.publish({engine_.inPitch, engine_.target.outPitch, voiced(), frames});
 }
 
 // Audio thread, instance lock held.

@@ -15,9 +15,9 @@ void Tonequiver::handleMidiMessage(int32_t frame, const uint8_t* bytes, uint32_t
 void Tonequiver::aimAtHeldNote() {
   const bool sounding = heldNotes_.sounding();
   const float pitch = sounding ? heldNotes_.pitch() : 0.0f;
-  if (sounding == engine_.noteSounding && pitch == engine_.notePitch) return;
-  engine_.noteSounding = sounding;
-  engine_.notePitch = pitch;
+  if (sounding == engine_.target.noteSounding && pitch == engine_.target.notePitch) return;
+  engine_.target.noteSounding = sounding;
+  engine_.target.notePitch = pitch;
   retargetPitch(engine_);
 }
 

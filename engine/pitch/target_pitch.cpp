@@ -56,8 +56,8 @@ int32_t offsetFloor(double value, int32_t offset) {
 
 // The semitone (relative to refA) of scale position `degree`.
 int32_t degreeSemitone(const CorrectionEngine& engine, int32_t degree) {
-  const int32_t octave = offsetFloor(static_cast<double>(degree) / engine.scaleSize, 32);
-  return 12 * octave + engine.degreeToNote[degree - octave * engine.scaleSize];
+  const int32_t octave = offsetFloor(static_cast<double>(degree) / engine.target.scaleSize, 32);
+  return 12 * octave + engine.target.degreeToNote[degree - octave * engine.target.scaleSize];
 }
 
 // Whether the note the target holds binds at this hop. A note picked from a
@@ -72,19 +72,20 @@ int32_t degreeSemitone(const CorrectionEngine& engine, int32_t degree) {
 // Between hops (`atHop` false) nothing is counted: the hold binds as the
 // last hop left it.
 bool holdBinds(CorrectionEngine& engine, int32_t lowTone, int32_t highTone, bool atHop) {
-  const bool held = engine.heldNote == lowTone || engine.heldNote == highTone;
+  const bool held = engine.target.heldNote == lowTone || engine.target.heldNote == highTone;
   const auto settled = static_cast<int32_t>(engine.overlap);
   if (!atHop) {
-    return held && (engine.confidence < engine.voicedThreshold || engine.holdVoicedHops >= settled);
+    return held &&
+           (engine.confidence < engine.voicedThreshold || engine.target.holdVoicedHops >= settled);
   }
   if (engine.confidence < engine.voicedThreshold) {
-    if (engine.holdUnvoicedHops < settled) ++engine.holdUnvoicedHops;
-    if (engine.holdUnvoicedHops >= settled) engine.holdVoicedHops = 0;
+    if (engine.target.holdUnvoicedHops < settled) ++engine.target.holdUnvoicedHops;
+    if (engine.target.holdUnvoicedHops >= settled) engine.target.holdVoicedHops = 0;
     return held;
   }
-  engine.holdUnvoicedHops = 0;
-  if (engine.holdVoicedHops < settled) ++engine.holdVoicedHops;
-  return held && engine.holdVoicedHops >= settled;
+  engine.target.holdUnvoicedHops = 0;
+  if (engine.target.holdVoicedHops < settled) ++engine.target.holdVoicedHops;
+  return held && engine.target.holdVoicedHops >= settled;
 }
 
 // Fundamental of `pitch` in cycles per sample; the exponent and the power are
@@ -101,11 +102,12 @@ float advanceLfo(CorrectionEngine& engine) {
   float inc = single(static_cast<double>(engine.bufSize) * wide(engine.paramLfoRate) /
                      static_cast<double>(hopDivisor));
   if (inc > 1.0f) inc = 1.0f;
-  engine.lfoPhase = single(wide(engine.lfoPhase) + wide(inc));
-  if (engine.lfoPhase > 1.0f) engine.lfoPhase = single(wide(engine.lfoPhase) - 1.0);
+  engine.target.lfoPhase = single(wide(engine.target.lfoPhase) + wide(inc));
+  if (engine.target.lfoPhase > 1.0f)
+    engine.target.lfoPhase = single(wide(engine.target.lfoPhase) - 1.0);
 
   // Symmetry: rise over the first fraction a of the cycle, fall over the rest.
-  float phi = engine.lfoPhase;
+  float phi = engine.target.lfoPhase;
   const float a = single((wide(engine.paramLfoSymmetry) + 1.0) / 2.0);
   if (a > 0.0f && a < 1.0f) {
     phi = phi <= a ? single(wide(phi) / wide(a))
@@ -137,31 +139,32 @@ float advanceLfo(CorrectionEngine& engine) {
 void prepareScale(CorrectionEngine& engine) {
   int32_t degrees = 0;
   for (int32_t k = 0; k < 12; ++k) {
-    engine.noteState[k] = engine.paramNotes[k];
-    if (engine.noteState[k] < 0) {
-      engine.noteToDegree[k] = -1;
+    engine.target.noteState[k] = engine.paramNotes[k];
+    if (engine.target.noteState[k] < 0) {
+      engine.target.noteToDegree[k] = -1;
     } else {
-      engine.noteToDegree[k] = degrees;
-      engine.degreeToNote[degrees] = k;
+      engine.target.noteToDegree[k] = degrees;
+      engine.target.degreeToNote[degrees] = k;
       ++degrees;
     }
   }
-  engine.scaleSize = degrees;
-  for (int32_t d = degrees; d < 12; ++d) engine.degreeToNote[d] = -1;
+  engine.target.scaleSize = degrees;
+  for (int32_t d = degrees; d < 12; ++d) engine.target.degreeToNote[d] = -1;
 
   // An empty scale acts, for this block, as a chromatic scale that snaps
   // everywhere; the user's note settings stay as they are.
-  if (engine.scaleSize == 0) {
+  if (engine.target.scaleSize == 0) {
     for (int32_t k = 0; k < 12; ++k) {
-      engine.noteState[k] = 1;
-      engine.noteToDegree[k] = k;
-      engine.degreeToNote[k] = k;
+      engine.target.noteState[k] = 1;
+      engine.target.noteToDegree[k] = k;
+      engine.target.degreeToNote[k] = k;
     }
-    engine.scaleSize = 12;
+    engine.target.scaleSize = 12;
   }
 
-  engine.rotateSteps = (5 * engine.scaleSize + engine.paramRotate) % engine.scaleSize;
-  engine.smoothWidth = single(wide(engine.paramSmooth) * 0.8);
+  engine.target.rotateSteps =
+      (5 * engine.target.scaleSize + engine.paramRotate) % engine.target.scaleSize;
+  engine.target.smoothWidth = single(wide(engine.paramSmooth) * 0.8);
 }
 
 namespace {
@@ -169,7 +172,7 @@ namespace {
 // The pitch pulled toward the fixed pitch, or the played note's pitch with
 // full pull while a note sounds.
 float pulledPitch(const CorrectionEngine& engine) {
-  if (engine.noteSounding) return engine.notePitch;
+  if (engine.target.noteSounding) return engine.target.notePitch;
   const double pull = wide(engine.paramPull);
   return single((1.0 - pull) * wide(engine.inPitch) + pull * wide(engine.paramFixedPitch));
 }
@@ -183,11 +186,11 @@ void aimTarget(CorrectionEngine& engine, bool atHop) {
   // target, LFO phase and increments.
   if (!isUsablePitch(t) || !isUsablePitch(engine.inPitch)) return;
   // The LFO depends on its phase and the parameters alone.
-  const float lfoValue = atHop ? advanceLfo(engine) : engine.lfoValue;
-  engine.lfoValue = lfoValue;
+  const float lfoValue = atHop ? advanceLfo(engine) : engine.target.lfoValue;
+  engine.target.lfoValue = lfoValue;
 
-  const int32_t scaleSize = engine.scaleSize;
-  const int32_t* noteState = engine.noteState;
+  const int32_t scaleSize = engine.target.scaleSize;
+  const int32_t* noteState = engine.target.noteState;
 
   // Semitones to scale position. Rounding can leave x at 12 when t lies a hair
   // below a multiple of 12: that is note 0 of the next octave.
@@ -212,7 +215,7 @@ void aimTarget(CorrectionEngine& engine, bool atHop) {
   while (noteState[highNote % 12] < 0) ++highNote;
   const int32_t span = highNote - lowNote;
 
-  float pos = single((wide(x) - lowNote) / span + engine.noteToDegree[(lowNote + 12) % 12]);
+  float pos = single((wide(x) - lowNote) / span + engine.target.noteToDegree[(lowNote + 12) % 12]);
   if (lowNote < 0) pos = single(wide(pos) - scaleSize);
   float p = single(static_cast<double>(scaleSize) * octave + wide(pos));
   const float position = p;
@@ -222,7 +225,7 @@ void aimTarget(CorrectionEngine& engine, bool atHop) {
   const int32_t lowDeg = offsetFloor(wide(p), 128);
   const float frac = single(wide(p) - lowDeg - 0.5);
   const float g = span > 2 ? single(span / 2.0) : 1.0f;
-  const float w = engine.smoothWidth < kMinWidth ? kMinWidth : engine.smoothWidth;
+  const float w = engine.target.smoothWidth < kMinWidth ? kMinWidth : engine.target.smoothWidth;
 
   // Holding the sounding note: when the target holds one of the two notes,
   // the step moves toward the other one by the margin (in scale positions),
@@ -236,7 +239,7 @@ void aimTarget(CorrectionEngine& engine, bool atHop) {
   const bool holding = holdBinds(engine, lowTone, highTone, atHop);
   float side = frac;
   if (holding)
-    side = single(engine.heldNote == lowTone ? wide(frac) - margin : wide(frac) + margin);
+    side = single(engine.target.heldNote == lowTone ? wide(frac) - margin : wide(frac) + margin);
 
   float c = single(wide(side) * wide(g) / wide(w));
   if (c < -0.5f) c = -0.5f;
@@ -246,11 +249,11 @@ void aimTarget(CorrectionEngine& engine, bool atHop) {
   // The held note changes where the step is complete, so that the target is
   // continuous at every smoothness.
   if (!holding) {
-    engine.heldNote = side < 0.0f ? lowTone : highTone;
+    engine.target.heldNote = side < 0.0f ? lowTone : highTone;
   } else if (c <= -0.5f) {
-    engine.heldNote = lowTone;
+    engine.target.heldNote = lowTone;
   } else if (c >= 0.5f) {
-    engine.heldNote = highTone;
+    engine.target.heldNote = highTone;
   }
   const float curve = single(0.5 * std::sin(kPi * wide(c)) + 0.5);
   const float goal = single(lowDeg + wide(curve));
@@ -274,9 +277,9 @@ void aimTarget(CorrectionEngine& engine, bool atHop) {
   // semitones is taken exactly: the target is the pulled pitch itself, so
   // that a voice nothing corrects keeps a pitch ratio of exactly 1 (the
   // round trip through the scale position is a few roundings off).
-  const bool unmoved = p == position && (engine.rotateSteps == 0 || scaleSize == 12);
+  const bool unmoved = p == position && (engine.target.rotateSteps == 0 || scaleSize == 12);
 
-  p = single(wide(p) + engine.rotateSteps);
+  p = single(wide(p) + engine.target.rotateSteps);
 
   // Scale position back to semitones. As with x, a y that rounds up to
   // scaleSize is degree 0 of the next octave.
@@ -288,12 +291,12 @@ void aimTarget(CorrectionEngine& engine, bool atHop) {
   }
   const int32_t lo = static_cast<int32_t>(y);
   const int32_t hi = lo + 1;
-  const int32_t* degreeToNote = engine.degreeToNote;
+  const int32_t* degreeToNote = engine.target.degreeToNote;
   int32_t d = degreeToNote[hi % scaleSize] - degreeToNote[lo];
   if (hi >= scaleSize) d += 12;
   float u = single((wide(y) - lo) * d + degreeToNote[lo]);
   u = single(wide(u) + 12.0 * octave2);
-  u = single(wide(u) - (degreeToNote[engine.rotateSteps] - degreeToNote[0]));
+  u = single(wide(u) - (degreeToNote[engine.target.rotateSteps] - degreeToNote[0]));
 
   if (unmoved) u = t;
 
@@ -301,10 +304,10 @@ void aimTarget(CorrectionEngine& engine, bool atHop) {
 
   if (u > kTargetCeiling) u = kTargetCeiling;
   if (u < kTargetFloor) u = kTargetFloor;
-  engine.outPitch = u;
+  engine.target.outPitch = u;
 
   engine.inPhaseInc = phaseIncrement(engine, engine.inPitch);
-  engine.outPhaseInc = phaseIncrement(engine, engine.outPitch);
+  engine.outPhaseInc = phaseIncrement(engine, engine.target.outPitch);
   engine.phaseIncRatio = engine.outPhaseInc / engine.inPhaseInc;
 }
 

@@ -82,12 +82,12 @@ TEST_F(DriverTest, HopRunsEveryQuarterBufferWhateverTheBlocks) {
   // The LFO phase advances once per analysis hop, so its changes mark the hops.
   const auto input = voiceLike(2600);
   std::vector<size_t> hopSamples;
-  float lastPhase = engine.lfoPhase;
+  float lastPhase = engine.target.lfoPhase;
   double left, right;
   for (size_t i = 0; i < input.size(); ++i) {
     processBlock(engine, &input[i], &left, &right, 1);
-    if (engine.lfoPhase != lastPhase) hopSamples.push_back(i);
-    lastPhase = engine.lfoPhase;
+    if (engine.target.lfoPhase != lastPhase) hopSamples.push_back(i);
+    lastPhase = engine.target.lfoPhase;
   }
   EXPECT_EQ(hopSamples, (std::vector<size_t>{511, 1023, 1535, 2047, 2559}));
 }

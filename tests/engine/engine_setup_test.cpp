@@ -67,7 +67,7 @@ TEST(EngineSetup, ConstantsAt44100) {
   EXPECT_EQ(engine.outPhaseInc, engine.inPhaseInc);
   EXPECT_EQ(engine.phaseIncRatio, 1.0);
   EXPECT_EQ(engine.inPitch, 0.0f);
-  EXPECT_EQ(engine.outPitch, 0.0f);
+  EXPECT_EQ(engine.target.outPitch, 0.0f);
 }
 
 // A host that drops the rate after playback (96 kHz to 44.1 kHz): the new
@@ -94,7 +94,7 @@ TEST(EngineSetup, RateChangeAfterPlaybackStartsAfresh) {
   setupEngine(fresh, 44100);
   fresh.inPitch = engine.inPitch;
   fresh.confidence = engine.confidence;
-  fresh.outPitch = engine.outPitch;
+  fresh.target.outPitch = engine.target.outPitch;
   std::vector<double> expected0(voice.size()), expected1(voice.size());
   processBlock(fresh, voice.data(), expected0.data(), expected1.data(), 1);
   processBlock(engine, voice.data() + 1, out0.data(), out1.data(), 2097);

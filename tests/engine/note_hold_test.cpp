@@ -42,11 +42,11 @@ HopTargets hardTuneTargets(const std::vector<double>& input, int formantCorrecti
     processBlock(engine, input.data() + start, left.data(), right.data(), hop);
     if (static_cast<double>(start) < fromSecond * kRate) continue;
     if (engine.confidence < engine.voicedThreshold) continue;
-    targets.voiced.insert(engine.outPitch);
+    targets.voiced.insert(engine.target.outPitch);
     ++targets.voicedHops;
-    const float note = std::round(engine.outPitch);
+    const float note = std::round(engine.target.outPitch);
     targets.notes.insert(note);
-    if (std::fabs(engine.outPitch - note) > 1e-4f) ++targets.betweenNotes;
+    if (std::fabs(engine.target.outPitch - note) > 1e-4f) ++targets.betweenNotes;
   }
   return targets;
 }

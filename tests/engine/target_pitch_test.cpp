@@ -35,7 +35,7 @@ class TargetPitchTest : public ::testing::Test {
     engine.paramStrength = 1.0f;
     // Every hop voiced, by a voice that has sung for a while.
     engine.confidence = 1.0f;
-    engine.holdVoicedHops = static_cast<int32_t>(engine.overlap);
+    engine.target.holdVoicedHops = static_cast<int32_t>(engine.overlap);
     useNotes(kIn);
   }
 
@@ -52,7 +52,7 @@ class TargetPitchTest : public ::testing::Test {
   // One block start and one hop for the detected pitch `inPitch`, with no
   // note held from an earlier hop.
   float target(float inPitch) {
-    engine.heldNote = kNoHeldNote;
+    engine.target.heldNote = kNoHeldNote;
     return nextTarget(inPitch);
   }
 
@@ -61,14 +61,14 @@ class TargetPitchTest : public ::testing::Test {
     prepareScale(engine);
     engine.inPitch = inPitch;
     updateTargetPitch(engine);
-    return engine.outPitch;
+    return engine.target.outPitch;
   }
 
   // Target of one hop at the reference pitch with the LFO at `phase`; a rate
   // of 0 keeps the phase where the test puts it.
   float targetAtLfoPhase(float phase) {
     engine.paramLfoRate = 0.0f;
-    engine.lfoPhase = phase;
+    engine.target.lfoPhase = phase;
     return target(0.0f);
   }
 
@@ -83,15 +83,15 @@ TEST_F(TargetPitchTest, ScaleTablesNumberTheNotesInTheScale) {
   engine.paramRotate = -3;
   engine.paramSmooth = 0.5f;
   prepareScale(engine);
-  EXPECT_EQ(engine.scaleSize, 7);
-  EXPECT_EQ(engine.rotateSteps, 4);
-  EXPECT_EQ(engine.smoothWidth, 0.4f);
+  EXPECT_EQ(engine.target.scaleSize, 7);
+  EXPECT_EQ(engine.target.rotateSteps, 4);
+  EXPECT_EQ(engine.target.smoothWidth, 0.4f);
   const int32_t toDegree[12] = {0, -1, 1, 2, -1, 3, -1, 4, 5, -1, 6, -1};
   const int32_t toNote[12] = {0, 2, 3, 5, 7, 8, 10, -1, -1, -1, -1, -1};
   for (int k = 0; k < 12; ++k) {
-    EXPECT_EQ(engine.noteToDegree[k], toDegree[k]) << k;
-    EXPECT_EQ(engine.degreeToNote[k], toNote[k]) << k;
-    EXPECT_EQ(engine.noteState[k], engine.paramNotes[k]) << k;
+    EXPECT_EQ(engine.target.noteToDegree[k], toDegree[k]) << k;
+    EXPECT_EQ(engine.target.degreeToNote[k], toNote[k]) << k;
+    EXPECT_EQ(engine.target.noteState[k], engine.paramNotes[k]) << k;
   }
 }
 
@@ -99,12 +99,12 @@ TEST_F(TargetPitchTest, EmptyScaleActsAsChromaticSnapForTheBlockOnly) {
   useNotes(kOut);
   engine.paramRotate = 3;
   prepareScale(engine);
-  EXPECT_EQ(engine.scaleSize, 12);
-  EXPECT_EQ(engine.rotateSteps, 3);
+  EXPECT_EQ(engine.target.scaleSize, 12);
+  EXPECT_EQ(engine.target.rotateSteps, 3);
   for (int k = 0; k < 12; ++k) {
-    EXPECT_EQ(engine.noteState[k], kSnap);
-    EXPECT_EQ(engine.noteToDegree[k], k);
-    EXPECT_EQ(engine.degreeToNote[k], k);
+    EXPECT_EQ(engine.target.noteState[k], kSnap);
+    EXPECT_EQ(engine.target.noteToDegree[k], k);
+    EXPECT_EQ(engine.target.degreeToNote[k], k);
     EXPECT_EQ(engine.paramNotes[k], kOut);
   }
 }
@@ -121,7 +121,7 @@ TEST_F(TargetPitchTest, RotationFoldsIntoTheScaleSize) {
     for (int k = 0; k < c.notesIn; ++k) engine.paramNotes[k] = kIn;
     engine.paramRotate = c.rotate;
     prepareScale(engine);
-    EXPECT_EQ(engine.rotateSteps, c.steps) << c.notesIn << " notes, rotate " << c.rotate;
+    EXPECT_EQ(engine.target.rotateSteps, c.steps) << c.notesIn << " notes, rotate " << c.rotate;
   }
 }
 
@@ -322,7 +322,7 @@ TEST_P(TargetPitchHoldTest, KeepsTheHeldNoteWithinTheMargin) {
   if (c.whiteScale) useWhiteScale();
   if (c.inNote >= 0) engine.paramNotes[c.inNote] = kIn;
   engine.paramShift = c.shift;
-  engine.heldNote = kNoHeldNote;
+  engine.target.heldNote = kNoHeldNote;
   for (const auto& [pitch, expected] : c.hops) {
     EXPECT_NEAR(nextTarget(pitch), expected, kRoundingTolerance) << "pitch " << pitch;
   }
@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TargetPitchHoldTest, ::testing::ValuesIn(kHoldCa
 // a gap as long as the frame.
 TEST_F(TargetPitchTest, HoldWaitsForTheVoiceToSettle) {
   useNotes(kSnap);
-  engine.heldNote = kNoHeldNote;
+  engine.target.heldNote = kNoHeldNote;
   engine.confidence = 0.0f;
   for (uint32_t hop = 0; hop < engine.overlap; ++hop) nextTarget(0.0f);  // silence before the note
   engine.confidence = 1.0f;
@@ -381,7 +381,7 @@ TEST_F(TargetPitchTest, HoldWaitsForTheVoiceToSettle) {
     engine.confidence = 1.0f;
     const float expected = gap < frameHops ? 7.0f : 8.0f;
     EXPECT_NEAR(nextTarget(7.70f), expected, kRoundingTolerance) << "after a gap of " << gap;
-    engine.heldNote = 7;
+    engine.target.heldNote = 7;
     for (int hop = 0; hop < frameHops; ++hop) nextTarget(7.30f);
   }
 }
@@ -395,7 +395,7 @@ TEST_F(TargetPitchTest, HoldKeepsTheSmoothTransitionContinuous) {
   for (const float smooth : {0.0f, 0.3f, 1.0f}) {
     SCOPED_TRACE(smooth);
     engine.paramSmooth = smooth;
-    engine.heldNote = kNoHeldNote;
+    engine.target.heldNote = kNoHeldNote;
     float previous = nextTarget(0.0f);
     float largestStep = 0.0f;
     // Pitches from..to in thousandths of a semitone, one hop each; returns
@@ -459,27 +459,27 @@ TEST_F(TargetPitchTest, PhaseIncrementsFollowDetectedAndTargetPitch) {
 TEST_F(TargetPitchTest, UnusablePitchKeepsThePreviousHop) {
   engine.paramLfoDepth = 0.5f;
   target(3.3f);
-  const float pitch = engine.outPitch;
-  const float phase = engine.lfoPhase;
+  const float pitch = engine.target.outPitch;
+  const float phase = engine.target.lfoPhase;
   const double inInc = engine.inPhaseInc;
   const double outInc = engine.outPhaseInc;
   const double ratio = engine.phaseIncRatio;
   for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                     -std::numeric_limits<float>::infinity(), 1e30f, -500.0f}) {
     target(bad);
-    EXPECT_EQ(engine.outPitch, pitch) << bad;
-    EXPECT_EQ(engine.lfoPhase, phase) << bad;
+    EXPECT_EQ(engine.target.outPitch, pitch) << bad;
+    EXPECT_EQ(engine.target.lfoPhase, phase) << bad;
     EXPECT_EQ(engine.inPhaseInc, inInc) << bad;
     EXPECT_EQ(engine.outPhaseInc, outInc) << bad;
     EXPECT_EQ(engine.phaseIncRatio, ratio) << bad;
   }
   engine.paramPull = 1.0f;  // a usable pulled pitch does not rescue a broken detection
   target(1e30f);
-  EXPECT_EQ(engine.outPitch, pitch);
+  EXPECT_EQ(engine.target.outPitch, pitch);
   engine.paramPull = 0.0f;
   target(-2.0f);
-  EXPECT_NE(engine.outPitch, pitch);
-  EXPECT_NE(engine.lfoPhase, phase);
+  EXPECT_NE(engine.target.outPitch, pitch);
+  EXPECT_NE(engine.target.lfoPhase, phase);
 }
 
 TEST_F(TargetPitchTest, LfoAdvancesOncePerHop) {
@@ -490,13 +490,13 @@ TEST_F(TargetPitchTest, LfoAdvancesOncePerHop) {
   };
   for (const Case& c : {Case{0.05f, 0.00058050f, 1e-8f}, Case{10.0f, 0.11610f, 1e-5f}}) {
     engine.paramLfoRate = c.rateHz;
-    engine.lfoPhase = 0.0f;
+    engine.target.lfoPhase = 0.0f;
     target(0.0f);
-    EXPECT_NEAR(engine.lfoPhase, c.inc, c.tolerance) << c.rateHz;
+    EXPECT_NEAR(engine.target.lfoPhase, c.inc, c.tolerance) << c.rateHz;
   }
-  engine.lfoPhase = 0.95f;
+  engine.target.lfoPhase = 0.95f;
   target(0.0f);
-  EXPECT_NEAR(engine.lfoPhase, 0.95f + 0.11610f - 1.0f, 1e-5);
+  EXPECT_NEAR(engine.target.lfoPhase, 0.95f + 0.11610f - 1.0f, 1e-5);
 }
 
 struct LfoCase {
