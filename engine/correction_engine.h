@@ -72,8 +72,6 @@ struct CorrectionEngine {
   uint32_t inWrite = 0;
   uint32_t outRead = 0;
 
-  FloatArray grainWindow;
-
   // The detected pitch, its confidence and the confidence a voiced hop
   // needs: written by detectPitch at each hop (voicedThreshold at setup),
   // read by the target pitch, the formant analysis and the plug-in. refA
@@ -83,14 +81,11 @@ struct CorrectionEngine {
   float confidence = 0.0f;
   float voicedThreshold = 0.0f;
 
-  // Shifter state
+  // The shifter's phase increments and their ratio: written by the target
+  // pitch at each hop, read by the shifter and the output mix.
   double inPhaseInc = 0.0;
   double outPhaseInc = 0.0;
   double phaseIncRatio = 1.0;
-  double inPhase = 0.0;
-  double outPhase = 0.0;
-  FloatArray grainBuf;  // bufSize slots, then kGrainPadding of the shifter's scratch
-  uint32_t grainSize = 0;
 
   // Formant state
   uint32_t formantOrder = 0;
@@ -276,6 +271,25 @@ struct CorrectionEngine {
     float smoothWidth = 0.0f;
   } target;
 
+  // Pitch shifter (pitch_shifter.cpp): its grain window and grain, and its
+  // phase accumulators; where nothing is corrected the output mix sets
+  // outPhase to inPhase (correction_share.h).
+  struct Shifter {
+    FloatArray grainWindow;
+    double inPhase = 0.0;
+    double outPhase = 0.0;
+    FloatArray grainBuf;  // bufSize slots, then kGrainPadding of the shifter's scratch
+    uint32_t grainSize = 0;
+    // Shifter: the window weights of the last two output grain lengths, one
+    // run of bufSize / 2 each, from the grain's first offset on
+    // (pitch_shifter.cpp): a held note emits grains of one or two lengths,
+    // which reuse them. A length of 0 marks a run that holds none. Last in the
+    // record, so that the fields every sample reads keep their places.
+    FloatArray grainWeights;
+    int32_t grainWeightLengths[2] = {0, 0};
+    uint32_t olderGrainWeights = 0;
+  } shifter;
+
   // Parameter cache, written only by the plug-in's parameter-change hook.
   float paramRefA = 440.0f;
   float paramFixedPitch = 0.0f;
@@ -293,15 +307,6 @@ struct CorrectionEngine {
   int32_t paramFormantCorrection = 1;
   float paramFormantWarp = 0.0f;
   float paramMix = 1.0f;
-
-  // Shifter: the window weights of the last two output grain lengths, one
-  // run of bufSize / 2 each, from the grain's first offset on
-  // (pitch_shifter.cpp): a held note emits grains of one or two lengths,
-  // which reuse them. A length of 0 marks a run that holds none. Last in the
-  // record, so that the fields every sample reads keep their places.
-  FloatArray grainWeights;
-  int32_t grainWeightLengths[2] = {0, 0};
-  uint32_t olderGrainWeights = 0;
 };
 
 // Setup only: allocates. Frees what an earlier setup made, then sizes and fills

@@ -47,7 +47,7 @@ inline double advanceCorrectedShare(CorrectionEngine& e) {
   if (e.phaseIncRatio != 1.0 || e.formantsMoved) {
     e.correctedSpan = e.correctedSpanLength;
   } else {
-    e.outPhase = e.inPhase;
+    e.shifter.outPhase = e.shifter.inPhase;
   }
   if (e.correctedSpan > 0) {
     --e.correctedSpan;

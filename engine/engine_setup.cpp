@@ -56,7 +56,7 @@ uint32_t lagForPeriod(float period, uint32_t rate) {
 void buildWindows(CorrectionEngine& e) {
   const uint32_t n = e.bufSize;
   for (uint32_t i = 0; i < n; ++i) {
-    e.grainWindow[i] = static_cast<float>(0.5 - 0.5 * std::cos(kTwoPi * i / n));
+    e.shifter.grainWindow[i] = static_cast<float>(0.5 - 0.5 * std::cos(kTwoPi * i / n));
   }
   // Hann-shaped over the middle half; the cosine's period is (n - 1) / 2, a
   // little shorter than the stretch, so its last sample is small but not 0.
@@ -158,7 +158,7 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.synthesisV = 0.0;
   e.formantMuteAlpha = decayPerSample(1.0, rate);
 
-  e.grainWindow = zeros(n);
+  e.shifter.grainWindow = zeros(n);
   e.detection.analysisWindow = zeros(n);
   e.overlap = 4;
   e.detection.fft = std::make_unique<RealFft>(static_cast<int32_t>(n));
@@ -173,8 +173,8 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   // An initial input period of 10 ms until the first analysis hop.
   e.inPhaseInc = 1.0 / (static_cast<double>(rate) * static_cast<double>(0.01f));
   e.phaseIncRatio = 1.0;
-  e.inPhase = 0.0;
-  e.outPhase = 0.0;
+  e.shifter.inPhase = 0.0;
+  e.shifter.outPhase = 0.0;
   // Every setup leaves the shifter as a fresh one at this rate: both phases
   // advance alike until the first hop. Keeping the old rate's outPhaseInc
   // would let them drift apart and offset the grains from the coefficient
@@ -182,13 +182,13 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.outPhaseInc = e.inPhaseInc;
   // Later setups keep the pitch fields (semitones, independent of the rate).
   if (firstSetup) forgetPitch(e);
-  e.grainBuf = zeros(n + kGrainPadding);
-  e.grainSize = 0;
+  e.shifter.grainBuf = zeros(n + kGrainPadding);
+  e.shifter.grainSize = 0;
   // The weights follow grainWindow, built again for this size.
-  e.grainWeights = zeros(n);
-  e.grainWeightLengths[0] = 0;
-  e.grainWeightLengths[1] = 0;
-  e.olderGrainWeights = 0;
+  e.shifter.grainWeights = zeros(n);
+  e.shifter.grainWeightLengths[0] = 0;
+  e.shifter.grainWeightLengths[1] = 0;
+  e.shifter.olderGrainWeights = 0;
   setupSynthesisGuards(e);
   setupFormantMargin(e);
   setupCorrectedShare(e);
@@ -209,10 +209,10 @@ void releaseEngine(CorrectionEngine& e) {
   e.whitenedBuf.reset();
   e.outBuf.reset();
   e.detection.analysisWindow.reset();
-  e.grainWindow.reset();
+  e.shifter.grainWindow.reset();
   e.detection.windowAcfInv.reset();
-  e.grainBuf.reset();
-  e.grainWeights.reset();
+  e.shifter.grainBuf.reset();
+  e.shifter.grainWeights.reset();
   e.detection.fftTime.reset();
   e.detection.fftRe.reset();
   e.detection.fftIm.reset();

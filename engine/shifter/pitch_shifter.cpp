@@ -161,18 +161,18 @@ void fillGrainWeights(float* weights, const float* window, int32_t first, int32_
 const float* grainWeightsFor(CorrectionEngine& engine, const float* window, int32_t first,
                              int32_t count, int32_t length) {
   const int32_t n = static_cast<int32_t>(engine.bufSize);
-  float* const runs = engine.grainWeights.get();
+  float* const runs = engine.shifter.grainWeights.get();
   for (uint32_t run = 0; run < 2; ++run) {
-    if (engine.grainWeightLengths[run] == length) {
-      engine.olderGrainWeights = 1 - run;
+    if (engine.shifter.grainWeightLengths[run] == length) {
+      engine.shifter.olderGrainWeights = 1 - run;
       return runs + run * static_cast<uint32_t>(n / 2);
     }
   }
-  const uint32_t run = engine.olderGrainWeights;
+  const uint32_t run = engine.shifter.olderGrainWeights;
   float* const weights = runs + run * static_cast<uint32_t>(n / 2);
   fillGrainWeights(weights, window, first, count, n, length);
-  engine.grainWeightLengths[run] = length;
-  engine.olderGrainWeights = 1 - run;
+  engine.shifter.grainWeightLengths[run] = length;
+  engine.shifter.olderGrainWeights = 1 - run;
   return weights;
 }
 
@@ -285,7 +285,7 @@ void captureGrain(CorrectionEngine& engine) {
   const uint32_t n = engine.bufSize;
   const uint32_t start = (engine.inWrite + n / 2) % n;
   const float* history = engine.whitenedBuf.get();
-  float* grain = engine.grainBuf.get();
+  float* grain = engine.shifter.grainBuf.get();
   std::copy(history + start, history + n, grain);
   std::copy(history, history + start, grain + (n - start));
 }
@@ -297,7 +297,7 @@ void emitGrain(CorrectionEngine& engine) {
   // bufSize is a power of two: masking equals the modulo of a non-negative index.
   const int32_t mask = n - 1;
   const double ratio = engine.phaseIncRatio;
-  const int32_t length = outputGrainLength(engine.grainSize, ratio, half);
+  const int32_t length = outputGrainLength(engine.shifter.grainSize, ratio, half);
   const int32_t first = (-length) / 2;
   const int32_t end = length / 2;
   if (first >= end) return;
@@ -305,9 +305,9 @@ void emitGrain(CorrectionEngine& engine) {
   // The grain's first three samples repeated past its end, so that the four
   // neighbours of every read position are one run of four floats, also where
   // they wrap around index 0.
-  float* grain = engine.grainBuf.get();
+  float* grain = engine.shifter.grainBuf.get();
   std::copy(grain, grain + kGrainPadding, grain + n);
-  const float* window = engine.grainWindow.get() + half;
+  const float* window = engine.shifter.grainWindow.get() + half;
   float* out = engine.outBuf.get();
 
   // Offsets first ... end - 1 land at outBuf[(b + N/2 + outRead + N) mod N]:

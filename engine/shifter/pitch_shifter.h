@@ -24,24 +24,24 @@ void emitGrain(CorrectionEngine& engine);
 // Audio thread, instance lock held: every sample, after the analysis hop and
 // before the driver reads outBuf[outRead].
 inline void shiftPitch(CorrectionEngine& engine) {
-  engine.inPhase += engine.inPhaseInc;
-  engine.outPhase += engine.outPhaseInc;
+  engine.shifter.inPhase += engine.inPhaseInc;
+  engine.shifter.outPhase += engine.outPhaseInc;
 
-  if (engine.inPhase >= 1.0) {
-    engine.inPhase -= 1.0;
+  if (engine.shifter.inPhase >= 1.0) {
+    engine.shifter.inPhase -= 1.0;
     captureGrain(engine);
   }
 
   // After the capture, so that a grain captured in this sample is the one heard.
-  if (engine.outPhase >= 1.0) {
+  if (engine.shifter.outPhase >= 1.0) {
     // Two output periods of input, at most the whole buffer.
-    engine.grainSize = std::min(engine.grainSize << 1, engine.bufSize);
-    engine.outPhase -= 1.0;
+    engine.shifter.grainSize = std::min(engine.shifter.grainSize << 1, engine.bufSize);
+    engine.shifter.outPhase -= 1.0;
     emitGrain(engine);
-    engine.grainSize = 0;
+    engine.shifter.grainSize = 0;
   }
 
-  ++engine.grainSize;
+  ++engine.shifter.grainSize;
 }
 
 TONEQUIVER_CLOSE_LEVEL_NAMESPACE

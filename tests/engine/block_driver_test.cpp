@@ -103,14 +103,14 @@ TEST_F(DriverTest, AGrainCapturedBetweenCallsOfOneSampleHoldsTheWholeWhitenedHis
   StageFrame frame;
   size_t captures = 0;
   for (size_t i = 0; i < input.size(); ++i) {
-    const double phase = engine.inPhase;
+    const double phase = engine.shifter.inPhase;
     processBlock(engine, &input[i], &left, &right, 1);
     processBlock(reference, &input[i], &left, &right, 1, &frame);
-    if (engine.inPhase >= phase) continue;
+    if (engine.shifter.inPhase >= phase) continue;
     ++captures;
     for (uint32_t j = 0; j < engine.bufSize; ++j) {
-      ASSERT_EQ(std::bit_cast<uint32_t>(engine.grainBuf[j]),
-                std::bit_cast<uint32_t>(reference.grainBuf[j]))
+      ASSERT_EQ(std::bit_cast<uint32_t>(engine.shifter.grainBuf[j]),
+                std::bit_cast<uint32_t>(reference.shifter.grainBuf[j]))
           << "sample " << i << ", grain slot " << j;
     }
   }
@@ -139,7 +139,7 @@ TEST_F(DriverTest, EmptyBlockOnlyTakesTheReferenceAndReportsLatency) {
   EXPECT_EQ(engine.refA, 445.0f);
   EXPECT_EQ(engine.inWrite, 0u);
   EXPECT_EQ(engine.outRead, 0u);
-  EXPECT_EQ(engine.inPhase, 0.0);
+  EXPECT_EQ(engine.shifter.inPhase, 0.0);
 }
 
 TEST_F(DriverTest, NonFiniteInputSamplesAreTakenAsSilence) {

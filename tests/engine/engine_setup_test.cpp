@@ -132,9 +132,9 @@ TEST(EngineSetup, Windows) {
   CorrectionEngine engine;
   setupEngine(engine, 44100);
   const uint32_t n = engine.bufSize;
-  EXPECT_EQ(engine.grainWindow[0], 0.0f);
-  EXPECT_EQ(engine.grainWindow[n / 2], 1.0f);
-  EXPECT_FLOAT_EQ(engine.grainWindow[n / 4], 0.5f);
+  EXPECT_EQ(engine.shifter.grainWindow[0], 0.0f);
+  EXPECT_EQ(engine.shifter.grainWindow[n / 2], 1.0f);
+  EXPECT_FLOAT_EQ(engine.shifter.grainWindow[n / 4], 0.5f);
   for (uint32_t i = 0; i < n / 4; ++i) ASSERT_EQ(engine.detection.analysisWindow[i], 0.0f) << i;
   for (uint32_t i = 3 * n / 4; i < n; ++i) ASSERT_EQ(engine.detection.analysisWindow[i], 0.0f) << i;
   EXPECT_EQ(engine.detection.analysisWindow[n / 4], 0.0f);

@@ -52,9 +52,9 @@ class PitchShifterTest : public ::testing::Test {
   void armEmission(uint32_t grainSize, double ratio) {
     engine.inPhaseInc = 0.0;
     engine.outPhaseInc = 0.5;
-    engine.outPhase = 0.75;
+    engine.shifter.outPhase = 0.75;
     engine.phaseIncRatio = ratio;
-    engine.grainSize = grainSize;
+    engine.shifter.grainSize = grainSize;
   }
 
   // Random grain and output samples and a random read position.
@@ -62,7 +62,7 @@ class PitchShifterTest : public ::testing::Test {
     std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
     std::uniform_int_distribution<uint32_t> index(0, n - 1);
     for (uint32_t i = 0; i < n; ++i) {
-      engine.grainBuf[i] = sample(random);
+      engine.shifter.grainBuf[i] = sample(random);
       engine.outBuf[i] = sample(random);
     }
     engine.outRead = index(random);
@@ -73,7 +73,7 @@ class PitchShifterTest : public ::testing::Test {
   void expectEmissionAsReference(uint32_t grainSize, double ratio, int trial) {
     armEmission(grainSize, ratio);
     std::vector<float> expected(engine.outBuf.get(), engine.outBuf.get() + n);
-    referenceEmission(engine, std::min(2 * engine.grainSize, n), expected);
+    referenceEmission(engine, std::min(2 * engine.shifter.grainSize, n), expected);
     shiftPitch(engine);
     for (uint32_t i = 0; i < n; ++i) {
       ASSERT_EQ(engine.outBuf[i], expected[i]) << "trial " << trial << " slot " << i;
@@ -162,7 +162,7 @@ TEST_F(PitchShifterTest, OutputGrainLengthSetsTheOffsetsWritten) {
   };
   for (const Case& c : cases) {
     SetUp();
-    std::fill_n(engine.grainBuf.get(), n, std::numeric_limits<float>::quiet_NaN());
+    std::fill_n(engine.shifter.grainBuf.get(), n, std::numeric_limits<float>::quiet_NaN());
     engine.outRead = c.outRead;
     engine.inWrite = (c.outRead + 1) % n;
     armEmission(c.grainSize, c.ratio);
@@ -175,7 +175,7 @@ TEST_F(PitchShifterTest, OutputGrainLengthSetsTheOffsetsWritten) {
           << "grainSize " << c.grainSize << " ratio " << c.ratio << " outRead " << c.outRead
           << " slot " << slot << " offset " << offset;
     }
-    EXPECT_EQ(engine.grainSize, 1u);
+    EXPECT_EQ(engine.shifter.grainSize, 1u);
   }
 }
 
@@ -184,16 +184,17 @@ TEST_F(PitchShifterTest, NegativeReadPositionTruncatesTowardZero) {
   // Distinct powers of two tell the nodes apart; the weights are
   // 0.3125, 0.9375, -0.3125 and 0.0625.
   const float atNode[] = {16.0f, 8.0f, 4.0f, 2.0f, 1.0f};  // nodes -4 ... 0
-  for (int k = 0; k < 5; ++k) engine.grainBuf[(n + static_cast<uint32_t>(k) - 4) % n] = atNode[k];
+  for (int k = 0; k < 5; ++k)
+    engine.shifter.grainBuf[(n + static_cast<uint32_t>(k) - 4) % n] = atNode[k];
   armEmission(10, 0.5);  // L = 20 / 0.5 = 40
   shiftPitch(engine);
   const auto window =
-      static_cast<double>(engine.grainWindow[n / 2 + (-5 * static_cast<int32_t>(n)) / 40]);
+      static_cast<double>(engine.shifter.grainWindow[n / 2 + (-5 * static_cast<int32_t>(n)) / 40]);
   const double expected = (0.3125 * 8.0 + 0.9375 * 4.0 - 0.3125 * 2.0 + 0.0625 * 1.0) * window;
   EXPECT_NEAR(engine.outBuf[n / 2 - 5], expected, 1e-6);
   // Offset -4 reads -2.0 exactly: node -2 alone.
   const auto windowAtMinus4 =
-      static_cast<double>(engine.grainWindow[n / 2 + (-4 * static_cast<int32_t>(n)) / 40]);
+      static_cast<double>(engine.shifter.grainWindow[n / 2 + (-4 * static_cast<int32_t>(n)) / 40]);
   EXPECT_EQ(engine.outBuf[n / 2 - 4], static_cast<float>(4.0 * windowAtMinus4));
 }
 
@@ -202,12 +203,12 @@ TEST_F(PitchShifterTest, CaptureCopiesTheHistoryRotatedAroundItsCentre) {
   for (uint32_t inWrite : {0u, 1u, 5u, n / 2 - 1, n / 2, n / 2 + 1, n - 1}) {
     engine.inWrite = inWrite;
     engine.inPhaseInc = 0.5;
-    engine.inPhase = 0.75;
+    engine.shifter.inPhase = 0.75;
     engine.outPhaseInc = 0.0;
     shiftPitch(engine);
-    EXPECT_DOUBLE_EQ(engine.inPhase, 0.25);
+    EXPECT_DOUBLE_EQ(engine.shifter.inPhase, 0.25);
     for (uint32_t j = 0; j < n; ++j) {
-      ASSERT_EQ(engine.grainBuf[j], static_cast<float>((inWrite + n / 2 + j) % n))
+      ASSERT_EQ(engine.shifter.grainBuf[j], static_cast<float>((inWrite + n / 2 + j) % n))
           << "inWrite " << inWrite << " j " << j;
     }
   }
@@ -219,19 +220,19 @@ TEST_F(PitchShifterTest, GrainCapturedInTheSameSampleIsTheOneEmitted) {
   engine.outRead = 299;
   armEmission(3, 1.0);  // L = 6
   engine.inPhaseInc = 0.5;
-  engine.inPhase = 0.75;
+  engine.shifter.inPhase = 0.75;
   shiftPitch(engine);
   // At speed 1 every read is a node: the output is the windowed capture.
   const uint32_t base = n / 2 + engine.outRead;
   for (int32_t b = -3; b < 3; ++b) {
     const float captured = engine.whitenedBuf[(engine.inWrite + n / 2 + n + b) % n];
-    const float window = engine.grainWindow[n / 2 + (b * static_cast<int32_t>(n)) / 6];
+    const float window = engine.shifter.grainWindow[n / 2 + (b * static_cast<int32_t>(n)) / 6];
     EXPECT_EQ(engine.outBuf[(base + n + b) % n], static_cast<float>(captured * window)) << b;
   }
 }
 
 TEST_F(PitchShifterTest, EachSlotIsHeardOnceAndUnreachedSlotsAreSilent) {
-  for (uint32_t i = 0; i < n; ++i) engine.grainBuf[i] = 1.0f;
+  for (uint32_t i = 0; i < n; ++i) engine.shifter.grainBuf[i] = 1.0f;
   engine.outRead = 700;
   engine.inWrite = 701;
   armEmission(200, 1.0);  // one grain of 400 samples
@@ -259,14 +260,14 @@ TEST_F(PitchShifterTest, GrainSizeCountsSamplesBetweenEmissions) {
   useEqualPeriods(100.0);
   std::vector<uint32_t> sizesAtEmission;
   for (uint32_t i = 0; i < 450; ++i) {
-    const double before = engine.outPhase + engine.outPhaseInc;
-    const uint32_t counted = engine.grainSize;
+    const double before = engine.shifter.outPhase + engine.outPhaseInc;
+    const uint32_t counted = engine.shifter.grainSize;
     step(0.0f);
     if (before >= 1.0) sizesAtEmission.push_back(counted);
   }
   // The first emission counts the samples since setup, later ones one period.
   EXPECT_EQ(sizesAtEmission, (std::vector<uint32_t>{99, 100, 100, 100}));
-  EXPECT_EQ(engine.grainSize, 51u);
+  EXPECT_EQ(engine.shifter.grainSize, 51u);
 }
 
 TEST_F(PitchShifterTest, EmissionMatchesTheStraightforwardFormulation) {
@@ -349,19 +350,20 @@ TEST_F(PitchShifterTest, GrainOfZerosEndsAsThePlainEmission) {
       auto i0 = [&](int32_t b) { return static_cast<int32_t>(static_cast<float>(b * c.ratio)); };
       const int32_t lowest = i0((-length) / 2) - 1;
       const int32_t highest = i0(length / 2 - 1) + 2;
-      for (uint32_t j = 0; j < n; ++j) engine.grainBuf[j] = c.outside;
+      for (uint32_t j = 0; j < n; ++j) engine.shifter.grainBuf[j] = c.outside;
       for (int32_t k = lowest; k <= highest; ++k) {
-        engine.grainBuf[static_cast<uint32_t>((k + in) % in)] = k % 2 == 0 ? 0.0f : -0.0f;
+        engine.shifter.grainBuf[static_cast<uint32_t>((k + in) % in)] = k % 2 == 0 ? 0.0f : -0.0f;
       }
       if (c.nonZero != Edge::kNone) {
         const int32_t k = c.nonZero == Edge::kLowest ? lowest : highest;
-        engine.grainBuf[static_cast<uint32_t>((k + in) % in)] = 1e-40f;
+        engine.shifter.grainBuf[static_cast<uint32_t>((k + in) % in)] = 1e-40f;
       }
       for (uint32_t i = 0; i < n; ++i) engine.outBuf[i] = slotValues[i % std::size(slotValues)];
       engine.outRead = c.outRead;
       engine.inWrite = (c.outRead + 1) % n;
       armEmission(c.grainSize, c.ratio);
-      const std::vector<float> grainBefore(engine.grainBuf.get(), engine.grainBuf.get() + n);
+      const std::vector<float> grainBefore(engine.shifter.grainBuf.get(),
+                                           engine.shifter.grainBuf.get() + n);
       std::vector<float> expected(engine.outBuf.get(), engine.outBuf.get() + n);
       {
         std::optional<DenormalGuard> flush;
@@ -374,12 +376,13 @@ TEST_F(PitchShifterTest, GrainOfZerosEndsAsThePlainEmission) {
             << "flush " << flushToZero << " grainSize " << c.grainSize << " ratio " << c.ratio
             << " slot " << i;
       }
-      for (uint32_t j = 0; j < n; ++j) ASSERT_EQ(bits(engine.grainBuf[j]), bits(grainBefore[j]));
+      for (uint32_t j = 0; j < n; ++j)
+        ASSERT_EQ(bits(engine.shifter.grainBuf[j]), bits(grainBefore[j]));
       for (uint32_t j = 0; j < kGrainPadding; ++j) {
-        EXPECT_EQ(bits(engine.grainBuf[n + j]), bits(grainBefore[j])) << j;
+        EXPECT_EQ(bits(engine.shifter.grainBuf[n + j]), bits(grainBefore[j])) << j;
       }
-      EXPECT_EQ(engine.grainSize, 1u);
-      EXPECT_EQ(engine.outPhase, 0.25);
+      EXPECT_EQ(engine.shifter.grainSize, 1u);
+      EXPECT_EQ(engine.shifter.outPhase, 0.25);
     }
   }
 }
