@@ -89,50 +89,19 @@ struct CorrectionEngine {
 
   // Formant state
   uint32_t formantOrder = 0;
-  float formantAlpha = 0.0f;
-  // Smoothing factor of the reflection coefficients (slower than formantAlpha,
-  // which smooths the power and cross terms), as setup gives it.
-  float formantCoefAlpha = 0.0f;
-  // The coefficient estimate's power margin, following the voice's pitch: the
-  // margin for the samples after the last hop, and the one the next hop hands
-  // on (formant_analysis.cpp).
-  double formantMargin = 0.0;
-  double formantMarginNext = 0.0;
-  // The estimate's power regulariser, following the input's recent level in
-  // the same way.
-  double formantRegulariser = 0.0;
-  double formantRegulariserNext = 0.0;
-  // The smoothing factor of the estimate's power and cross terms, and 1 minus
-  // it rounded to single, following the voice's pitch in the same way: both
-  // hold single-precision values.
-  double formantPowerAlpha = 0.0;
-  double formantPowerAlphaComplement = 0.0;
-  double formantPowerAlphaNext = 0.0;
-  double formantPowerAlphaComplementNext = 0.0;
-  // The smoothing factor of the reflection coefficients in force, and 1 minus
-  // it rounded to single, following the voice's pitch in the same way: both
-  // hold single-precision values.
-  double formantCoefSmoothing = 0.0;
-  double formantCoefSmoothingComplement = 0.0;
-  double formantCoefSmoothingNext = 0.0;
-  double formantCoefSmoothingComplementNext = 0.0;
   // The most the level guard may raise the corrected voice, set at each hop
   // for the voice the margin applies to (formant_estimate.h).
   double levelGainCeiling = 1.2589254117941673;  // +2 dB
   float warpLambda = 0.0f;
-  FloatArray fkCross;
-  FloatArray fbState;
-  FloatArray fcState;
-  FloatArray fsigPower;
-  FloatArray fsmoothCoef;
   // The synthesis lattice's all-pass state, per stage the previous input and
   // output of its all-pass section, in double (synthesis_lattice.h).
   DoubleArray frbState;
   DoubleArray frcState;
-  float fhpPrev = 0.0f;
   float flpState = 0.0f;
   float flpAlpha = 0.0f;
-  std::unique_ptr<FloatArray[]> fcoefHistory;  // formantOrder rows of bufSize
+  // The reflection coefficients per input slot, formantOrder rows of
+  // bufSize: written by the analysis, read by the synthesis.
+  std::unique_ptr<FloatArray[]> fcoefHistory;
   float formantMute = 1.0f;
   float formantMuteAlpha = 0.0f;
   // The passes of the sample the synthesis takes next, when they were run as
@@ -147,10 +116,6 @@ struct CorrectionEngine {
   // The v the last synthesised sample kept (0 when it was cleared), for the
   // guards.
   double synthesisV = 0.0;
-  // The analysis' working state while a block runs (formant_pipeline.h).
-  FormantPipeline formantPipeline;
-  // The block is digital silence on an analysis at rest (analysis_rest.cpp).
-  bool formantAnalysisResting = false;
   // Guards of the formant synthesis (synthesis_guards.cpp). The input's
   // recent peaks, over the span of input an output sample can draw on, and
   // its last sample.
@@ -289,6 +254,51 @@ struct CorrectionEngine {
     int32_t grainWeightLengths[2] = {0, 0};
     uint32_t olderGrainWeights = 0;
   } shifter;
+
+  // Formant analysis (formant_analysis.cpp, and formant_pipeline.* for a
+  // block at a time): the smoothing factors, the estimate's margin,
+  // regulariser, power and coefficient smoothing that follow the voice from
+  // hop to hop, whether a silent block finds the lattice at rest,
+  // and the adaptive lattice's state. The guards' setup reads formantAlpha.
+  struct Analysis {
+    float formantAlpha = 0.0f;
+    // Smoothing factor of the reflection coefficients (slower than formantAlpha,
+    // which smooths the power and cross terms), as setup gives it.
+    float formantCoefAlpha = 0.0f;
+    // The coefficient estimate's power margin, following the voice's pitch: the
+    // margin for the samples after the last hop, and the one the next hop hands
+    // on (formant_analysis.cpp).
+    double formantMargin = 0.0;
+    double formantMarginNext = 0.0;
+    // The estimate's power regulariser, following the input's recent level in
+    // the same way.
+    double formantRegulariser = 0.0;
+    double formantRegulariserNext = 0.0;
+    // The smoothing factor of the estimate's power and cross terms, and 1 minus
+    // it rounded to single, following the voice's pitch in the same way: both
+    // hold single-precision values.
+    double formantPowerAlpha = 0.0;
+    double formantPowerAlphaComplement = 0.0;
+    double formantPowerAlphaNext = 0.0;
+    double formantPowerAlphaComplementNext = 0.0;
+    FloatArray fkCross;
+    FloatArray fbState;
+    FloatArray fcState;
+    FloatArray fsigPower;
+    FloatArray fsmoothCoef;
+    float fhpPrev = 0.0f;
+    // The analysis' working state while a block runs (formant_pipeline.h).
+    FormantPipeline formantPipeline;
+    // The smoothing factor of the reflection coefficients in force, and 1 minus
+    // it rounded to single, following the voice's pitch in the same way: both
+    // hold single-precision values.
+    double formantCoefSmoothing = 0.0;
+    double formantCoefSmoothingComplement = 0.0;
+    double formantCoefSmoothingNext = 0.0;
+    double formantCoefSmoothingComplementNext = 0.0;
+    // The block is digital silence on an analysis at rest (analysis_rest.cpp).
+    bool formantAnalysisResting = false;
+  } analysis;
 
   // Parameter cache, written only by the plug-in's parameter-change hook.
   float paramRefA = 440.0f;

@@ -129,25 +129,25 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.target.notePitch = 0.0f;
 
   e.formantOrder = kPipelinedFormantOrder;
-  e.formantAlpha = decayPerSample(80.0, rate);
+  e.analysis.formantAlpha = decayPerSample(80.0, rate);
   // The coefficients forget to -60 dB over 200 ms: slow enough that the
   // synthesis imposes no pitch period and holds the level with the plain
   // estimate at low pitch (formant_estimate.h).
-  e.formantCoefAlpha = decayPerSample(5.0, rate);
+  e.analysis.formantCoefAlpha = decayPerSample(5.0, rate);
   e.warpLambda = formantWarpLambda(static_cast<double>(rate));
-  e.fkCross = zeros(e.formantOrder);
-  e.fbState = zeros(e.formantOrder);
-  e.fcState = zeros(e.formantOrder);
+  e.analysis.fkCross = zeros(e.formantOrder);
+  e.analysis.fbState = zeros(e.formantOrder);
+  e.analysis.fcState = zeros(e.formantOrder);
   e.frbState = zeroDoubles(e.formantOrder);
   e.frcState = zeroDoubles(e.formantOrder);
-  e.fsigPower = zeros(e.formantOrder);
-  e.fsmoothCoef = zeros(e.formantOrder);
-  e.fhpPrev = 0.0f;
+  e.analysis.fsigPower = zeros(e.formantOrder);
+  e.analysis.fsmoothCoef = zeros(e.formantOrder);
+  e.analysis.fhpPrev = 0.0f;
   e.flpState = 0.0f;
   e.flpAlpha = decayPerSample(10.0, rate);
   // Samples the analysis had in flight behind the driver belong to the
   // previous setup.
-  e.formantPipeline.inFlight = 0;
+  e.analysis.formantPipeline.inFlight = 0;
   e.fcoefHistory = std::make_unique<FloatArray[]>(e.formantOrder);
   for (uint32_t k = 0; k < e.formantOrder; ++k) e.fcoefHistory[k] = zeros(n);
   e.formantMute = 1.0f;
@@ -216,14 +216,14 @@ void releaseEngine(CorrectionEngine& e) {
   e.detection.fftTime.reset();
   e.detection.fftRe.reset();
   e.detection.fftIm.reset();
-  e.fkCross.reset();
-  e.fbState.reset();
-  e.fcState.reset();
+  e.analysis.fkCross.reset();
+  e.analysis.fbState.reset();
+  e.analysis.fcState.reset();
   e.frbState.reset();
   e.frcState.reset();
   e.synthesisStages.reset();
-  e.fsigPower.reset();
-  e.fsmoothCoef.reset();
+  e.analysis.fsigPower.reset();
+  e.analysis.fsmoothCoef.reset();
   e.fcoefHistory.reset();
 }
 

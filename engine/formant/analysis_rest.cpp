@@ -35,15 +35,17 @@ bool formantAnalysisRests(const CorrectionEngine& engine, const HostSample* inpu
   for (uint32_t i = 0; i < frameCount; ++i) {
     if (std::bit_cast<uint32_t>(engineSample(input[i])) != 0u) return false;
   }
-  uint32_t stateBits = std::bit_cast<uint32_t>(engine.fhpPrev);
+  uint32_t stateBits = std::bit_cast<uint32_t>(engine.analysis.fhpPrev);
   for (uint32_t k = 0; k < engine.formantOrder; ++k) {
-    stateBits |=
-        std::bit_cast<uint32_t>(engine.fsigPower[k]) | std::bit_cast<uint32_t>(engine.fkCross[k]) |
-        std::bit_cast<uint32_t>(engine.fbState[k]) | std::bit_cast<uint32_t>(engine.fcState[k]);
+    stateBits |= std::bit_cast<uint32_t>(engine.analysis.fsigPower[k]) |
+                 std::bit_cast<uint32_t>(engine.analysis.fkCross[k]) |
+                 std::bit_cast<uint32_t>(engine.analysis.fbState[k]) |
+                 std::bit_cast<uint32_t>(engine.analysis.fcState[k]);
   }
-  const bool divisorsPositive =
-      std::isfinite(engine.formantMargin) && std::isfinite(engine.formantMarginNext) &&
-      engine.formantRegulariser > 0.0 && engine.formantRegulariserNext > 0.0;
+  const bool divisorsPositive = std::isfinite(engine.analysis.formantMargin) &&
+                                std::isfinite(engine.analysis.formantMarginNext) &&
+                                engine.analysis.formantRegulariser > 0.0 &&
+                                engine.analysis.formantRegulariserNext > 0.0;
   return stateBits == 0u && divisorsPositive;
 }
 
@@ -53,9 +55,9 @@ template bool formantAnalysisRests(const CorrectionEngine&, const double*, uint3
 // Audio thread, instance lock held: once per sample of a block
 // formantAnalysisRests accepted.
 float restFormantAnalysis(CorrectionEngine& engine, uint32_t writeIndex) {
-  const double coefAlpha = engine.formantCoefSmoothing;
-  const double rawShare = 0.0 * engine.formantCoefSmoothingComplement;
-  float* const smoothCoef = engine.fsmoothCoef.get();
+  const double coefAlpha = engine.analysis.formantCoefSmoothing;
+  const double rawShare = 0.0 * engine.analysis.formantCoefSmoothingComplement;
+  float* const smoothCoef = engine.analysis.fsmoothCoef.get();
   for (uint32_t k = 0; k < engine.formantOrder; ++k) {
     const float r = static_cast<float>(rawShare + static_cast<double>(smoothCoef[k]) * coefAlpha);
     smoothCoef[k] = r;

@@ -43,15 +43,15 @@ namespace {
 // coefficients just stored for this slot, so the synthesis never reads them.
 void clearAnalysisState(CorrectionEngine& engine, uint32_t writeIndex) {
   for (uint32_t k = 0; k < engine.formantOrder; ++k) {
-    engine.fsigPower[k] = 0.0f;
-    engine.fkCross[k] = 0.0f;
-    engine.fsmoothCoef[k] = 0.0f;
-    engine.fbState[k] = 0.0f;
-    engine.fcState[k] = 0.0f;
+    engine.analysis.fsigPower[k] = 0.0f;
+    engine.analysis.fkCross[k] = 0.0f;
+    engine.analysis.fsmoothCoef[k] = 0.0f;
+    engine.analysis.fbState[k] = 0.0f;
+    engine.analysis.fcState[k] = 0.0f;
     engine.fcoefHistory[k][writeIndex] = 0.0f;
   }
   // The driver never passes a non-finite sample; a direct caller might.
-  if (!std::isfinite(engine.fhpPrev)) engine.fhpPrev = 0.0f;
+  if (!std::isfinite(engine.analysis.fhpPrev)) engine.analysis.fhpPrev = 0.0f;
 }
 
 // The pitch the hop just analysed detected, in hertz; 0 when it is unvoiced
@@ -94,24 +94,26 @@ void setFactorNext(double& factor, double& complement, float alpha) {
 // voice, an unvoiced hop).
 float powerAlphaForPitch(const CorrectionEngine& engine, double pitch) {
   const double perSecond = pitch / kPowerWindowPeriods;
-  if (!(perSecond > kPowerForgetPerSecond)) return engine.formantAlpha;
+  if (!(perSecond > kPowerForgetPerSecond)) return engine.analysis.formantAlpha;
   return forgettingFactor(engine, perSecond);
 }
 
 void setPowerAlphaNext(CorrectionEngine& engine, float alpha) {
-  setFactorNext(engine.formantPowerAlphaNext, engine.formantPowerAlphaComplementNext, alpha);
+  setFactorNext(engine.analysis.formantPowerAlphaNext,
+                engine.analysis.formantPowerAlphaComplementNext, alpha);
 }
 
 // The coefficients' smoothing for the hop just analysed (formant_estimate.h):
 // a voiced hop at or below kLowMarginPitch smooths them over
 // kLowVoiceCoefForgetPerSecond; every other hop keeps the setup's factor.
 float coefAlphaForPitch(const CorrectionEngine& engine, double pitch) {
-  if (!(pitch > 0.0 && pitch <= kLowMarginPitch)) return engine.formantCoefAlpha;
+  if (!(pitch > 0.0 && pitch <= kLowMarginPitch)) return engine.analysis.formantCoefAlpha;
   return forgettingFactor(engine, kLowVoiceCoefForgetPerSecond);
 }
 
 void setCoefAlphaNext(CorrectionEngine& engine, float alpha) {
-  setFactorNext(engine.formantCoefSmoothingNext, engine.formantCoefSmoothingComplementNext, alpha);
+  setFactorNext(engine.analysis.formantCoefSmoothingNext,
+                engine.analysis.formantCoefSmoothingComplementNext, alpha);
 }
 
 // The regulariser for the hop just heard (formant_estimate.h): a share of the
@@ -125,17 +127,18 @@ double regulariserForLevel(const CorrectionEngine& engine) {
 
 // Setup: nothing heard yet, the plain estimate.
 void setupFormantMargin(CorrectionEngine& engine) {
-  engine.formantMargin = kUnvoicedMargin;
-  engine.formantMarginNext = kUnvoicedMargin;
-  engine.formantRegulariser = kRegulariserFloor;
-  engine.formantRegulariserNext = kRegulariserFloor;
+  engine.analysis.formantMargin = kUnvoicedMargin;
+  engine.analysis.formantMarginNext = kUnvoicedMargin;
+  engine.analysis.formantRegulariser = kRegulariserFloor;
+  engine.analysis.formantRegulariserNext = kRegulariserFloor;
   engine.levelGainCeiling = kLevelGainCeiling;
-  setPowerAlphaNext(engine, engine.formantAlpha);
-  engine.formantPowerAlpha = engine.formantPowerAlphaNext;
-  engine.formantPowerAlphaComplement = engine.formantPowerAlphaComplementNext;
-  setCoefAlphaNext(engine, engine.formantCoefAlpha);
-  engine.formantCoefSmoothing = engine.formantCoefSmoothingNext;
-  engine.formantCoefSmoothingComplement = engine.formantCoefSmoothingComplementNext;
+  setPowerAlphaNext(engine, engine.analysis.formantAlpha);
+  engine.analysis.formantPowerAlpha = engine.analysis.formantPowerAlphaNext;
+  engine.analysis.formantPowerAlphaComplement = engine.analysis.formantPowerAlphaComplementNext;
+  setCoefAlphaNext(engine, engine.analysis.formantCoefAlpha);
+  engine.analysis.formantCoefSmoothing = engine.analysis.formantCoefSmoothingNext;
+  engine.analysis.formantCoefSmoothingComplement =
+      engine.analysis.formantCoefSmoothingComplementNext;
 }
 
 // Audio thread, instance lock held: per hop. The samples after this hop keep
@@ -143,17 +146,18 @@ void setupFormantMargin(CorrectionEngine& engine) {
 // few samples ahead, always knows the margin of a sample before the hop that
 // precedes it has run.
 void updateFormantMargin(CorrectionEngine& engine) {
-  engine.formantMargin = engine.formantMarginNext;
-  engine.formantRegulariser = engine.formantRegulariserNext;
-  engine.formantPowerAlpha = engine.formantPowerAlphaNext;
-  engine.formantPowerAlphaComplement = engine.formantPowerAlphaComplementNext;
-  engine.formantCoefSmoothing = engine.formantCoefSmoothingNext;
-  engine.formantCoefSmoothingComplement = engine.formantCoefSmoothingComplementNext;
-  engine.formantMarginNext = marginForPitch(engine);
+  engine.analysis.formantMargin = engine.analysis.formantMarginNext;
+  engine.analysis.formantRegulariser = engine.analysis.formantRegulariserNext;
+  engine.analysis.formantPowerAlpha = engine.analysis.formantPowerAlphaNext;
+  engine.analysis.formantPowerAlphaComplement = engine.analysis.formantPowerAlphaComplementNext;
+  engine.analysis.formantCoefSmoothing = engine.analysis.formantCoefSmoothingNext;
+  engine.analysis.formantCoefSmoothingComplement =
+      engine.analysis.formantCoefSmoothingComplementNext;
+  engine.analysis.formantMarginNext = marginForPitch(engine);
   // The voice the margin now applies to loses level under a moved pitch.
   engine.levelGainCeiling =
-      engine.formantMargin > kLowMargin ? kHighVoiceLevelGainCeiling : kLevelGainCeiling;
-  engine.formantRegulariserNext = regulariserForLevel(engine);
+      engine.analysis.formantMargin > kLowMargin ? kHighVoiceLevelGainCeiling : kLevelGainCeiling;
+  engine.analysis.formantRegulariserNext = regulariserForLevel(engine);
   const double pitch = voicedPitch(engine);
   setPowerAlphaNext(engine, powerAlphaForPitch(engine, pitch));
   setCoefAlphaNext(engine, coefAlphaForPitch(engine, pitch));
@@ -161,24 +165,24 @@ void updateFormantMargin(CorrectionEngine& engine) {
 
 // Audio thread, instance lock held: once per sample while formant correction is on.
 float analyseFormants(CorrectionEngine& engine, float inSample, uint32_t writeIndex) {
-  const double alpha = engine.formantPowerAlpha;
-  const double alphaComplement = engine.formantPowerAlphaComplement;
-  const double coefAlpha = engine.formantCoefSmoothing;
-  const double coefAlphaComplement = engine.formantCoefSmoothingComplement;
-  const double margin = engine.formantMargin;
-  const double regulariser = engine.formantRegulariser;
+  const double alpha = engine.analysis.formantPowerAlpha;
+  const double alphaComplement = engine.analysis.formantPowerAlphaComplement;
+  const double coefAlpha = engine.analysis.formantCoefSmoothing;
+  const double coefAlphaComplement = engine.analysis.formantCoefSmoothingComplement;
+  const double margin = engine.analysis.formantMargin;
+  const double regulariser = engine.analysis.formantRegulariser;
   const double lambda = static_cast<double>(engine.warpLambda);
-  float* const power = engine.fsigPower.get();
-  float* const cross = engine.fkCross.get();
-  float* const smoothCoef = engine.fsmoothCoef.get();
-  float* const allPassIn = engine.fbState.get();
-  float* const allPassOut = engine.fcState.get();
+  float* const power = engine.analysis.fsigPower.get();
+  float* const cross = engine.analysis.fkCross.get();
+  float* const smoothCoef = engine.analysis.fsmoothCoef.get();
+  float* const allPassIn = engine.analysis.fbState.get();
+  float* const allPassOut = engine.analysis.fcState.get();
   const FloatArray* const history = engine.fcoefHistory.get();
   const uint32_t order = engine.formantOrder;
 
   // First difference; equal to the double difference rounded to single.
-  const float difference = inSample - engine.fhpPrev;
-  engine.fhpPrev = inSample;
+  const float difference = inSample - engine.analysis.fhpPrev;
+  engine.analysis.fhpPrev = inSample;
 
   // e and b hold single-precision values; they are kept widened because every
   // use of them is in double.

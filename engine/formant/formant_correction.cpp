@@ -19,7 +19,7 @@ template <typename HostSample>
 void beginFormantBlock(CorrectionEngine& engine, const HostSample* input, uint32_t frameCount,
                        bool on, bool recordsStages) {
   prepareFormantSynthesis(engine);
-  FormantPipeline& p = engine.formantPipeline;
+  FormantPipeline& p = engine.analysis.formantPipeline;
   const bool pipelined = on && engine.formantOrder == kPipelinedFormantOrder;
   const bool shortCall = frameCount < kShortestPipelinedBlock;
   // A record of the stages reads each sample's whitened value at its own call.
@@ -27,10 +27,10 @@ void beginFormantBlock(CorrectionEngine& engine, const HostSample* input, uint32
   if (!canRunBehind && frameCount > 0) completeFormantPipeline(engine);
   // Only the engine's arrays tell whether the analysis is at rest: with
   // samples in flight behind the driver, the call goes on behind it.
-  engine.formantAnalysisResting =
+  engine.analysis.formantAnalysisResting =
       on && p.inFlight == 0 && formantAnalysisRests(engine, input, frameCount);
-  p.behind = canRunBehind && !engine.formantAnalysisResting;
-  p.active = pipelined && !shortCall && !engine.formantAnalysisResting;
+  p.behind = canRunBehind && !engine.analysis.formantAnalysisResting;
+  p.active = pipelined && !shortCall && !engine.analysis.formantAnalysisResting;
   if (p.active) beginFormantPipeline(engine, input, frameCount);
 }
 
@@ -38,13 +38,14 @@ void beginFormantBlock(CorrectionEngine& engine, const HostSample* input, uint32
 template <typename HostSample>
 float whitenFormants(CorrectionEngine& engine, const HostSample* input, uint32_t i, float inSample,
                      uint32_t writeIndex) {
-  if (engine.formantPipeline.active) return advanceFormantPipeline(engine, input, i, writeIndex);
-  if (engine.formantPipeline.behind) {
+  if (engine.analysis.formantPipeline.active)
+    return advanceFormantPipeline(engine, input, i, writeIndex);
+  if (engine.analysis.formantPipeline.behind) {
     advanceFormantPipelineBehind(engine, inSample, writeIndex);
     // Stands in the slot until the sample completes; nothing reads it sooner.
     return 0.0f;
   }
-  if (engine.formantAnalysisResting) return restFormantAnalysis(engine, writeIndex);
+  if (engine.analysis.formantAnalysisResting) return restFormantAnalysis(engine, writeIndex);
   return analyseFormants(engine, inSample, writeIndex);
 }
 
@@ -64,10 +65,10 @@ float restoreFormants(CorrectionEngine& engine, float shiftedSample, uint32_t de
 
 // Audio thread, instance lock held: block end.
 void endFormantBlock(CorrectionEngine& engine) {
-  if (engine.formantPipeline.active) endFormantPipeline(engine);
-  engine.formantPipeline.active = false;
-  engine.formantPipeline.behind = false;
-  engine.formantAnalysisResting = false;
+  if (engine.analysis.formantPipeline.active) endFormantPipeline(engine);
+  engine.analysis.formantPipeline.active = false;
+  engine.analysis.formantPipeline.behind = false;
+  engine.analysis.formantAnalysisResting = false;
 }
 
 TONEQUIVER_CLOSE_LEVEL_NAMESPACE

@@ -28,7 +28,7 @@ void beginFormantBlock(CorrectionEngine& engine, const HostSample* input, uint32
 // again.
 template <typename HostSample>
 inline float takenHostSample(const CorrectionEngine& engine, const HostSample* input, uint32_t i) {
-  const FormantPipeline& p = engine.formantPipeline;
+  const FormantPipeline& p = engine.analysis.formantPipeline;
   return p.active ? p.taken[i % FormantPipeline::kRing] : engineSample(input[i]);
 }
 // Per sample i of the block while formant correction is on, in order: the

@@ -11,7 +11,7 @@ TONEQUIVER_OPEN_LEVEL_NAMESPACE
 // Audio thread, instance lock held: block start.
 template <typename HostSample>
 void beginFormantPipeline(CorrectionEngine& engine, const HostSample* input, uint32_t frameCount) {
-  FormantPipeline& p = engine.formantPipeline;
+  FormantPipeline& p = engine.analysis.formantPipeline;
   loadFormantPipeline(engine);
   p.end = frameCount;
   startFormantPipeline(engine, p, input);
@@ -19,14 +19,14 @@ void beginFormantPipeline(CorrectionEngine& engine, const HostSample* input, uin
 
 // Audio thread, instance lock held.
 void loadFormantPipeline(CorrectionEngine& engine) {
-  FormantPipeline& p = engine.formantPipeline;
+  FormantPipeline& p = engine.analysis.formantPipeline;
   for (uint32_t k = 0; k < FormantPipeline::kLanes; ++k) {
     const bool used = k < kPipelinedFormantOrder;
-    p.power[k] = used ? static_cast<double>(engine.fsigPower[k]) : 0.0;
-    p.cross[k] = used ? static_cast<double>(engine.fkCross[k]) : 0.0;
-    p.smoothCoef[k] = used ? static_cast<double>(engine.fsmoothCoef[k]) : 0.0;
-    p.allPassIn[k] = used ? static_cast<double>(engine.fbState[k]) : 0.0;
-    p.allPassOut[k] = used ? static_cast<double>(engine.fcState[k]) : 0.0;
+    p.power[k] = used ? static_cast<double>(engine.analysis.fsigPower[k]) : 0.0;
+    p.cross[k] = used ? static_cast<double>(engine.analysis.fkCross[k]) : 0.0;
+    p.smoothCoef[k] = used ? static_cast<double>(engine.analysis.fsmoothCoef[k]) : 0.0;
+    p.allPassIn[k] = used ? static_cast<double>(engine.analysis.fbState[k]) : 0.0;
+    p.allPassOut[k] = used ? static_cast<double>(engine.analysis.fcState[k]) : 0.0;
     p.forward[k] = 0.0;
     p.backward[k] = 0.0;
     p.powerSum[k] = 0.0;
@@ -38,7 +38,7 @@ void loadFormantPipeline(CorrectionEngine& engine) {
   }
   for (uint32_t k = 0; k < kPipelinedFormantOrder; ++k) p.history[k] = engine.fcoefHistory[k].get();
   p.hop = hopSize(engine);
-  p.previousInput = engine.fhpPrev;
+  p.previousInput = engine.analysis.fhpPrev;
   p.constants = {static_cast<double>(engine.warpLambda)};
 }
 
@@ -47,15 +47,15 @@ template void beginFormantPipeline(CorrectionEngine&, const double*, uint32_t);
 
 // Audio thread, instance lock held: block end.
 void endFormantPipeline(CorrectionEngine& engine) {
-  const FormantPipeline& p = engine.formantPipeline;
+  const FormantPipeline& p = engine.analysis.formantPipeline;
   for (uint32_t k = 0; k < kPipelinedFormantOrder; ++k) {
-    engine.fsigPower[k] = static_cast<float>(p.power[k]);
-    engine.fkCross[k] = static_cast<float>(p.cross[k]);
-    engine.fsmoothCoef[k] = static_cast<float>(p.smoothCoef[k]);
-    engine.fbState[k] = static_cast<float>(p.allPassIn[k]);
-    engine.fcState[k] = static_cast<float>(p.allPassOut[k]);
+    engine.analysis.fsigPower[k] = static_cast<float>(p.power[k]);
+    engine.analysis.fkCross[k] = static_cast<float>(p.cross[k]);
+    engine.analysis.fsmoothCoef[k] = static_cast<float>(p.smoothCoef[k]);
+    engine.analysis.fbState[k] = static_cast<float>(p.allPassIn[k]);
+    engine.analysis.fcState[k] = static_cast<float>(p.allPassOut[k]);
   }
-  engine.fhpPrev = p.previousInput;
+  engine.analysis.fhpPrev = p.previousInput;
 }
 
 TONEQUIVER_CLOSE_LEVEL_NAMESPACE

@@ -250,11 +250,12 @@ TONEQUIVER_LANES_INLINE Entering enter(const CorrectionEngine& engine, FormantPi
   p.taken[s % kRing] = x;
   const Entering entering = {
       static_cast<double>(x - p.previousInput),
-      hopBefore ? engine.formantMarginNext : engine.formantMargin,
-      hopBefore ? engine.formantRegulariserNext : engine.formantRegulariser,
-      hopBefore ? engine.formantPowerAlphaNext : engine.formantPowerAlpha,
-      hopBefore ? engine.formantPowerAlphaComplementNext : engine.formantPowerAlphaComplement,
-      hopBefore ? engine.formantCoefSmoothingNext : engine.formantCoefSmoothing};
+      hopBefore ? engine.analysis.formantMarginNext : engine.analysis.formantMargin,
+      hopBefore ? engine.analysis.formantRegulariserNext : engine.analysis.formantRegulariser,
+      hopBefore ? engine.analysis.formantPowerAlphaNext : engine.analysis.formantPowerAlpha,
+      hopBefore ? engine.analysis.formantPowerAlphaComplementNext
+                : engine.analysis.formantPowerAlphaComplement,
+      hopBefore ? engine.analysis.formantCoefSmoothingNext : engine.analysis.formantCoefSmoothing};
   p.previousInput = x;
   return entering;
 }
@@ -438,7 +439,7 @@ void startFormantPipeline(const CorrectionEngine& engine, FormantPipeline& p,
 template <typename HostSample>
 float advanceFormantPipeline(CorrectionEngine& engine, const HostSample* input, uint32_t i,
                              uint32_t writeIndex) {
-  return advancePipeline(engine, engine.formantPipeline, input, i, writeIndex);
+  return advancePipeline(engine, engine.analysis.formantPipeline, input, i, writeIndex);
 }
 
 // The host's samples in either precision.
@@ -449,7 +450,7 @@ template float advanceFormantPipeline(CorrectionEngine&, const double*, uint32_t
 
 // Audio thread, instance lock held: once per sample of a call of one or two.
 void advanceFormantPipelineBehind(CorrectionEngine& engine, float inSample, uint32_t writeIndex) {
-  FormantPipeline& p = engine.formantPipeline;
+  FormantPipeline& p = engine.analysis.formantPipeline;
   if (p.inFlight == 0) {
     loadFormantPipeline(engine);
     p.clock = 0;
@@ -460,11 +461,11 @@ void advanceFormantPipelineBehind(CorrectionEngine& engine, float inSample, uint
   // The sample enters at its own call, so the estimate's values are those in
   // force for it, as in the per-sample analysis.
   in = {static_cast<double>(inSample - p.previousInput),
-        engine.formantMargin,
-        engine.formantRegulariser,
-        engine.formantPowerAlpha,
-        engine.formantPowerAlphaComplement,
-        engine.formantCoefSmoothing};
+        engine.analysis.formantMargin,
+        engine.analysis.formantRegulariser,
+        engine.analysis.formantPowerAlpha,
+        engine.analysis.formantPowerAlphaComplement,
+        engine.analysis.formantCoefSmoothing};
   p.previousInput = inSample;
   p.writeIndices[s % kRing] = writeIndex;
   p.end = s + 1;
@@ -477,7 +478,7 @@ void advanceFormantPipelineBehind(CorrectionEngine& engine, float inSample, uint
 
 // Audio thread, instance lock held.
 void completeFormantPipeline(CorrectionEngine& engine) {
-  FormantPipeline& p = engine.formantPipeline;
+  FormantPipeline& p = engine.analysis.formantPipeline;
   if (p.inFlight == 0) return;
   for (uint32_t s = p.clock; p.inFlight > 0; ++s) {
     completeBehind(engine, p, s, partialStep(p, p.constants, s, nullptr));

@@ -237,7 +237,7 @@ void setupSynthesisGuards(CorrectionEngine& e) {
   e.levelPowerAlphaComplement = 1.0 - e.levelPowerAlpha;
   e.levelGainAlphaComplement = 1.0 - e.levelGainAlpha;
   e.levelLiftAlphaComplement = 1.0 - e.levelLiftAlpha;
-  e.synthesisPowerAlpha = static_cast<double>(e.formantAlpha);
+  e.synthesisPowerAlpha = static_cast<double>(e.analysis.formantAlpha);
   e.synthesisPowerAlphaComplement = 1.0 - e.synthesisPowerAlpha;
 }
 

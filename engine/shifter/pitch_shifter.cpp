@@ -281,7 +281,7 @@ struct GrainReader {
 void captureGrain(CorrectionEngine& engine) {
   // The copy takes the whole whitened history: an analysis running behind
   // the driver (host calls of one or two samples) catches up first.
-  if (engine.formantPipeline.inFlight != 0) completeFormantPipeline(engine);
+  if (engine.analysis.formantPipeline.inFlight != 0) completeFormantPipeline(engine);
   const uint32_t n = engine.bufSize;
   const uint32_t start = (engine.inWrite + n / 2) % n;
   const float* history = engine.whitenedBuf.get();

@@ -58,7 +58,7 @@ TEST(EngineSetup, ConstantsAt44100) {
   EXPECT_EQ(engine.voicedThreshold, 0.7f);
   EXPECT_EQ(static_cast<double>(engine.detection.periodMax), 0.014285714365541935);
   EXPECT_EQ(static_cast<double>(engine.detection.periodMin), 0.0014285714132711291);
-  EXPECT_EQ(engine.formantAlpha, 0.9875471f);
+  EXPECT_EQ(engine.analysis.formantAlpha, 0.9875471f);
   EXPECT_EQ(engine.flpAlpha, 0.998434842f);
   EXPECT_EQ(engine.formantMuteAlpha, 0.999843359f);
   EXPECT_EQ(engine.warpLambda, -0.756455839f);

@@ -37,13 +37,13 @@ uint32_t bits(float x) {
 
 // Bit for bit: the lattice state and the whole coefficient history.
 void expectSameAnalysisState(const CorrectionEngine& a, const CorrectionEngine& b) {
-  EXPECT_EQ(bits(a.fhpPrev), bits(b.fhpPrev));
+  EXPECT_EQ(bits(a.analysis.fhpPrev), bits(b.analysis.fhpPrev));
   for (uint32_t k = 0; k < a.formantOrder; ++k) {
-    EXPECT_EQ(bits(a.fsigPower[k]), bits(b.fsigPower[k])) << k;
-    EXPECT_EQ(bits(a.fkCross[k]), bits(b.fkCross[k])) << k;
-    EXPECT_EQ(bits(a.fsmoothCoef[k]), bits(b.fsmoothCoef[k])) << k;
-    EXPECT_EQ(bits(a.fbState[k]), bits(b.fbState[k])) << k;
-    EXPECT_EQ(bits(a.fcState[k]), bits(b.fcState[k])) << k;
+    EXPECT_EQ(bits(a.analysis.fsigPower[k]), bits(b.analysis.fsigPower[k])) << k;
+    EXPECT_EQ(bits(a.analysis.fkCross[k]), bits(b.analysis.fkCross[k])) << k;
+    EXPECT_EQ(bits(a.analysis.fsmoothCoef[k]), bits(b.analysis.fsmoothCoef[k])) << k;
+    EXPECT_EQ(bits(a.analysis.fbState[k]), bits(b.analysis.fbState[k])) << k;
+    EXPECT_EQ(bits(a.analysis.fcState[k]), bits(b.analysis.fcState[k])) << k;
     for (uint32_t i = 0; i < a.bufSize; ++i) {
       ASSERT_EQ(bits(a.fcoefHistory[k][i]), bits(b.fcoefHistory[k][i])) << k << " " << i;
     }
@@ -166,27 +166,29 @@ TEST_F(FormantAnalysisTest, TheBlockPipelineEqualsThePerSampleAnalysis) {
         }
         // The buffer holds the block's last bufSize residuals, but for the
         // newest samples while calls of one or two run the analysis behind.
-        const size_t complete = start + frames - driven.formantPipeline.inFlight;
+        const size_t complete = start + frames - driven.analysis.formantPipeline.inFlight;
         for (size_t i = start + frames - std::min<size_t>(frames, driven.bufSize); i < complete;
              ++i) {
           ASSERT_EQ(bits(driven.whitenedBuf[i % driven.bufSize]), bits(residuals[i])) << i;
         }
       }
-      const size_t inFlight = driven.formantPipeline.inFlight;
+      const size_t inFlight = driven.analysis.formantPipeline.inFlight;
       completeFormantPipeline(driven);
       for (size_t i = length - inFlight; i < length; ++i) {
         ASSERT_EQ(bits(driven.whitenedBuf[i % driven.bufSize]), bits(residuals[i])) << i;
       }
       expectSameAnalysisState(driven, reference);
-      EXPECT_EQ(driven.formantMargin, reference.formantMargin);
-      EXPECT_EQ(driven.formantRegulariser, reference.formantRegulariser);
-      EXPECT_EQ(driven.formantPowerAlpha, reference.formantPowerAlpha);
-      EXPECT_EQ(driven.formantCoefSmoothing, reference.formantCoefSmoothing);
+      EXPECT_EQ(driven.analysis.formantMargin, reference.analysis.formantMargin);
+      EXPECT_EQ(driven.analysis.formantRegulariser, reference.analysis.formantRegulariser);
+      EXPECT_EQ(driven.analysis.formantPowerAlpha, reference.analysis.formantPowerAlpha);
+      EXPECT_EQ(driven.analysis.formantCoefSmoothing, reference.analysis.formantCoefSmoothing);
       if (std::string(name) == "high sung vowel") {
-        EXPECT_LT(driven.formantPowerAlpha, static_cast<double>(driven.formantAlpha));
+        EXPECT_LT(driven.analysis.formantPowerAlpha,
+                  static_cast<double>(driven.analysis.formantAlpha));
       }
       if (std::string(name) == "low sung vowel") {
-        EXPECT_GT(driven.formantCoefSmoothing, static_cast<double>(driven.formantCoefAlpha));
+        EXPECT_GT(driven.analysis.formantCoefSmoothing,
+                  static_cast<double>(driven.analysis.formantCoefAlpha));
       }
     }
   }
@@ -224,7 +226,7 @@ TEST_F(FormantAnalysisTest, DigitalSilenceOnALatticeAtRestEqualsThePerSampleAnal
       {
         const DenormalGuard guard;
         rested = rested || (formantAnalysisRests(driven, input.data() + start, kBlock) &&
-                            driven.fsmoothCoef[0] != 0.0f);
+                            driven.analysis.fsmoothCoef[0] != 0.0f);
       }
       processBlock(driven, input.data() + start, left.data(), right.data(), kBlock);
       const DenormalGuard guard;
@@ -252,8 +254,9 @@ TEST_F(FormantAnalysisTest, DigitalSilenceOnALatticeAtRestEqualsThePerSampleAnal
 // ordinary adaptive lattice on the first difference, written here in that form.
 TEST_F(FormantAnalysisTest, ZeroWarpIsThePlainAdaptiveLattice) {
   engine.warpLambda = 0.0f;
-  const double alpha = engine.formantPowerAlpha;
-  const double alphaComplement = complementOf(static_cast<float>(engine.formantPowerAlpha));
+  const double alpha = engine.analysis.formantPowerAlpha;
+  const double alphaComplement =
+      complementOf(static_cast<float>(engine.analysis.formantPowerAlpha));
   const uint32_t order = engine.formantOrder;
   std::vector<float> power(order), cross(order), coef(order), delayedB(order);
   float previous = 0.0f;
@@ -270,12 +273,14 @@ TEST_F(FormantAnalysisTest, ZeroWarpIsThePlainAdaptiveLattice) {
           static_cast<float>(ew * ew * alphaComplement + static_cast<double>(power[k]) * alpha);
       cross[k] = static_cast<float>(ew * static_cast<double>(c) * alphaComplement +
                                     static_cast<double>(cross[k]) * alpha);
-      const float raw = static_cast<float>(
-          static_cast<double>(cross[k]) /
-          (static_cast<double>(power[k]) * engine.formantMargin + engine.formantRegulariser));
+      const float raw =
+          static_cast<float>(static_cast<double>(cross[k]) /
+                             (static_cast<double>(power[k]) * engine.analysis.formantMargin +
+                              engine.analysis.formantRegulariser));
       coef[k] = static_cast<float>(
-          static_cast<double>(raw) * complementOf(static_cast<float>(engine.formantCoefSmoothing)) +
-          static_cast<double>(coef[k]) * engine.formantCoefSmoothing);
+          static_cast<double>(raw) *
+              complementOf(static_cast<float>(engine.analysis.formantCoefSmoothing)) +
+          static_cast<double>(coef[k]) * engine.analysis.formantCoefSmoothing);
       const double rw = static_cast<double>(coef[k]);
       b = static_cast<float>(static_cast<double>(c) - rw * ew);
       e = static_cast<float>(ew - rw * static_cast<double>(c));
@@ -289,10 +294,11 @@ TEST_F(FormantAnalysisTest, ZeroWarpIsThePlainAdaptiveLattice) {
 
 TEST_F(FormantAnalysisTest, FirstSampleIsItsOwnDifference) {
   analyseFormants(engine, 0.3f, 0);
-  EXPECT_EQ(engine.fbState[0], 0.3f);  // the backward signal entering stage 0 is e
+  EXPECT_EQ(engine.analysis.fbState[0], 0.3f);  // the backward signal entering stage 0 is e
   const double e = static_cast<double>(0.3f);
-  EXPECT_EQ(engine.fsigPower[0], static_cast<float>(e * e * complementOf(engine.formantAlpha)));
-  EXPECT_EQ(engine.fhpPrev, 0.3f);
+  EXPECT_EQ(engine.analysis.fsigPower[0],
+            static_cast<float>(e * e * complementOf(engine.analysis.formantAlpha)));
+  EXPECT_EQ(engine.analysis.fhpPrev, 0.3f);
 }
 
 TEST_F(FormantAnalysisTest, ConstantInputLeavesOnlyRingingThatDies) {
@@ -325,19 +331,19 @@ TEST_F(FormantAnalysisTest, SwitchedOffFreezesAndResumesFromTheLastSampleSeen) {
   std::vector<double> out0(input.size()), out1(input.size());
   processBlock(engine, input.data(), out0.data(), out1.data(), 1024);
   const float lastSeen = voice[1023];
-  ASSERT_EQ(engine.fhpPrev, lastSeen);
+  ASSERT_EQ(engine.analysis.fhpPrev, lastSeen);
 
   CorrectionEngine frozen;
   fresh(frozen);
   for (uint32_t k = 0; k < engine.formantOrder; ++k) {
-    frozen.fsigPower[k] = engine.fsigPower[k];
-    frozen.fkCross[k] = engine.fkCross[k];
-    frozen.fsmoothCoef[k] = engine.fsmoothCoef[k];
-    frozen.fbState[k] = engine.fbState[k];
-    frozen.fcState[k] = engine.fcState[k];
+    frozen.analysis.fsigPower[k] = engine.analysis.fsigPower[k];
+    frozen.analysis.fkCross[k] = engine.analysis.fkCross[k];
+    frozen.analysis.fsmoothCoef[k] = engine.analysis.fsmoothCoef[k];
+    frozen.analysis.fbState[k] = engine.analysis.fbState[k];
+    frozen.analysis.fcState[k] = engine.analysis.fcState[k];
     std::copy_n(engine.fcoefHistory[k].get(), engine.bufSize, frozen.fcoefHistory[k].get());
   }
-  frozen.fhpPrev = engine.fhpPrev;
+  frozen.analysis.fhpPrev = engine.analysis.fhpPrev;
 
   engine.paramFormantCorrection = 0;
   processBlock(engine, input.data() + 1024, out0.data(), out1.data(), 2048);
@@ -346,7 +352,7 @@ TEST_F(FormantAnalysisTest, SwitchedOffFreezesAndResumesFromTheLastSampleSeen) {
   engine.paramFormantCorrection = 1;
   processBlock(engine, input.data() + 3072, out0.data(), out1.data(), 1);
   completeFormantPipeline(engine);
-  EXPECT_EQ(engine.fbState[0], voice[3072] - lastSeen);
+  EXPECT_EQ(engine.analysis.fbState[0], voice[3072] - lastSeen);
 }
 
 // Input that overflows the power and cross terms, or that is not finite at all
@@ -396,9 +402,11 @@ TEST_F(FormantAnalysisTest, RecoversFromOverflowingAndNonFiniteInput) {
 
     for (size_t i = 0; i < out.size(); ++i) ASSERT_TRUE(std::isfinite(out[i])) << i;
     for (uint32_t k = 0; k < engine.formantOrder; ++k) {
-      EXPECT_TRUE(std::isfinite(engine.fsigPower[k]) && std::isfinite(engine.fkCross[k]) &&
-                  std::isfinite(engine.fsmoothCoef[k]) && std::isfinite(engine.fbState[k]) &&
-                  std::isfinite(engine.fcState[k]));
+      EXPECT_TRUE(std::isfinite(engine.analysis.fsigPower[k]) &&
+                  std::isfinite(engine.analysis.fkCross[k]) &&
+                  std::isfinite(engine.analysis.fsmoothCoef[k]) &&
+                  std::isfinite(engine.analysis.fbState[k]) &&
+                  std::isfinite(engine.analysis.fcState[k]));
       for (uint32_t i = 0; i < engine.bufSize; ++i) {
         ASSERT_TRUE(std::isfinite(engine.fcoefHistory[k][i])) << k << " " << i;
       }
@@ -421,9 +429,9 @@ TEST_F(FormantAnalysisTest, AnOverflowingSampleStoresNoCoefficients) {
   EXPECT_EQ(analyseFormants(engine, 1e30f, 500), 0.0f);
   for (uint32_t k = 0; k < engine.formantOrder; ++k) {
     EXPECT_EQ(engine.fcoefHistory[k][500], 0.0f) << k;
-    EXPECT_EQ(engine.fsigPower[k], 0.0f) << k;
+    EXPECT_EQ(engine.analysis.fsigPower[k], 0.0f) << k;
   }
-  EXPECT_EQ(engine.fhpPrev, 1e30f);  // the first difference still starts from it
+  EXPECT_EQ(engine.analysis.fhpPrev, 1e30f);  // the first difference still starts from it
 }
 
 // The division of the coefficient estimate, taken through a reciprocal: equal
@@ -438,10 +446,11 @@ TEST_F(FormantAnalysisTest, AnOverflowingSampleStoresNoCoefficients) {
 TEST(FormantMargin, FollowsThePitchOneHopLate) {
   CorrectionEngine engine;
   setupEngine(engine, kRate);
-  EXPECT_EQ(engine.formantMargin, 1.0);
-  EXPECT_EQ(engine.formantMarginNext, 1.0);
-  EXPECT_EQ(engine.formantPowerAlpha, static_cast<double>(engine.formantAlpha));
-  EXPECT_EQ(engine.formantCoefSmoothing, static_cast<double>(engine.formantCoefAlpha));
+  EXPECT_EQ(engine.analysis.formantMargin, 1.0);
+  EXPECT_EQ(engine.analysis.formantMarginNext, 1.0);
+  EXPECT_EQ(engine.analysis.formantPowerAlpha, static_cast<double>(engine.analysis.formantAlpha));
+  EXPECT_EQ(engine.analysis.formantCoefSmoothing,
+            static_cast<double>(engine.analysis.formantCoefAlpha));
   // The smoothing factor that forgets to -60 dB within `seconds`, and 1 minus it.
   const auto alphaOver = [](double seconds) {
     const float exponent = static_cast<float>(1.0 / (seconds * kRate));
@@ -460,33 +469,34 @@ TEST(FormantMargin, FollowsThePitchOneHopLate) {
     engine.refA = c.refA;
     engine.inPitch = static_cast<float>(12.0 * std::log2(c.hz / static_cast<double>(c.refA)));
     engine.confidence = c.confidence;
-    const double before = engine.formantMarginNext;
-    const double alphaBefore = engine.formantPowerAlphaNext;
-    const double coefAlphaBefore = engine.formantCoefSmoothingNext;
+    const double before = engine.analysis.formantMarginNext;
+    const double alphaBefore = engine.analysis.formantPowerAlphaNext;
+    const double coefAlphaBefore = engine.analysis.formantCoefSmoothingNext;
     updateFormantMargin(engine);
-    EXPECT_EQ(engine.formantMargin, before) << c.hz;
-    EXPECT_EQ(engine.formantPowerAlpha, alphaBefore) << c.hz;
-    EXPECT_EQ(engine.formantCoefSmoothing, coefAlphaBefore) << c.hz;
+    EXPECT_EQ(engine.analysis.formantMargin, before) << c.hz;
+    EXPECT_EQ(engine.analysis.formantPowerAlpha, alphaBefore) << c.hz;
+    EXPECT_EQ(engine.analysis.formantCoefSmoothing, coefAlphaBefore) << c.hz;
     // The level guard may lift the voice the margin now applies to further.
     EXPECT_EQ(engine.levelGainCeiling,
               before > 1.0 ? kHighVoiceLevelGainCeiling : kLevelGainCeiling)
         << c.hz;
-    EXPECT_NEAR(engine.formantMarginNext, c.margin, 1e-5) << c.hz << " " << c.confidence;
+    EXPECT_NEAR(engine.analysis.formantMarginNext, c.margin, 1e-5) << c.hz << " " << c.confidence;
     const bool voiced = c.confidence >= engine.voicedThreshold;
     const double window = voiced ? std::min(0.0125, kPowerWindowPeriods / c.hz) : 0.0125;
     const float alpha = alphaOver(window);
-    EXPECT_NEAR(engine.formantPowerAlphaNext, static_cast<double>(alpha), 2e-7) << c.hz;
-    EXPECT_EQ(engine.formantPowerAlphaComplementNext,
-              complementOf(static_cast<float>(engine.formantPowerAlphaNext)));
+    EXPECT_NEAR(engine.analysis.formantPowerAlphaNext, static_cast<double>(alpha), 2e-7) << c.hz;
+    EXPECT_EQ(engine.analysis.formantPowerAlphaComplementNext,
+              complementOf(static_cast<float>(engine.analysis.formantPowerAlphaNext)));
     // Voices up to 250 Hz: over 800 ms; the others over 200 ms (the case at
     // 250 Hz itself may land on either side once the pitch is a float).
     if (std::abs(c.hz - 250.0) > 0.01) {
       const double coefWindow = voiced && c.hz < 250.0 ? 0.8 : 0.2;
-      EXPECT_EQ(engine.formantCoefSmoothingNext, static_cast<double>(alphaOver(coefWindow)))
+      EXPECT_EQ(engine.analysis.formantCoefSmoothingNext,
+                static_cast<double>(alphaOver(coefWindow)))
           << c.hz;
     }
-    EXPECT_EQ(engine.formantCoefSmoothingComplementNext,
-              complementOf(static_cast<float>(engine.formantCoefSmoothingNext)));
+    EXPECT_EQ(engine.analysis.formantCoefSmoothingComplementNext,
+              complementOf(static_cast<float>(engine.analysis.formantCoefSmoothingNext)));
   }
 }
 
@@ -499,16 +509,18 @@ TEST(FormantRegulariser, FollowsTheRecentDifferencePeakOneHopLate) {
     SCOPED_TRACE(step);
     CorrectionEngine engine;
     setupEngine(engine, kRate);
-    EXPECT_EQ(engine.formantRegulariser, kRegulariserFloor);
+    EXPECT_EQ(engine.analysis.formantRegulariser, kRegulariserFloor);
     trackRecentPeaks(engine, 0.0f);
     trackRecentPeaks(engine, step);
     trackRecentPeaks(engine, step);
     updateFormantMargin(engine);
-    EXPECT_EQ(engine.formantRegulariser, kRegulariserFloor);
+    EXPECT_EQ(engine.analysis.formantRegulariser, kRegulariserFloor);
     const double peak = static_cast<double>(step);
-    EXPECT_EQ(engine.formantRegulariserNext, kRegulariserShare * (peak * peak) + kRegulariserFloor);
+    EXPECT_EQ(engine.analysis.formantRegulariserNext,
+              kRegulariserShare * (peak * peak) + kRegulariserFloor);
     updateFormantMargin(engine);
-    EXPECT_EQ(engine.formantRegulariser, kRegulariserShare * (peak * peak) + kRegulariserFloor);
+    EXPECT_EQ(engine.analysis.formantRegulariser,
+              kRegulariserShare * (peak * peak) + kRegulariserFloor);
   }
 }
 

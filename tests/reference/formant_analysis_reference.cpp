@@ -7,32 +7,35 @@ double complementOf(float alpha) {
 }
 
 float straightforwardAnalysis(CorrectionEngine& en, float inSample, uint32_t writeIndex) {
-  const double alpha = en.formantPowerAlpha;
-  const double alphaComplement = complementOf(static_cast<float>(en.formantPowerAlpha));
-  const double coefAlpha = en.formantCoefSmoothing;
-  const double coefAlphaComplement = complementOf(static_cast<float>(en.formantCoefSmoothing));
+  const double alpha = en.analysis.formantPowerAlpha;
+  const double alphaComplement = complementOf(static_cast<float>(en.analysis.formantPowerAlpha));
+  const double coefAlpha = en.analysis.formantCoefSmoothing;
+  const double coefAlphaComplement =
+      complementOf(static_cast<float>(en.analysis.formantCoefSmoothing));
   const double lambda = static_cast<double>(en.warpLambda);
-  float e = static_cast<float>(static_cast<double>(inSample) - static_cast<double>(en.fhpPrev));
-  en.fhpPrev = inSample;
+  float e =
+      static_cast<float>(static_cast<double>(inSample) - static_cast<double>(en.analysis.fhpPrev));
+  en.analysis.fhpPrev = inSample;
   float b = e;
   for (uint32_t k = 0; k < en.formantOrder; ++k) {
     const double ew = static_cast<double>(e);
-    en.fsigPower[k] = static_cast<float>(ew * ew * alphaComplement +
-                                         static_cast<double>(en.fsigPower[k]) * alpha);
-    const float c =
-        static_cast<float>((static_cast<double>(b) - static_cast<double>(en.fcState[k])) * lambda +
-                           static_cast<double>(en.fbState[k]));
-    en.fcState[k] = c;
-    en.fbState[k] = b;
+    en.analysis.fsigPower[k] = static_cast<float>(
+        ew * ew * alphaComplement + static_cast<double>(en.analysis.fsigPower[k]) * alpha);
+    const float c = static_cast<float>(
+        (static_cast<double>(b) - static_cast<double>(en.analysis.fcState[k])) * lambda +
+        static_cast<double>(en.analysis.fbState[k]));
+    en.analysis.fcState[k] = c;
+    en.analysis.fbState[k] = b;
     const double cw = static_cast<double>(c);
-    en.fkCross[k] =
-        static_cast<float>(ew * cw * alphaComplement + static_cast<double>(en.fkCross[k]) * alpha);
+    en.analysis.fkCross[k] = static_cast<float>(
+        ew * cw * alphaComplement + static_cast<double>(en.analysis.fkCross[k]) * alpha);
     float r = static_cast<float>(
-        static_cast<double>(en.fkCross[k]) /
-        (static_cast<double>(en.fsigPower[k]) * en.formantMargin + en.formantRegulariser));
+        static_cast<double>(en.analysis.fkCross[k]) /
+        (static_cast<double>(en.analysis.fsigPower[k]) * en.analysis.formantMargin +
+         en.analysis.formantRegulariser));
     r = static_cast<float>(static_cast<double>(r) * coefAlphaComplement +
-                           static_cast<double>(en.fsmoothCoef[k]) * coefAlpha);
-    en.fsmoothCoef[k] = r;
+                           static_cast<double>(en.analysis.fsmoothCoef[k]) * coefAlpha);
+    en.analysis.fsmoothCoef[k] = r;
     en.fcoefHistory[k][writeIndex] = r;
     const double rw = static_cast<double>(r);
     const float nextB = static_cast<float>(cw - rw * ew);
