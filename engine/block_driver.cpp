@@ -162,8 +162,8 @@ void runBlock(CorrectionEngine& e, const HostSample* input, HostSample* output0,
     // once rather than at every sample. The synthesis passes run ahead were
     // for the sample after the last corrected one, which this block moved past.
     if (frameCount > 0) {
-      e.formantMute = 0.0f;
-      e.synthesisPassesReady = false;
+      e.synthesis.formantMute = 0.0f;
+      e.synthesis.synthesisPassesReady = false;
     }
   }
   endFormantBlock(e);

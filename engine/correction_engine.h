@@ -93,29 +93,9 @@ struct CorrectionEngine {
   // for the voice the margin applies to (formant_estimate.h).
   double levelGainCeiling = 1.2589254117941673;  // +2 dB
   float warpLambda = 0.0f;
-  // The synthesis lattice's all-pass state, per stage the previous input and
-  // output of its all-pass section, in double (synthesis_lattice.h).
-  DoubleArray frbState;
-  DoubleArray frcState;
-  float flpState = 0.0f;
-  float flpAlpha = 0.0f;
   // The reflection coefficients per input slot, formantOrder rows of
   // bufSize: written by the analysis, read by the synthesis.
   std::unique_ptr<FloatArray[]> fcoefHistory;
-  float formantMute = 1.0f;
-  float formantMuteAlpha = 0.0f;
-  // The passes of the sample the synthesis takes next, when they were run as
-  // soon as the previous sample's v was known (synthesis_lattice.h): per stage
-  // what the update needs, the zero-input sum T0 and 1 / (1 − T1), or none
-  // where 1 − T1 is 0.
-  bool synthesisPassesReady = false;
-  std::unique_ptr<SynthesisStage[]> synthesisStages;
-  double synthesisZeroInput = 0.0;
-  double synthesisReciprocal = 0.0;
-  bool synthesisSingular = false;
-  // The v the last synthesised sample kept (0 when it was cleared), for the
-  // guards.
-  double synthesisV = 0.0;
   // Guards of the formant synthesis (synthesis_guards.cpp). The input's
   // recent peaks, over the span of input an output sample can draw on, and
   // its last sample.
@@ -174,13 +154,6 @@ struct CorrectionEngine {
   // Set at block start: "Formant warp" moves the formants, so the voice is
   // changed even where its pitch is not, and the corrected path is heard.
   bool formantsMoved = false;
-
-  // Per-block values: built at block start by the driver, read by the stages.
-  float synthLambda = 0.0f;
-  // What synthLambda was last taken from ("Formant warp" and warpLambda).
-  bool synthLambdaTaken = false;
-  float synthLambdaWarp = 0.0f;
-  float synthLambdaAnalysis = 0.0f;
 
   // Pitch detection (pitch_detection.cpp): its window and transform, the
   // lag range set at setup (the guards size their recent peaks by lagMax),
@@ -299,6 +272,38 @@ struct CorrectionEngine {
     // The block is digital silence on an analysis at rest (analysis_rest.cpp).
     bool formantAnalysisResting = false;
   } analysis;
+
+  // Formant synthesis (formant_synthesis.cpp): the lattice's warp for the
+  // block, its all-pass state and the passes taken ahead, the de-emphasis
+  // and the fade. The guards damp the all-pass state and read v and the
+  // fade; the block driver clears the fade while the correction is off.
+  struct Synthesis {
+    float synthLambda = 0.0f;
+    // What synthLambda was last taken from ("Formant warp" and warpLambda).
+    bool synthLambdaTaken = false;
+    float synthLambdaWarp = 0.0f;
+    float synthLambdaAnalysis = 0.0f;
+    // The synthesis lattice's all-pass state, per stage the previous input and
+    // output of its all-pass section, in double (synthesis_lattice.h).
+    DoubleArray frbState;
+    DoubleArray frcState;
+    float flpState = 0.0f;
+    float flpAlpha = 0.0f;
+    float formantMute = 1.0f;
+    float formantMuteAlpha = 0.0f;
+    // The passes of the sample the synthesis takes next, when they were run as
+    // soon as the previous sample's v was known (synthesis_lattice.h): per stage
+    // what the update needs, the zero-input sum T0 and 1 / (1 − T1), or none
+    // where 1 − T1 is 0.
+    bool synthesisPassesReady = false;
+    std::unique_ptr<SynthesisStage[]> synthesisStages;
+    double synthesisZeroInput = 0.0;
+    double synthesisReciprocal = 0.0;
+    bool synthesisSingular = false;
+    // The v the last synthesised sample kept (0 when it was cleared), for the
+    // guards.
+    double synthesisV = 0.0;
+  } synthesis;
 
   // Parameter cache, written only by the plug-in's parameter-change hook.
   float paramRefA = 440.0f;

@@ -138,25 +138,25 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.analysis.fkCross = zeros(e.formantOrder);
   e.analysis.fbState = zeros(e.formantOrder);
   e.analysis.fcState = zeros(e.formantOrder);
-  e.frbState = zeroDoubles(e.formantOrder);
-  e.frcState = zeroDoubles(e.formantOrder);
+  e.synthesis.frbState = zeroDoubles(e.formantOrder);
+  e.synthesis.frcState = zeroDoubles(e.formantOrder);
   e.analysis.fsigPower = zeros(e.formantOrder);
   e.analysis.fsmoothCoef = zeros(e.formantOrder);
   e.analysis.fhpPrev = 0.0f;
-  e.flpState = 0.0f;
-  e.flpAlpha = decayPerSample(10.0, rate);
+  e.synthesis.flpState = 0.0f;
+  e.synthesis.flpAlpha = decayPerSample(10.0, rate);
   // Samples the analysis had in flight behind the driver belong to the
   // previous setup.
   e.analysis.formantPipeline.inFlight = 0;
   e.fcoefHistory = std::make_unique<FloatArray[]>(e.formantOrder);
   for (uint32_t k = 0; k < e.formantOrder; ++k) e.fcoefHistory[k] = zeros(n);
-  e.formantMute = 1.0f;
+  e.synthesis.formantMute = 1.0f;
   // Nothing of the previous rate's synthesis work stays run ahead.
-  e.synthesisPassesReady = false;
-  e.synthLambdaTaken = false;
-  e.synthesisStages = std::make_unique<SynthesisStage[]>(e.formantOrder);
-  e.synthesisV = 0.0;
-  e.formantMuteAlpha = decayPerSample(1.0, rate);
+  e.synthesis.synthesisPassesReady = false;
+  e.synthesis.synthLambdaTaken = false;
+  e.synthesis.synthesisStages = std::make_unique<SynthesisStage[]>(e.formantOrder);
+  e.synthesis.synthesisV = 0.0;
+  e.synthesis.formantMuteAlpha = decayPerSample(1.0, rate);
 
   e.shifter.grainWindow = zeros(n);
   e.detection.analysisWindow = zeros(n);
@@ -219,9 +219,9 @@ void releaseEngine(CorrectionEngine& e) {
   e.analysis.fkCross.reset();
   e.analysis.fbState.reset();
   e.analysis.fcState.reset();
-  e.frbState.reset();
-  e.frcState.reset();
-  e.synthesisStages.reset();
+  e.synthesis.frbState.reset();
+  e.synthesis.frcState.reset();
+  e.synthesis.synthesisStages.reset();
   e.analysis.fsigPower.reset();
   e.analysis.fsmoothCoef.reset();
   e.fcoefHistory.reset();

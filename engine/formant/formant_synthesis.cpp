@@ -43,11 +43,11 @@ TONEQUIVER_OPEN_LEVEL_NAMESPACE
 // Audio thread: rare path.
 void clearSynthesisState(CorrectionEngine& engine) {
   for (uint32_t k = 0; k < engine.formantOrder; ++k) {
-    engine.frbState[k] = 0.0;
-    engine.frcState[k] = 0.0;
+    engine.synthesis.frbState[k] = 0.0;
+    engine.synthesis.frcState[k] = 0.0;
   }
-  engine.flpState = 0.0f;
-  engine.synthesisPassesReady = false;
+  engine.synthesis.flpState = 0.0f;
+  engine.synthesis.synthesisPassesReady = false;
 }
 
 // Audio thread, instance lock held: block start.
@@ -55,25 +55,25 @@ void prepareFormantSynthesis(CorrectionEngine& engine) {
   // The coefficient follows "Formant warp" and warpLambda alone, so it is
   // taken again only when one of them has changed: a host that sends blocks
   // of a few samples would otherwise pay a power per block.
-  const bool same = engine.synthLambdaTaken &&
+  const bool same = engine.synthesis.synthLambdaTaken &&
                     std::bit_cast<uint32_t>(engine.paramFormantWarp) ==
-                        std::bit_cast<uint32_t>(engine.synthLambdaWarp) &&
+                        std::bit_cast<uint32_t>(engine.synthesis.synthLambdaWarp) &&
                     std::bit_cast<uint32_t>(engine.warpLambda) ==
-                        std::bit_cast<uint32_t>(engine.synthLambdaAnalysis);
+                        std::bit_cast<uint32_t>(engine.synthesis.synthLambdaAnalysis);
   if (same) return;
   // Passes run ahead with the previous coefficient run again with this one;
   // the state they advanced is right whatever the coefficient.
-  engine.synthesisPassesReady = false;
-  engine.synthLambdaTaken = true;
-  engine.synthLambdaWarp = engine.paramFormantWarp;
-  engine.synthLambdaAnalysis = engine.warpLambda;
+  engine.synthesis.synthesisPassesReady = false;
+  engine.synthesis.synthLambdaTaken = true;
+  engine.synthesis.synthLambdaWarp = engine.paramFormantWarp;
+  engine.synthesis.synthLambdaAnalysis = engine.warpLambda;
   // The exponent is rounded to single and the power taken in single.
   const float p =
       powSingle(2.0f, static_cast<float>(static_cast<double>(engine.paramFormantWarp) / 2.0));
   const double lambda = static_cast<double>(engine.warpLambda);
   const float u = static_cast<float>(static_cast<double>(p) * (lambda + 1.0) / (1.0 - lambda));
   const double uw = static_cast<double>(u);
-  engine.synthLambda = static_cast<float>((uw - 1.0) / (uw + 1.0));
+  engine.synthesis.synthLambda = static_cast<float>((uw - 1.0) / (uw + 1.0));
 }
 
 namespace {
@@ -153,11 +153,11 @@ TONEQUIVER_LANES_INLINE void passStage(PassValues& p, double lambda, double r, d
 // kFixedOrder is the order when it is known at compile time (0: it is not).
 template <uint32_t kFixedOrder, bool kUpdate>
 void runPasses(CorrectionEngine& engine, uint32_t delayedIndex, uint32_t order, double v) {
-  const double lambda = static_cast<double>(engine.synthLambda);
+  const double lambda = static_cast<double>(engine.synthesis.synthLambda);
   const FloatArray* const history = engine.fcoefHistory.get();
-  double* const allPassIn = engine.frbState.get();
-  double* const allPassOut = engine.frcState.get();
-  SynthesisStage* const stages = engine.synthesisStages.get();
+  double* const allPassIn = engine.synthesis.frbState.get();
+  double* const allPassOut = engine.synthesis.frcState.get();
+  SynthesisStage* const stages = engine.synthesis.synthesisStages.get();
   PassValues p;
   forEachStage<kFixedOrder>(
       order, [&](uint32_t k) __attribute__((always_inline)) {
@@ -169,9 +169,9 @@ void runPasses(CorrectionEngine& engine, uint32_t delayedIndex, uint32_t order, 
         }
       });
   const double denominator = 1.0 - p.sum1;
-  engine.synthesisZeroInput = p.sum0;
-  engine.synthesisSingular = denominator == 0.0;
-  engine.synthesisReciprocal = 1.0 / denominator;
+  engine.synthesis.synthesisZeroInput = p.sum0;
+  engine.synthesis.synthesisSingular = denominator == 0.0;
+  engine.synthesis.synthesisReciprocal = 1.0 / denominator;
 }
 
 // The passes for the sample at delayedIndex, with the update by v first when
@@ -193,25 +193,25 @@ constexpr double kSmallestNormal = std::numeric_limits<double>::min();
 // Audio thread: the state advanced with v through the passes run for it.
 void updateState(CorrectionEngine& engine, double v) {
   const uint32_t order = std::min(engine.formantOrder, kMaxFormantStages);
-  const double lambda = static_cast<double>(engine.synthLambda);
+  const double lambda = static_cast<double>(engine.synthesis.synthLambda);
   for (uint32_t k = 0; k < order; ++k) {
-    const SynthesisStage& stage = engine.synthesisStages[k];
-    engine.frbState[k] = stage.zeroIn + v * stage.responseIn;
-    engine.frcState[k] = stage.zeroOut + v * (lambda * stage.responseIn);
+    const SynthesisStage& stage = engine.synthesis.synthesisStages[k];
+    engine.synthesis.frbState[k] = stage.zeroIn + v * stage.responseIn;
+    engine.synthesis.frcState[k] = stage.zeroOut + v * (lambda * stage.responseIn);
   }
 }
 
 // Fade after switching on: silent up to a state of 0.5, then rising to 1.
 inline float fadeIn(CorrectionEngine& engine, float y) {
   // (mute − 0.5)·2 is exact, so the product is the one rounding of y·(mute − 0.5)·2.
-  const float mute = engine.formantMute;
+  const float mute = engine.synthesis.formantMute;
   // An open fade stays open, and the formulas say so exactly: (1 − μ) + μ·1
   // lies within 2^-52 of 1 for any μ in [0, 1] and rounds to 1, and
   // y·((1 − 0.5)·2) is y.
   if (mute == 1.0f) return y;
   const float corrected = mute > 0.5f ? y * ((mute - 0.5f) * 2.0f) : 0.0f;
-  const double mu = static_cast<double>(engine.formantMuteAlpha);
-  engine.formantMute = static_cast<float>((1.0 - mu) + mu * static_cast<double>(mute));
+  const double mu = static_cast<double>(engine.synthesis.formantMuteAlpha);
+  engine.synthesis.formantMute = static_cast<float>((1.0 - mu) + mu * static_cast<double>(mute));
   return corrected;
 }
 
@@ -228,18 +228,18 @@ inline float fadeIn(CorrectionEngine& engine, float y) {
 // pay one comparison for it.
 __attribute__((noinline)) bool restsSilent(const CorrectionEngine& engine, uint32_t delayedIndex,
                                            float& y) {
-  if (!(std::fabs(engine.synthLambda) < 1.0f)) return false;
+  if (!(std::fabs(engine.synthesis.synthLambda) < 1.0f)) return false;
   const uint32_t order = std::min(engine.formantOrder, kMaxFormantStages);
   uint64_t stateBits = 0;
   bool bounded = true;
   for (uint32_t k = 0; k < order; ++k) {
-    stateBits |=
-        std::bit_cast<uint64_t>(engine.frbState[k]) | std::bit_cast<uint64_t>(engine.frcState[k]);
+    stateBits |= std::bit_cast<uint64_t>(engine.synthesis.frbState[k]) |
+                 std::bit_cast<uint64_t>(engine.synthesis.frcState[k]);
     bounded &= std::fabs(engine.fcoefHistory[k][delayedIndex]) < kRestingCoefficientBound;
   }
   if (stateBits != 0u || !bounded) return false;
-  const double decayed =
-      static_cast<double>(engine.flpAlpha) * static_cast<double>(engine.flpState);
+  const double decayed = static_cast<double>(engine.synthesis.flpAlpha) *
+                         static_cast<double>(engine.synthesis.flpState);
   if (std::bit_cast<uint64_t>(decayed) != 0u && !(std::fabs(decayed) >= kSmallestNormal)) {
     return false;
   }
@@ -255,42 +255,43 @@ float synthesise(CorrectionEngine& engine, float shiftedSample, uint32_t delayed
                  bool evaluateNext) {
   float y = 0.0f;
   if (std::bit_cast<uint32_t>(shiftedSample) == 0u && restsSilent(engine, delayedIndex, y)) {
-    engine.synthesisPassesReady = false;
-    engine.synthesisV = 0.0;
-    engine.flpState = y;
+    engine.synthesis.synthesisPassesReady = false;
+    engine.synthesis.synthesisV = 0.0;
+    engine.synthesis.flpState = y;
     return fadeIn(engine, y);
   }
-  if (!engine.synthesisPassesReady) passes<false>(engine, delayedIndex, 0.0);
-  engine.synthesisPassesReady = false;
-  if (!std::isfinite(engine.synthesisZeroInput)) {
+  if (!engine.synthesis.synthesisPassesReady) passes<false>(engine, delayedIndex, 0.0);
+  engine.synthesis.synthesisPassesReady = false;
+  if (!std::isfinite(engine.synthesis.synthesisZeroInput)) {
     // Rare path: a state that stopped being finite is cleared, and the
     // passes run again on it.
     clearSynthesisState(engine);
     passes<false>(engine, delayedIndex, 0.0);
   }
-  const double v = engine.synthesisSingular
-                       ? 0.0
-                       : (static_cast<double>(shiftedSample) + engine.synthesisZeroInput) *
-                             engine.synthesisReciprocal;
+  const double v =
+      engine.synthesis.synthesisSingular
+          ? 0.0
+          : (static_cast<double>(shiftedSample) + engine.synthesis.synthesisZeroInput) *
+                engine.synthesis.synthesisReciprocal;
 
   // De-emphasis: the leaky integrator that undoes the analysis' first difference.
-  y = static_cast<float>(v + static_cast<double>(engine.flpAlpha) *
-                                 static_cast<double>(engine.flpState));
+  y = static_cast<float>(v + static_cast<double>(engine.synthesis.flpAlpha) *
+                                 static_cast<double>(engine.synthesis.flpState));
   if (std::isfinite(y)) {
-    engine.synthesisV = v;
+    engine.synthesis.synthesisV = v;
     if (evaluateNext) {
       passes<true>(engine, (delayedIndex + 1) & (engine.bufSize - 1), v);
-      engine.synthesisPassesReady = true;
+      engine.synthesis.synthesisPassesReady = true;
     } else {
       updateState(engine, v);
     }
   } else {
     // v or the integrator is not finite: nothing of it may stay.
     clearSynthesisState(engine);
-    engine.synthesisV = 0.0;
+    engine.synthesis.synthesisV = 0.0;
     y = 0.0f;
   }
-  engine.flpState = y;
+  engine.synthesis.flpState = y;
   return fadeIn(engine, y);
 }
 

@@ -247,7 +247,7 @@ float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float dr
   // Runaway: the reconstructed pre-emphasised sample against the input's first
   // difference; both leave out the integrator, whose low-frequency gain makes
   // a lowered voice legitimately louder than the input.
-  const double v = e.synthesisV;
+  const double v = e.synthesis.synthesisV;
   e.synthesisPower =
       v * v * e.synthesisPowerAlphaComplement + e.synthesisPower * e.synthesisPowerAlpha;
   if (e.synthesisDampedSamples > 0) {
@@ -255,8 +255,8 @@ float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float dr
     // synthesis is damped, so the next call's passes read the scaled state.
     const double factor = static_cast<double>(kDampedStateFactor);
     for (uint32_t k = 0; k < e.formantOrder; ++k) {
-      e.frbState[k] *= factor;
-      e.frcState[k] *= factor;
+      e.synthesis.frbState[k] *= factor;
+      e.synthesis.frcState[k] *= factor;
     }
     --e.synthesisDampedSamples;
   }
@@ -266,7 +266,8 @@ float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float dr
     // While the fade after switching on is still closed, nothing is heard, and
     // the excess comes from grains captured while the correction was off (the
     // raw voice, given its envelope a second time): restarting is enough.
-    if (e.formantMute > 0.5f) e.synthesisDampedSamples = e.engineRate / kDampedSamplesPerSecond;
+    if (e.synthesis.formantMute > 0.5f)
+      e.synthesisDampedSamples = e.engineRate / kDampedSamplesPerSecond;
     return 0.0f;
   }
 

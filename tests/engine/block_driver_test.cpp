@@ -124,7 +124,7 @@ TEST_F(DriverTest, FormantCorrectionOffKeepsTheRawInputForTheShifter) {
   for (uint32_t i = 0; i < engine.bufSize; ++i) {
     ASSERT_EQ(engine.whitenedBuf[i], engine.inBuf[i]) << i;
   }
-  EXPECT_EQ(engine.formantMute, 0.0f);
+  EXPECT_EQ(engine.synthesis.formantMute, 0.0f);
 }
 
 TEST_F(DriverTest, EmptyBlockOnlyTakesTheReferenceAndReportsLatency) {

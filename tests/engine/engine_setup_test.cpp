@@ -59,10 +59,10 @@ TEST(EngineSetup, ConstantsAt44100) {
   EXPECT_EQ(static_cast<double>(engine.detection.periodMax), 0.014285714365541935);
   EXPECT_EQ(static_cast<double>(engine.detection.periodMin), 0.0014285714132711291);
   EXPECT_EQ(engine.analysis.formantAlpha, 0.9875471f);
-  EXPECT_EQ(engine.flpAlpha, 0.998434842f);
-  EXPECT_EQ(engine.formantMuteAlpha, 0.999843359f);
+  EXPECT_EQ(engine.synthesis.flpAlpha, 0.998434842f);
+  EXPECT_EQ(engine.synthesis.formantMuteAlpha, 0.999843359f);
   EXPECT_EQ(engine.warpLambda, -0.756455839f);
-  EXPECT_EQ(engine.formantMute, 1.0f);
+  EXPECT_EQ(engine.synthesis.formantMute, 1.0f);
   EXPECT_NEAR(engine.inPhaseInc, 0.0022675737468, 1e-12);
   EXPECT_EQ(engine.outPhaseInc, engine.inPhaseInc);
   EXPECT_EQ(engine.phaseIncRatio, 1.0);
@@ -86,7 +86,7 @@ TEST(EngineSetup, RateChangeAfterPlaybackStartsAfresh) {
   setupEngine(engine, 44100);
   EXPECT_EQ(engine.outPhaseInc, engine.inPhaseInc);
   EXPECT_EQ(engine.phaseIncRatio, 1.0);
-  EXPECT_FALSE(engine.synthesisPassesReady);
+  EXPECT_FALSE(engine.synthesis.synthesisPassesReady);
   processBlock(engine, voice.data(), out0.data(), out1.data(), 1);
 
   // From then on the engine runs exactly as one set up at 44.1 kHz alone.
@@ -184,14 +184,14 @@ TEST(EngineSetup, NewRateStartsFromClearedState) {
   engine.inBuf[5] = 1.0f;
   engine.outBuf[7] = 1.0f;
   engine.inWrite = 100;
-  engine.formantMute = 0.0f;
+  engine.synthesis.formantMute = 0.0f;
   engine.inPitch = 3.0f;
   engine.paramMix = 0.25f;
   setupEngine(engine, 96000);
   EXPECT_EQ(engine.inBuf[5], 0.0f);
   EXPECT_EQ(engine.outBuf[7], 0.0f);
   EXPECT_EQ(engine.inWrite, 0u);
-  EXPECT_EQ(engine.formantMute, 1.0f);
+  EXPECT_EQ(engine.synthesis.formantMute, 1.0f);
   // The pitch fields and the parameter cache are not setup's to touch.
   EXPECT_EQ(engine.inPitch, 3.0f);
   EXPECT_EQ(engine.paramMix, 0.25f);

@@ -42,11 +42,11 @@ uint64_t bits(double x) {
 // Bit for bit.
 void expectSameSynthesisState(const CorrectionEngine& a, const CorrectionEngine& b) {
   for (uint32_t k = 0; k < a.formantOrder; ++k) {
-    EXPECT_EQ(bits(a.frbState[k]), bits(b.frbState[k])) << k;
-    EXPECT_EQ(bits(a.frcState[k]), bits(b.frcState[k])) << k;
+    EXPECT_EQ(bits(a.synthesis.frbState[k]), bits(b.synthesis.frbState[k])) << k;
+    EXPECT_EQ(bits(a.synthesis.frcState[k]), bits(b.synthesis.frcState[k])) << k;
   }
-  EXPECT_EQ(bits(a.flpState), bits(b.flpState));
-  EXPECT_EQ(bits(a.formantMute), bits(b.formantMute));
+  EXPECT_EQ(bits(a.synthesis.flpState), bits(b.synthesis.flpState));
+  EXPECT_EQ(bits(a.synthesis.formantMute), bits(b.synthesis.formantMute));
 }
 
 using test::voiceLike;
@@ -110,7 +110,7 @@ TEST_F(FormantSynthesisTest, MatchesTheStraightforwardFormulationBitForBit) {
           fresh(engine, warp);
           engine.formantOrder = reference.formantOrder = order;
           // A fade from the start, and excitation levels from 1e-30 to 1e4.
-          engine.formantMute = reference.formantMute = 0.0f;
+          engine.synthesis.formantMute = reference.synthesis.formantMute = 0.0f;
           std::optional<DenormalGuard> guard;
           if (flushDenormals) guard.emplace();
           std::vector<float> residual(input->size());
@@ -140,21 +140,21 @@ TEST_F(FormantSynthesisTest, WarpCoefficient) {
     setupEngine(engine, rate);
     engine.paramFormantWarp = 0.0f;
     prepareFormantSynthesis(engine);
-    EXPECT_EQ(bits(engine.synthLambda), bits(engine.warpLambda)) << rate;
+    EXPECT_EQ(bits(engine.synthesis.synthLambda), bits(engine.warpLambda)) << rate;
   }
   setupEngine(engine, kRate);
   engine.paramFormantWarp = 1.0f;
   prepareFormantSynthesis(engine);
-  EXPECT_NEAR(engine.synthLambda, -0.672115, 5e-6);
+  EXPECT_NEAR(engine.synthesis.synthLambda, -0.672115, 5e-6);
   engine.paramFormantWarp = -1.0f;
   prepareFormantSynthesis(engine);
-  EXPECT_NEAR(engine.synthLambda, -0.821419, 5e-6);
+  EXPECT_NEAR(engine.synthesis.synthLambda, -0.821419, 5e-6);
   // The low-frequency slope of the warping moves by 2^(warp/2).
   const double l = static_cast<double>(engine.warpLambda);
   for (const float warp : {-1.0f, -0.3f, 0.5f, 1.0f}) {
     engine.paramFormantWarp = warp;
     prepareFormantSynthesis(engine);
-    const double ls = static_cast<double>(engine.synthLambda);
+    const double ls = static_cast<double>(engine.synthesis.synthLambda);
     EXPECT_NEAR((1 + ls) / (1 - ls) / ((1 + l) / (1 - l)),
                 std::exp2(static_cast<double>(warp) / 2.0), 2e-5)
         << warp;
@@ -172,10 +172,11 @@ TEST_F(FormantSynthesisTest, ZeroCoefficientsPassTheSampleToTheIntegrator) {
   float integrated = 0.0f;
   for (uint32_t i = 0; i < 3000; ++i) {
     const float s = unit(random);
-    integrated = static_cast<float>(static_cast<double>(s) + static_cast<double>(engine.flpAlpha) *
-                                                                 static_cast<double>(integrated));
+    integrated =
+        static_cast<float>(static_cast<double>(s) + static_cast<double>(engine.synthesis.flpAlpha) *
+                                                        static_cast<double>(integrated));
     ASSERT_EQ(bits(synthesiseFormants(engine, s, i % engine.bufSize)), bits(integrated)) << i;
-    ASSERT_EQ(bits(engine.frbState[0]), bits(static_cast<double>(s)))
+    ASSERT_EQ(bits(engine.synthesis.frbState[0]), bits(static_cast<double>(s)))
         << i;  // v enters the first stage
   }
 }
@@ -204,14 +205,14 @@ TEST_F(FormantSynthesisTest, ALatticeAtRestMatchesTheStraightforwardFormulation)
             CorrectionEngine reference;
             fresh(reference, warp);
             fresh(engine, warp);
-            if (c == 2) engine.synthLambda = reference.synthLambda = -0.5f;
+            if (c == 2) engine.synthesis.synthLambda = reference.synthesis.synthLambda = -0.5f;
             for (CorrectionEngine* en : {&engine, &reference}) {
               for (uint32_t k = 0; k < columns[c].size(); ++k) {
                 en->fcoefHistory[k][9] = columns[c][k];
               }
-              en->flpState = integrator;
-              en->formantMute = mute;
-              if (negativeZeroState) en->frcState[1] = -0.0;
+              en->synthesis.flpState = integrator;
+              en->synthesis.formantMute = mute;
+              if (negativeZeroState) en->synthesis.frcState[1] = -0.0;
             }
             const DenormalGuard guard;
             for (int sample = 0; sample < 3; ++sample) {
@@ -228,25 +229,26 @@ TEST_F(FormantSynthesisTest, ALatticeAtRestMatchesTheStraightforwardFormulation)
 
 TEST_F(FormantSynthesisTest, ZeroDenominatorGivesZeroAndStillUpdates) {
   // One stage with r·λ = 1 on a zero state: the response sum T1 = 1, so 1 − T1 = 0.
-  engine.synthLambda = -0.5f;
+  engine.synthesis.synthLambda = -0.5f;
   engine.fcoefHistory[0][5] = -2.0f;
-  engine.flpState = 0.25f;
+  engine.synthesis.flpState = 0.25f;
   const float out = synthesiseFormants(engine, 0.75f, 5);
-  EXPECT_EQ(out, static_cast<float>(static_cast<double>(engine.flpAlpha) * 0.25));
-  EXPECT_EQ(bits(engine.frbState[0]), 0u);  // the state was updated with v = 0
-  EXPECT_EQ(engine.frcState[0], 0.0);
+  EXPECT_EQ(out, static_cast<float>(static_cast<double>(engine.synthesis.flpAlpha) * 0.25));
+  EXPECT_EQ(bits(engine.synthesis.frbState[0]), 0u);  // the state was updated with v = 0
+  EXPECT_EQ(engine.synthesis.frcState[0], 0.0);
 }
 
 // Switching on after an off sample (which sets the fade state to 0): silent
 // while the state is at most 0.5, then the gain 1 - 2·0.001^(n/rate).
 TEST_F(FormantSynthesisTest, FadeAfterSwitchingOn) {
-  engine.formantMute = 0.0f;
+  engine.synthesis.formantMute = 0.0f;
   float integrated = 0.0f;
   size_t silent = 0;
   for (uint32_t n = 0; n < kRate; ++n) {
     const float s = n % 2 == 0 ? 0.01f : 0.02f;
-    integrated = static_cast<float>(static_cast<double>(s) + static_cast<double>(engine.flpAlpha) *
-                                                                 static_cast<double>(integrated));
+    integrated =
+        static_cast<float>(static_cast<double>(s) + static_cast<double>(engine.synthesis.flpAlpha) *
+                                                        static_cast<double>(integrated));
     const float out = synthesiseFormants(engine, s, n % engine.bufSize);
     if (out == 0.0f) {
       ASSERT_EQ(silent, n);
@@ -273,7 +275,7 @@ TEST_F(FormantSynthesisTest, AtZeroWarpAnalysisThenSynthesisRestoresTheInput) {
     for (size_t i = delay; i < input.size(); ++i) {
       const double previous = i > delay ? static_cast<double>(input[i - delay - 1]) : 0.0;
       expected = static_cast<double>(input[i - delay]) - previous +
-                 static_cast<double>(engine.flpAlpha) * expected;
+                 static_cast<double>(engine.synthesis.flpAlpha) * expected;
       worst = std::max(worst, std::fabs(static_cast<double>(out[i]) - expected));
       peak = std::max(peak, std::fabs(expected));
     }
@@ -373,9 +375,9 @@ TEST_F(FormantSynthesisTest, RecoversFromNonFiniteAndOverflowingSamples) {
       }
       if (i + 1 == start + c.length) {
         for (uint32_t k = 0; k < engine.formantOrder; ++k) {
-          reference.frbState[k] = reference.frcState[k] = 0.0;
+          reference.synthesis.frbState[k] = reference.synthesis.frcState[k] = 0.0;
         }
-        reference.flpState = 0.0f;
+        reference.synthesis.flpState = 0.0f;
         expectSameSynthesisState(engine, reference);
       }
     }
@@ -385,7 +387,7 @@ TEST_F(FormantSynthesisTest, RecoversFromNonFiniteAndOverflowingSamples) {
 TEST_F(FormantSynthesisTest, LoudSamplesThatOverflowTheIntegratorStayFinite) {
   for (uint32_t i = 0; i < 3000; ++i) {
     ASSERT_TRUE(std::isfinite(synthesiseFormants(engine, 1e36f, i % engine.bufSize))) << i;
-    ASSERT_TRUE(std::isfinite(engine.flpState));
+    ASSERT_TRUE(std::isfinite(engine.synthesis.flpState));
   }
 }
 
@@ -404,23 +406,23 @@ TEST_F(FormantSynthesisTest, DampingScalesTheState) {
     std::optional<DenormalGuard> guard;
     if (flushDenormals) guard.emplace();
     for (uint32_t k = 0; k < kStages; ++k) {
-      engine.frbState[k] = values[k];
-      engine.frcState[k] = -values[kStages - 1 - k];
+      engine.synthesis.frbState[k] = values[k];
+      engine.synthesis.frcState[k] = -values[kStages - 1 - k];
     }
     // A v too small to count as running away against a silent input.
-    engine.synthesisV = 3e-6;
+    engine.synthesis.synthesisV = 3e-6;
     engine.synthesisDampedSamples = 3;
     for (int sample = 0; sample < 3; ++sample) {
       double in[kStages], out[kStages];
       for (uint32_t k = 0; k < kStages; ++k) {
-        in[k] = engine.frbState[k] * factor;
-        out[k] = engine.frcState[k] * factor;
+        in[k] = engine.synthesis.frbState[k] * factor;
+        out[k] = engine.synthesis.frcState[k] * factor;
       }
       ASSERT_EQ(guardFormantSynthesis(engine, 0.0f, 0.0f), 0.0f);
       ASSERT_EQ(engine.synthesisRestarts, 0u);
       for (uint32_t k = 0; k < kStages; ++k) {
-        EXPECT_EQ(bits(engine.frbState[k]), bits(in[k])) << sample << ", " << k;
-        EXPECT_EQ(bits(engine.frcState[k]), bits(out[k])) << sample << ", " << k;
+        EXPECT_EQ(bits(engine.synthesis.frbState[k]), bits(in[k])) << sample << ", " << k;
+        EXPECT_EQ(bits(engine.synthesis.frcState[k]), bits(out[k])) << sample << ", " << k;
       }
     }
     EXPECT_EQ(engine.synthesisDampedSamples, 0u);
@@ -482,7 +484,7 @@ TEST_F(FormantSynthesisTest, ABlockWithTheCorrectionOffLeavesNoPassesRunAhead) {
     engine.paramFormantCorrection = block == kOff ? 0 : 1;
     processBlock(engine, input.data() + block * 512, left.data(), right.data(), 512);
     if (block + 1 >= kOff) {
-      EXPECT_EQ(engine.synthesisPassesReady, block != kOff) << block;
+      EXPECT_EQ(engine.synthesis.synthesisPassesReady, block != kOff) << block;
     }
   }
 }

@@ -62,7 +62,7 @@ TEST_F(SynthesisGuards, ARunawayRestartsAndDampsOnlyWithTheFadeOpen) {
     for (; i < 2 * engine.bufSize; ++i) correct(residual(1e-3, i), tone(1e-3, i), i);
     ASSERT_EQ(engine.synthesisRestarts, 0u);
 
-    engine.formantMute = c.mute;
+    engine.synthesis.formantMute = c.mute;
     uint32_t restartAt = 0;
     for (; engine.synthesisRestarts == 0 && i < 3 * engine.bufSize; ++i) {
       const float out = correct(residual(1e-3, i) * 300.0f, tone(1e-3, i), i);
