@@ -87,7 +87,9 @@ struct CorrectionEngine {
   double outPhaseInc = 0.0;
   double phaseIncRatio = 1.0;
 
-  // Formant state
+  // Formant correction, shared by its analysis, synthesis and guards:
+  // the lattice's order and warp, set at setup, and what the analysis
+  // hands on at each hop or sample.
   uint32_t formantOrder = 0;
   // The most the level guard may raise the corrected voice, set at each hop
   // for the voice the margin applies to (formant_estimate.h).
@@ -96,52 +98,6 @@ struct CorrectionEngine {
   // The reflection coefficients per input slot, formantOrder rows of
   // bufSize: written by the analysis, read by the synthesis.
   std::unique_ptr<FloatArray[]> fcoefHistory;
-  // Guards of the formant synthesis (synthesis_guards.cpp). The input's
-  // recent peaks, over the span of input an output sample can draw on, and
-  // its last sample.
-  RecentPeak recentInputPeak;
-  RecentPeak recentDifferencePeak;
-  float dryPrevious = 0.0f;
-  // What the guards derive from the recent peaks, for the peak values they
-  // were derived from: a peak changes in few samples of a note, and the
-  // bounds are then taken again. The peaks start as not a number, which
-  // equals no peak, so the first sample takes every bound.
-  float boundsInputPeak = std::numeric_limits<float>::quiet_NaN();
-  double levelDryPowerBound = 0.0;  // the peak squared
-  double levelWetPowerBound = 0.0;  // kRecentPeakRatio times the peak, squared
-  double levelPeakCeiling = 0.0;    // the highest peak the level guard lets through
-  double levelLiftPeakBound = 0.0;  // half the peak: where the gain's lift slows
-  double runawaySampleBound = 0.0;  // kRecentPeakRatio times the peak
-  float boundsDifferencePeak = std::numeric_limits<float>::quiet_NaN();
-  double runawayPowerBound = 0.0;
-  // Runaway: the smoothed power of the reconstructed pre-emphasised sample,
-  // and the samples the lattice stays damped after a runaway.
-  double synthesisPower = 0.0;
-  double synthesisPowerAlpha = 0.0;            // formantAlpha, in double
-  double synthesisPowerAlphaComplement = 0.0;  // 1 - formantAlpha, in double
-  uint32_t synthesisDampedSamples = 0;
-  uint32_t synthesisRestarts = 0;  // how often a guard restarted the synthesis
-  // Low cut after the de-emphasis: two biquad sections (b0, b1, b2, a1, a2)
-  // and their states.
-  double lowCutCoef[2][5] = {};
-  double lowCutState[2][2] = {};
-  // Level: smoothed powers of the dry input and of the corrected signal, the
-  // gain applied, and the smoothing factors of both.
-  double levelDryPower = 0.0;
-  double levelWetPower = 0.0;
-  double levelGain = 1.0;
-  double levelTarget = 1.0;
-  uint32_t levelTargetCountdown = 0;
-  double levelPowerAlpha = 0.0;
-  double levelGainAlpha = 0.0;
-  double levelPowerAlphaComplement = 0.0;  // 1 - levelPowerAlpha
-  double levelGainAlphaComplement = 0.0;   // 1 - levelGainAlpha
-  double levelLiftAlpha = 0.0;             // the gain's rise above 1
-  double levelLiftAlphaComplement = 0.0;   // 1 - levelLiftAlpha
-  // The corrected signal's recent peak before the gain, over the span of the
-  // input's: with the gain, the lift slows down where it reaches
-  // levelLiftPeakBound.
-  RecentPeak recentWetPeak;
 
   // Where the pitch ratio is exactly 1 the output is the dry voice, delayed
   // by the latency; the share of the corrected path moves between 0 and 1 by
@@ -304,6 +260,58 @@ struct CorrectionEngine {
     // guards.
     double synthesisV = 0.0;
   } synthesis;
+
+  // Guards of the formant synthesis (synthesis_guards.cpp): the input's
+  // recent peaks and the bounds taken from them, the runaway watch, the low
+  // cut and the level. The analysis reads recentDifferencePeak for its
+  // regulariser; the synthesis reads synthesisDampedSamples.
+  struct Guards {
+    // The input's recent peaks, over the span of input an output sample can
+    // draw on, and its last sample.
+    RecentPeak recentInputPeak;
+    RecentPeak recentDifferencePeak;
+    float dryPrevious = 0.0f;
+    // What the guards derive from the recent peaks, for the peak values they
+    // were derived from: a peak changes in few samples of a note, and the
+    // bounds are then taken again. The peaks start as not a number, which
+    // equals no peak, so the first sample takes every bound.
+    float boundsInputPeak = std::numeric_limits<float>::quiet_NaN();
+    double levelDryPowerBound = 0.0;  // the peak squared
+    double levelWetPowerBound = 0.0;  // kRecentPeakRatio times the peak, squared
+    double levelPeakCeiling = 0.0;    // the highest peak the level guard lets through
+    double runawaySampleBound = 0.0;  // kRecentPeakRatio times the peak
+    float boundsDifferencePeak = std::numeric_limits<float>::quiet_NaN();
+    double runawayPowerBound = 0.0;
+    // Runaway: the smoothed power of the reconstructed pre-emphasised sample,
+    // and the samples the lattice stays damped after a runaway.
+    double synthesisPower = 0.0;
+    double synthesisPowerAlpha = 0.0;            // formantAlpha, in double
+    double synthesisPowerAlphaComplement = 0.0;  // 1 - formantAlpha, in double
+    uint32_t synthesisDampedSamples = 0;
+    uint32_t synthesisRestarts = 0;  // how often a guard restarted the synthesis
+    // Low cut after the de-emphasis: two biquad sections (b0, b1, b2, a1, a2)
+    // and their states.
+    double lowCutCoef[2][5] = {};
+    double lowCutState[2][2] = {};
+    // Level: smoothed powers of the dry input and of the corrected signal, the
+    // gain applied, and the smoothing factors of both.
+    double levelDryPower = 0.0;
+    double levelWetPower = 0.0;
+    double levelGain = 1.0;
+    double levelTarget = 1.0;
+    uint32_t levelTargetCountdown = 0;
+    double levelPowerAlpha = 0.0;
+    double levelGainAlpha = 0.0;
+    double levelPowerAlphaComplement = 0.0;  // 1 - levelPowerAlpha
+    double levelGainAlphaComplement = 0.0;   // 1 - levelGainAlpha
+    double levelLiftPeakBound = 0.0;         // half the peak: where the gain's lift slows
+    double levelLiftAlpha = 0.0;             // the gain's rise above 1
+    double levelLiftAlphaComplement = 0.0;   // 1 - levelLiftAlpha
+    // The corrected signal's recent peak before the gain, over the span of the
+    // input's: with the gain, the lift slows down where it reaches
+    // levelLiftPeakBound.
+    RecentPeak recentWetPeak;
+  } guards;
 
   // Parameter cache, written only by the plug-in's parameter-change hook.
   float paramRefA = 440.0f;

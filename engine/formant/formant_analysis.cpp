@@ -119,7 +119,7 @@ void setCoefAlphaNext(CorrectionEngine& engine, float alpha) {
 // The regulariser for the hop just heard (formant_estimate.h): a share of the
 // square of the first difference's recent peak, above a floor.
 double regulariserForLevel(const CorrectionEngine& engine) {
-  const double peak = static_cast<double>(engine.recentDifferencePeak.value());
+  const double peak = static_cast<double>(engine.guards.recentDifferencePeak.value());
   return kRegulariserShare * (peak * peak) + kRegulariserFloor;
 }
 

@@ -308,7 +308,7 @@ float synthesiseFormantsInBlock(CorrectionEngine& engine, float shiftedSample,
                                 uint32_t delayedIndex, bool nextInBlock) {
   // The guards scale a damped synthesis' state after its update, before the
   // next sample's passes may read it.
-  const bool evaluateNext = nextInBlock && engine.synthesisDampedSamples == 0;
+  const bool evaluateNext = nextInBlock && engine.guards.synthesisDampedSamples == 0;
   return synthesise(engine, shiftedSample, delayedIndex, evaluateNext);
 }
 

@@ -24,10 +24,11 @@ inline constexpr double kRecentPeakRatio = 8.0;
 // the guards know the input the moment the correction is switched on again.
 inline void trackRecentPeaks(CorrectionEngine& e, float inSample) {
   // The driver hands finite samples only; their difference may pass FLT_MAX.
-  const double difference = static_cast<double>(inSample) - static_cast<double>(e.dryPrevious);
-  e.dryPrevious = inSample;
-  e.recentInputPeak.push(std::fabs(inSample));
-  e.recentDifferencePeak.push(
+  const double difference =
+      static_cast<double>(inSample) - static_cast<double>(e.guards.dryPrevious);
+  e.guards.dryPrevious = inSample;
+  e.guards.recentInputPeak.push(std::fabs(inSample));
+  e.guards.recentDifferencePeak.push(
       static_cast<float>(std::min(std::fabs(difference), static_cast<double>(FLT_MAX))));
 }
 
@@ -38,7 +39,7 @@ inline void trackRecentPeaks(CorrectionEngine& e, float inSample) {
 // the jump from the last sample it saw before a glitch); nothing of the raw
 // voice's grains comes near that bound.
 inline float boundByRecentPeak(const CorrectionEngine& e, float shiftedSample) {
-  const double bound = kRecentPeakRatio * static_cast<double>(e.recentInputPeak.value());
+  const double bound = kRecentPeakRatio * static_cast<double>(e.guards.recentInputPeak.value());
   return std::fabs(static_cast<double>(shiftedSample)) > bound ? 0.0f : shiftedSample;
 }
 

@@ -101,21 +101,21 @@ constexpr uint32_t kDampedSamplesPerSecond = 10;  // 0.1 s
 // their setup values.
 void restartSynthesis(CorrectionEngine& e) {
   clearSynthesisState(e);
-  e.synthesisPower = 0.0;
-  for (auto& state : e.lowCutState) state[0] = state[1] = 0.0;
-  e.levelDryPower = 0.0;
-  e.levelWetPower = 0.0;
-  e.levelGain = 1.0;
-  e.levelTarget = 1.0;
-  e.recentWetPeak.clear();
-  ++e.synthesisRestarts;
+  e.guards.synthesisPower = 0.0;
+  for (auto& state : e.guards.lowCutState) state[0] = state[1] = 0.0;
+  e.guards.levelDryPower = 0.0;
+  e.guards.levelWetPower = 0.0;
+  e.guards.levelGain = 1.0;
+  e.guards.levelTarget = 1.0;
+  e.guards.recentWetPeak.clear();
+  ++e.guards.synthesisRestarts;
 }
 
 // Transposed direct form II, the two sections in turn.
 double lowCut(CorrectionEngine& e, double x) {
   for (int s = 0; s < 2; ++s) {
-    const double* c = e.lowCutCoef[s];
-    double* z = e.lowCutState[s];
+    const double* c = e.guards.lowCutCoef[s];
+    double* z = e.guards.lowCutState[s];
     const double y = c[0] * x + z[0];
     z[0] = c[1] * x - c[3] * y + z[1];
     z[1] = c[2] * x - c[4] * y;
@@ -126,64 +126,69 @@ double lowCut(CorrectionEngine& e, double x) {
 
 // The bounds the input's recent peak sets, taken again when it has changed.
 void followInputPeak(CorrectionEngine& e) {
-  const float inputPeak = e.recentInputPeak.value();
-  if (inputPeak == e.boundsInputPeak) return;
-  e.boundsInputPeak = inputPeak;
+  const float inputPeak = e.guards.recentInputPeak.value();
+  if (inputPeak == e.guards.boundsInputPeak) return;
+  e.guards.boundsInputPeak = inputPeak;
   const double peak = static_cast<double>(inputPeak);
   // The square of a float's magnitude is a normal double, and scaling it by
   // a power of two commutes with its rounding: 64 (peak peak) gives the bits of
   // (64 peak) peak.
   const double peakSquared = peak * peak;
-  e.levelDryPowerBound = peakSquared;
-  e.levelWetPowerBound = kRecentPeakRatio * kRecentPeakRatio * peakSquared;
-  e.levelPeakCeiling = kPeakCeiling * peak;
-  e.levelLiftPeakBound = kLevelLiftPeakShare * peak;
-  e.runawaySampleBound = kRecentPeakRatio * peak;
+  e.guards.levelDryPowerBound = peakSquared;
+  e.guards.levelWetPowerBound = kRecentPeakRatio * kRecentPeakRatio * peakSquared;
+  e.guards.levelPeakCeiling = kPeakCeiling * peak;
+  e.guards.levelLiftPeakBound = kLevelLiftPeakShare * peak;
+  e.guards.runawaySampleBound = kRecentPeakRatio * peak;
 }
 
 // The runaway power bound the first difference's recent peak sets, taken
 // again when it has changed.
 void followDifferencePeak(CorrectionEngine& e) {
-  const float differencePeak = e.recentDifferencePeak.value();
-  if (differencePeak == e.boundsDifferencePeak) return;
-  e.boundsDifferencePeak = differencePeak;
+  const float differencePeak = e.guards.recentDifferencePeak.value();
+  if (differencePeak == e.guards.boundsDifferencePeak) return;
+  e.guards.boundsDifferencePeak = differencePeak;
   const double peak = static_cast<double>(differencePeak);
-  e.runawayPowerBound = kRunawayPowerRatio * peak * peak + kRunawayPowerFloor;
+  e.guards.runawayPowerBound = kRunawayPowerRatio * peak * peak + kRunawayPowerFloor;
 }
 
 double levelGuard(CorrectionEngine& e, double y, double dry) {
   // Neither power may exceed what the input's recent peak allows, so a glitch
   // is forgotten as soon as it has left the recent input.
-  const double a = e.levelPowerAlpha;
-  const double aComplement = e.levelPowerAlphaComplement;
-  e.levelDryPower = std::min(e.levelDryPower * a + dry * dry * aComplement, e.levelDryPowerBound);
-  e.levelWetPower = std::min(e.levelWetPower * a + y * y * aComplement, e.levelWetPowerBound);
+  const double a = e.guards.levelPowerAlpha;
+  const double aComplement = e.guards.levelPowerAlphaComplement;
+  e.guards.levelDryPower =
+      std::min(e.guards.levelDryPower * a + dry * dry * aComplement, e.guards.levelDryPowerBound);
+  e.guards.levelWetPower =
+      std::min(e.guards.levelWetPower * a + y * y * aComplement, e.guards.levelWetPowerBound);
   // The target follows the powers every kLevelTargetInterval samples: the
   // square root and the quotient are the costly part of the guard.
-  if (++e.levelTargetCountdown >= kLevelTargetInterval) {
-    e.levelTargetCountdown = 0;
-    e.levelTarget = 1.0;
-    if (e.levelWetPower > 0.0) {
-      e.levelTarget = std::clamp(std::sqrt(e.levelDryPower / e.levelWetPower), kLevelGainFloor,
-                                 e.levelGainCeiling);
+  if (++e.guards.levelTargetCountdown >= kLevelTargetInterval) {
+    e.guards.levelTargetCountdown = 0;
+    e.guards.levelTarget = 1.0;
+    if (e.guards.levelWetPower > 0.0) {
+      e.guards.levelTarget = std::clamp(std::sqrt(e.guards.levelDryPower / e.guards.levelWetPower),
+                                        kLevelGainFloor, e.levelGainCeiling);
     }
   }
-  const double g = e.levelGainAlpha;
-  e.recentWetPeak.push(static_cast<float>(std::fabs(y)));
+  const double g = e.guards.levelGainAlpha;
+  e.guards.recentWetPeak.push(static_cast<float>(std::fabs(y)));
   const bool liftNearsPeak =
-      e.levelGain * static_cast<double>(e.recentWetPeak.value()) >= e.levelLiftPeakBound;
-  if (e.levelTarget > e.levelGain && e.levelGain >= 1.0 && liftNearsPeak) {
-    e.levelGain = e.levelGain * e.levelLiftAlpha + e.levelTarget * e.levelLiftAlphaComplement;
+      e.guards.levelGain * static_cast<double>(e.guards.recentWetPeak.value()) >=
+      e.guards.levelLiftPeakBound;
+  if (e.guards.levelTarget > e.guards.levelGain && e.guards.levelGain >= 1.0 && liftNearsPeak) {
+    e.guards.levelGain = e.guards.levelGain * e.guards.levelLiftAlpha +
+                         e.guards.levelTarget * e.guards.levelLiftAlphaComplement;
   } else {
-    e.levelGain = e.levelGain * g + e.levelTarget * e.levelGainAlphaComplement;
+    e.guards.levelGain =
+        e.guards.levelGain * g + e.guards.levelTarget * e.guards.levelGainAlphaComplement;
   }
   // Peaks: the harmonics' phases turn as they move under the envelope, and a
   // narrow-formant vowel's crest factor can grow by 2 dB at the same power.
   // The gain drops at once to keep a peak within the ceiling, and recovers
   // as above.
-  const double ceiling = e.levelPeakCeiling;
-  if (std::fabs(y) * e.levelGain > ceiling) e.levelGain = ceiling / std::fabs(y);
-  return y * e.levelGain;
+  const double ceiling = e.guards.levelPeakCeiling;
+  if (std::fabs(y) * e.guards.levelGain > ceiling) e.guards.levelGain = ceiling / std::fabs(y);
+  return y * e.guards.levelGain;
 }
 
 }  // namespace
@@ -192,20 +197,20 @@ double levelGuard(CorrectionEngine& e, double y, double dry) {
 void setupSynthesisGuards(CorrectionEngine& e) {
   const double rate = static_cast<double>(e.engineRate);
   const uint32_t span = 2 * e.bufSize + e.detection.lagMax;
-  e.recentInputPeak.resize(span);
-  e.recentDifferencePeak.resize(span);
-  e.recentWetPeak.resize(span);
-  e.dryPrevious = 0.0f;
+  e.guards.recentInputPeak.resize(span);
+  e.guards.recentDifferencePeak.resize(span);
+  e.guards.recentWetPeak.resize(span);
+  e.guards.dryPrevious = 0.0f;
   // Not a number: the first sample after the setup takes every bound.
-  e.boundsInputPeak = std::numeric_limits<float>::quiet_NaN();
-  e.boundsDifferencePeak = std::numeric_limits<float>::quiet_NaN();
-  e.synthesisPower = 0.0;
-  e.synthesisDampedSamples = 0;
-  e.synthesisRestarts = 0;
+  e.guards.boundsInputPeak = std::numeric_limits<float>::quiet_NaN();
+  e.guards.boundsDifferencePeak = std::numeric_limits<float>::quiet_NaN();
+  e.guards.synthesisPower = 0.0;
+  e.guards.synthesisDampedSamples = 0;
+  e.guards.synthesisRestarts = 0;
 
   for (int s = 0; s < 2; ++s) {
-    double* c = e.lowCutCoef[s];
-    e.lowCutState[s][0] = e.lowCutState[s][1] = 0.0;
+    double* c = e.guards.lowCutCoef[s];
+    e.guards.lowCutState[s][0] = e.guards.lowCutState[s][1] = 0.0;
     if (rate <= 4.0 * kLowCutHz) {  // no band left to cut: pass through
       c[0] = 1.0;
       c[1] = c[2] = c[3] = c[4] = 0.0;
@@ -223,22 +228,22 @@ void setupSynthesisGuards(CorrectionEngine& e) {
     c[4] = (1.0 - alpha) / a0;
   }
 
-  e.levelDryPower = 0.0;
-  e.levelWetPower = 0.0;
-  e.levelGain = 1.0;
-  e.levelTarget = 1.0;
-  e.levelTargetCountdown = 0;
-  e.levelPowerAlpha = std::exp(-1.0 / (kLevelPowerSeconds * rate));
-  e.levelGainAlpha = std::exp(-1.0 / (kLevelGainSeconds * rate));
-  e.levelLiftAlpha = std::exp(-1.0 / (kLevelLiftSeconds * rate));
+  e.guards.levelDryPower = 0.0;
+  e.guards.levelWetPower = 0.0;
+  e.guards.levelGain = 1.0;
+  e.guards.levelTarget = 1.0;
+  e.guards.levelTargetCountdown = 0;
+  e.guards.levelPowerAlpha = std::exp(-1.0 / (kLevelPowerSeconds * rate));
+  e.guards.levelGainAlpha = std::exp(-1.0 / (kLevelGainSeconds * rate));
+  e.guards.levelLiftAlpha = std::exp(-1.0 / (kLevelLiftSeconds * rate));
   // The weights of the new sample in the three smoothings, and formantAlpha
   // in double, once here rather than at every sample. formantAlpha is set
   // before the guards.
-  e.levelPowerAlphaComplement = 1.0 - e.levelPowerAlpha;
-  e.levelGainAlphaComplement = 1.0 - e.levelGainAlpha;
-  e.levelLiftAlphaComplement = 1.0 - e.levelLiftAlpha;
-  e.synthesisPowerAlpha = static_cast<double>(e.analysis.formantAlpha);
-  e.synthesisPowerAlphaComplement = 1.0 - e.synthesisPowerAlpha;
+  e.guards.levelPowerAlphaComplement = 1.0 - e.guards.levelPowerAlpha;
+  e.guards.levelGainAlphaComplement = 1.0 - e.guards.levelGainAlpha;
+  e.guards.levelLiftAlphaComplement = 1.0 - e.guards.levelLiftAlpha;
+  e.guards.synthesisPowerAlpha = static_cast<double>(e.analysis.formantAlpha);
+  e.guards.synthesisPowerAlphaComplement = 1.0 - e.guards.synthesisPowerAlpha;
 }
 
 // Audio thread, instance lock held: once per sample while formant correction
@@ -248,9 +253,9 @@ float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float dr
   // difference; both leave out the integrator, whose low-frequency gain makes
   // a lowered voice legitimately louder than the input.
   const double v = e.synthesis.synthesisV;
-  e.synthesisPower =
-      v * v * e.synthesisPowerAlphaComplement + e.synthesisPower * e.synthesisPowerAlpha;
-  if (e.synthesisDampedSamples > 0) {
+  e.guards.synthesisPower = v * v * e.guards.synthesisPowerAlphaComplement +
+                            e.guards.synthesisPower * e.guards.synthesisPowerAlpha;
+  if (e.guards.synthesisDampedSamples > 0) {
     // The state after this sample's update; no passes run ahead while the
     // synthesis is damped, so the next call's passes read the scaled state.
     const double factor = static_cast<double>(kDampedStateFactor);
@@ -258,23 +263,23 @@ float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float dr
       e.synthesis.frbState[k] *= factor;
       e.synthesis.frcState[k] *= factor;
     }
-    --e.synthesisDampedSamples;
+    --e.guards.synthesisDampedSamples;
   }
   followDifferencePeak(e);
-  if (e.synthesisPower > e.runawayPowerBound) {
+  if (e.guards.synthesisPower > e.guards.runawayPowerBound) {
     restartSynthesis(e);
     // While the fade after switching on is still closed, nothing is heard, and
     // the excess comes from grains captured while the correction was off (the
     // raw voice, given its envelope a second time): restarting is enough.
     if (e.synthesis.formantMute > 0.5f)
-      e.synthesisDampedSamples = e.engineRate / kDampedSamplesPerSecond;
+      e.guards.synthesisDampedSamples = e.engineRate / kDampedSamplesPerSecond;
     return 0.0f;
   }
 
   followInputPeak(e);
   double y = lowCut(e, static_cast<double>(correctedSample));
   y = levelGuard(e, y, static_cast<double>(drySample));
-  if (std::fabs(y) > e.runawaySampleBound) {
+  if (std::fabs(y) > e.guards.runawaySampleBound) {
     restartSynthesis(e);
     return 0.0f;
   }

@@ -411,7 +411,7 @@ TEST_F(FormantSynthesisTest, DampingScalesTheState) {
     }
     // A v too small to count as running away against a silent input.
     engine.synthesis.synthesisV = 3e-6;
-    engine.synthesisDampedSamples = 3;
+    engine.guards.synthesisDampedSamples = 3;
     for (int sample = 0; sample < 3; ++sample) {
       double in[kStages], out[kStages];
       for (uint32_t k = 0; k < kStages; ++k) {
@@ -419,13 +419,13 @@ TEST_F(FormantSynthesisTest, DampingScalesTheState) {
         out[k] = engine.synthesis.frcState[k] * factor;
       }
       ASSERT_EQ(guardFormantSynthesis(engine, 0.0f, 0.0f), 0.0f);
-      ASSERT_EQ(engine.synthesisRestarts, 0u);
+      ASSERT_EQ(engine.guards.synthesisRestarts, 0u);
       for (uint32_t k = 0; k < kStages; ++k) {
         EXPECT_EQ(bits(engine.synthesis.frbState[k]), bits(in[k])) << sample << ", " << k;
         EXPECT_EQ(bits(engine.synthesis.frcState[k]), bits(out[k])) << sample << ", " << k;
       }
     }
-    EXPECT_EQ(engine.synthesisDampedSamples, 0u);
+    EXPECT_EQ(engine.guards.synthesisDampedSamples, 0u);
   }
 }
 
@@ -647,7 +647,7 @@ TEST_F(FormantSynthesisTest, TheGuardLeavesAVoiceAlone) {
     en.paramShift = c.shift;
     if (c.strength > 0.0f) std::copy(std::begin(cMajor), std::end(cMajor), en.paramNotes);
     runDriver(en, input);
-    EXPECT_EQ(en.synthesisRestarts, 0u)
+    EXPECT_EQ(en.guards.synthesisRestarts, 0u)
         << "strength " << c.strength << ", shift " << c.shift << ", warp " << c.warp;
   }
 }
@@ -666,7 +666,7 @@ TEST_F(FormantSynthesisTest, SwitchingBackOnMidPhraseIsNoRunaway) {
     en.paramFormantCorrection = start == 4000 ? 0 : 1;
     const auto frames = static_cast<uint32_t>(std::min(block, input.size() - start));
     processBlock(en, input.data() + start, left.data(), right.data(), frames);
-    ASSERT_EQ(en.synthesisDampedSamples, 0u) << start;
+    ASSERT_EQ(en.guards.synthesisDampedSamples, 0u) << start;
   }
 }
 

@@ -60,26 +60,26 @@ TEST_F(SynthesisGuards, ARunawayRestartsAndDampsOnlyWithTheFadeOpen) {
     SetUp();
     uint32_t i = 0;
     for (; i < 2 * engine.bufSize; ++i) correct(residual(1e-3, i), tone(1e-3, i), i);
-    ASSERT_EQ(engine.synthesisRestarts, 0u);
+    ASSERT_EQ(engine.guards.synthesisRestarts, 0u);
 
     engine.synthesis.formantMute = c.mute;
     uint32_t restartAt = 0;
-    for (; engine.synthesisRestarts == 0 && i < 3 * engine.bufSize; ++i) {
+    for (; engine.guards.synthesisRestarts == 0 && i < 3 * engine.bufSize; ++i) {
       const float out = correct(residual(1e-3, i) * 300.0f, tone(1e-3, i), i);
-      if (engine.synthesisRestarts > 0) {
+      if (engine.guards.synthesisRestarts > 0) {
         restartAt = i;
         EXPECT_EQ(out, 0.0f);
       }
     }
-    ASSERT_EQ(engine.synthesisRestarts, 1u) << "no runaway";
-    EXPECT_EQ(engine.synthesisPower, 0.0);
-    EXPECT_EQ(engine.synthesisDampedSamples, c.dampedSamples);
+    ASSERT_EQ(engine.guards.synthesisRestarts, 1u) << "no runaway";
+    EXPECT_EQ(engine.guards.synthesisPower, 0.0);
+    EXPECT_EQ(engine.guards.synthesisDampedSamples, c.dampedSamples);
 
     // Back to a residual at the input's level: the damping runs out one
     // sample at a time, and nothing runs away again.
     for (; i < restartAt + kRate / 10 + 10; ++i) correct(residual(1e-3, i), tone(1e-3, i), i);
-    EXPECT_EQ(engine.synthesisRestarts, 1u);
-    EXPECT_EQ(engine.synthesisDampedSamples, 0u);
+    EXPECT_EQ(engine.guards.synthesisRestarts, 1u);
+    EXPECT_EQ(engine.guards.synthesisDampedSamples, 0u);
   }
 }
 
@@ -89,7 +89,7 @@ TEST_F(SynthesisGuards, ARunawayRestartsAndDampsOnlyWithTheFadeOpen) {
 TEST_F(SynthesisGuards, ThePeakCeilingHoldsALoudSampleAtOneAndAQuarterTimesTheRecentPeak) {
   uint32_t i = 0;
   for (; i < 2 * engine.bufSize; ++i) correct(residual(0.01, i), tone(0.01, i), i);
-  const double peak = static_cast<double>(engine.recentInputPeak.value());
+  const double peak = static_cast<double>(engine.guards.recentInputPeak.value());
   ASSERT_GT(peak, 0.009);
   for (const float loud : {1.0f, -1.0f}) {
     SCOPED_TRACE(loud);
@@ -99,7 +99,7 @@ TEST_F(SynthesisGuards, ThePeakCeilingHoldsALoudSampleAtOneAndAQuarterTimesTheRe
     EXPECT_NEAR(std::fabs(static_cast<double>(out)), 1.25 * peak, 1e-6 * peak);
     EXPECT_EQ(std::signbit(out), std::signbit(loud));
   }
-  EXPECT_EQ(engine.synthesisRestarts, 0u);
+  EXPECT_EQ(engine.guards.synthesisRestarts, 0u);
 }
 
 // The level guard lifts a quieter corrected voice over tens of milliseconds
@@ -122,14 +122,14 @@ TEST_F(SynthesisGuards, TheGainRisesAboveOneSlowlyAndFallsQuickly) {
       }
     };
     run(kRate / 50);
-    EXPECT_GT(engine.levelGain, c.at20msLow);
-    EXPECT_LT(engine.levelGain, c.at20msHigh);
+    EXPECT_GT(engine.guards.levelGain, c.at20msLow);
+    EXPECT_LT(engine.guards.levelGain, c.at20msHigh);
     run(kRate * 3 / 10);
     // Within 2 %: the powers ripple at twice the tone's frequency, and a
     // lift that follows a dip faster than a rise settles a little low.
-    EXPECT_NEAR(engine.levelGain, c.target, 0.02 * c.target);
+    EXPECT_NEAR(engine.guards.levelGain, c.target, 0.02 * c.target);
   }
-  EXPECT_EQ(engine.synthesisRestarts, 0u);
+  EXPECT_EQ(engine.guards.synthesisRestarts, 0u);
 }
 
 }  // namespace
