@@ -135,7 +135,7 @@ void runBlock(CorrectionEngine& e, const HostSample* input, HostSample* output0,
   e.refA = e.paramRefA;
 
   const bool formantCorrection = e.paramFormantCorrection >= 1;
-  e.formantsMoved = formantCorrection && e.paramFormantWarp != 0.0f;
+  e.share.formantsMoved = formantCorrection && e.paramFormantWarp != 0.0f;
   const Block<HostSample> block{input,
                                 output0,
                                 output1,

@@ -99,18 +99,6 @@ struct CorrectionEngine {
   // bufSize: written by the analysis, read by the synthesis.
   std::unique_ptr<FloatArray[]> fcoefHistory;
 
-  // Where the pitch ratio is exactly 1 the output is the dry voice, delayed
-  // by the latency; the share of the corrected path moves between 0 and 1 by
-  // correctedShareStep per sample (correction_share.h). correctedSpan counts
-  // the samples the output may still hold grains emitted at another ratio.
-  double correctedShare = 0.0;
-  double correctedShareStep = 0.0;
-  uint32_t correctedSpan = 0;
-  uint32_t correctedSpanLength = 0;
-  // Set at block start: "Formant warp" moves the formants, so the voice is
-  // changed even where its pitch is not, and the corrected path is heard.
-  bool formantsMoved = false;
-
   // Pitch detection (pitch_detection.cpp): its window and transform, the
   // lag range set at setup (the guards size their recent peaks by lagMax),
   // and what it keeps from one hop to the next.
@@ -312,6 +300,22 @@ struct CorrectionEngine {
     // levelLiftPeakBound.
     RecentPeak recentWetPeak;
   } guards;
+
+  // Output mix (correction_share.h): how much of the corrected path is
+  // heard against the dry voice.
+  struct Share {
+    // Where the pitch ratio is exactly 1 the output is the dry voice, delayed
+    // by the latency; the share of the corrected path moves between 0 and 1 by
+    // correctedShareStep per sample (correction_share.h). correctedSpan counts
+    // the samples the output may still hold grains emitted at another ratio.
+    double correctedShare = 0.0;
+    double correctedShareStep = 0.0;
+    uint32_t correctedSpan = 0;
+    uint32_t correctedSpanLength = 0;
+    // Set at block start: "Formant warp" moves the formants, so the voice is
+    // changed even where its pitch is not, and the corrected path is heard.
+    bool formantsMoved = false;
+  } share;
 
   // Parameter cache, written only by the plug-in's parameter-change hook.
   float paramRefA = 440.0f;

@@ -35,27 +35,27 @@ TONEQUIVER_OPEN_LEVEL_NAMESPACE
 
 // Setup only: the dry voice alone, until a hop moves the ratio.
 inline void setupCorrectedShare(CorrectionEngine& e) {
-  e.correctedShare = 0.0;
-  e.correctedShareStep = 1.0 / static_cast<double>(hopSize(e));
-  e.correctedSpan = 0;
-  e.correctedSpanLength = e.bufSize / 4 * 3;
+  e.share.correctedShare = 0.0;
+  e.share.correctedShareStep = 1.0 / static_cast<double>(hopSize(e));
+  e.share.correctedSpan = 0;
+  e.share.correctedSpanLength = e.bufSize / 4 * 3;
 }
 
 // Audio thread: once per sample, after the sample's hop and before the
 // shifter. Returns the share of the corrected path for this sample's output.
 inline double advanceCorrectedShare(CorrectionEngine& e) {
-  if (e.phaseIncRatio != 1.0 || e.formantsMoved) {
-    e.correctedSpan = e.correctedSpanLength;
+  if (e.phaseIncRatio != 1.0 || e.share.formantsMoved) {
+    e.share.correctedSpan = e.share.correctedSpanLength;
   } else {
     e.shifter.outPhase = e.shifter.inPhase;
   }
-  if (e.correctedSpan > 0) {
-    --e.correctedSpan;
-    e.correctedShare = std::min(1.0, e.correctedShare + e.correctedShareStep);
-  } else if (e.correctedShare > 0.0) {
-    e.correctedShare = std::max(0.0, e.correctedShare - e.correctedShareStep);
+  if (e.share.correctedSpan > 0) {
+    --e.share.correctedSpan;
+    e.share.correctedShare = std::min(1.0, e.share.correctedShare + e.share.correctedShareStep);
+  } else if (e.share.correctedShare > 0.0) {
+    e.share.correctedShare = std::max(0.0, e.share.correctedShare - e.share.correctedShareStep);
   }
-  return e.correctedShare;
+  return e.share.correctedShare;
 }
 
 // The corrected sample crossfaded with the delayed dry one; exactly either at
