@@ -11,6 +11,8 @@ VST 2.4 plug-in.
 Commands:
   process IN OUT   correct the pitch of an audio file (any VST 2.4 effect with
                    --plugin)
+  process -o OUTDIR IN...
+                   correct several files into a folder
   analyze IN       report the detected and target pitch per analysis hop
   params           list the plug-in's parameters
   demo [DIR]       synthesise a sung phrase, correct it to C major and plot it
