@@ -1,5 +1,7 @@
 #include "audio_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -109,6 +111,17 @@ Resolved resolve(const FileType& type, const std::string& path, SampleFormat for
   return {SF_FORMAT_PCM_24, SampleFormat::pcm24};
 }
 
+// libsndfile words an input it could not even open as "System error : No
+// such file or directory."; a missing or unreadable file is said as every
+// other failed open of the command says it, and libsndfile's own words are
+// kept for a file it opened and could not read.
+std::string inputOpenFailure(const std::string& path) {
+  if (sf_error(nullptr) == SF_ERR_SYSTEM && access(path.c_str(), R_OK) != 0) {
+    return "cannot open " + path + ": " + std::strerror(errno);
+  }
+  return path + ": " + sf_strerror(nullptr);
+}
+
 bool isInteger(SampleFormat format) {
   return format == SampleFormat::pcm8 || format == SampleFormat::pcm16 ||
          format == SampleFormat::pcm24 || format == SampleFormat::pcm32;
@@ -118,7 +131,7 @@ bool isInteger(SampleFormat format) {
 
 AudioReader::AudioReader(const std::string& path) : path_(path) {
   file_ = sf_open(path.c_str(), SFM_READ, &info_);
-  if (file_ == nullptr) throw RuntimeError(path + ": " + sf_strerror(nullptr));
+  if (file_ == nullptr) throw RuntimeError(inputOpenFailure(path));
   if (info_.channels < 1 || info_.channels > kMostChannels) {
     const int channels = info_.channels;
     sf_close(file_);

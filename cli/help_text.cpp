@@ -11,6 +11,8 @@ VST 2.4 plug-in.
 Commands:
   process IN OUT   correct the pitch of an audio file (any VST 2.4 effect with
                    --plugin)
+  process -o OUTDIR IN...
+                   correct several files into a folder
   analyze IN       report the detected and target pitch per analysis hop
   params           list the plug-in's parameters
   demo [DIR]       synthesise a sung phrase, correct it to C major and plot it
@@ -18,7 +20,7 @@ Commands:
 Options for every command:
   -h, --help       show help (tonequiver COMMAND --help for a command)
   -V, --version    show the version
-  -q, --quiet      no progress bar or summary
+  -q, --quiet      no opening line, progress bar, summary line or table
 
 Exit status: 0 on success, 1 when something fails while running, 2 for a
 usage error.
@@ -47,13 +49,14 @@ came from. params starts from the plug-in's own defaults.
                           shape=triangle"); for other plug-ins than Tonequiver,
                           a position from 0 to 1 or a display text; repeatable
   -p, --plugin PATH       the plug-in to load (default: Tonequiver.so beside
-                          this command, then in the install location)
+                          this command, then in the install location, then
+                          in ~/.vst)
 )";
 
 constexpr const char* kCommon = R"(
 General options:
-  -q, --quiet             no progress bar, summary line or table on the
-                          standard output; errors and warnings still appear
+  -q, --quiet             no opening line, progress bar, summary line or
+                          table; errors and warnings still appear
   -h, --help              show this help
   -V, --version           show the version
 )";

@@ -17,16 +17,8 @@
 # plug-in in place of ours, so that Ardour's own growth can be told apart.
 #   [CYCLES=50] [PEER_URI=...] scripts/check-editor-ardour.sh [BUILD_DIR]
 set -uo pipefail
-# JACK keeps its servers' registry and sockets in /dev/shm, shared by every
-# server on the machine, and a server that is killed leaves its entry there
-# (after eight, no server starts). As root, the check runs in a /dev/shm of
-# its own, apart from stale entries and from other checks' servers.
-# Where that is refused, it runs on the shared one.
-if [[ -z "${TONEQUIVER_OWN_SHM:-}" && $EUID -eq 0 ]] && unshare --mount true 2>/dev/null; then
-  # shellcheck disable=SC2016 # expanded by the inner shell
-  TONEQUIVER_OWN_SHM=1 exec unshare --mount bash -c \
-    'mount -t tmpfs tmpfs /dev/shm; exec "$0" "$@"' "$(realpath "$0")" "$@"
-fi
+# shellcheck source=scripts/jack-own-shm.sh
+source "$(dirname "$(realpath "$0")")/jack-own-shm.sh"
 # shellcheck source=scripts/ardour-config.sh
 source "$(dirname "$(realpath "$0")")/ardour-config.sh"
 build=$(realpath "${1:-build}")

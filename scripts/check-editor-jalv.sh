@@ -8,6 +8,8 @@
 # (scripts/install-deps.sh --hosts installs them).
 #   scripts/check-editor-jalv.sh [BUILD_DIR]
 set -uo pipefail
+# shellcheck source=scripts/jack-own-shm.sh
+source "$(dirname "$(realpath "$0")")/jack-own-shm.sh"
 build=$(realpath "${1:-build}")
 for tool in jalv.gtk3 jackd jack_metro jack_connect Xvfb xdotool xwininfo; do
   command -v "$tool" >/dev/null || { echo "check-editor-jalv: $tool is missing"; exit 77; }
@@ -30,7 +32,13 @@ jack_name="tqcheck$$"
 export JACK_DEFAULT_SERVER=$jack_name
 Xvfb "$display" -screen 0 1280x1024x24 >"$work/xvfb.log" 2>&1 & pids+=($!)
 jackd --no-realtime -n "$jack_name" -d dummy -r 44100 -p 512 >"$work/jackd.log" 2>&1 & pids+=($!)
-sleep 2
+# Without its server jalv cannot run at all: say so, rather than report an
+# editor that shows nothing.
+if ! jack_wait -w -t 10 >/dev/null 2>&1; then
+  echo "check-editor-jalv: the JACK server did not start:"
+  sed 's/^/  /' "$work/jackd.log"
+  exit 1
+fi
 # Full correction, so that the A key's state decides the target.
 TONEQUIVER_EDITOR_LOG="$work/editor.log" LV2_PATH="$work/lv2:/usr/lib/lv2" DISPLAY=$display \
   jalv.gtk3 -c correction_strength=1 --print-controls urn:kestrelab:tonequiver \

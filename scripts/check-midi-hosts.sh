@@ -18,6 +18,8 @@
 #   [ONLY_HOST=jalv|ardour-lv2|ardour-vst] [KEEP_WORK=1] scripts/check-midi-hosts.sh [BUILD_DIR]
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/jack-own-shm.sh
+source "$here/scripts/jack-own-shm.sh"
 # shellcheck source=scripts/ardour-config.sh
 source "$here/scripts/ardour-config.sh"
 build=$(realpath "${1:-build}")

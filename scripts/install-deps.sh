@@ -17,16 +17,26 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
           lv2-dev lilv-utils sordi lv2file liblilv-dev libx11-dev libxtst-dev xvfb xauth
           sox festival festvox-kallpc16k festvox-kdlpc16k festvox-italp16k
           festvox-us-slt-hts alsa-utils x42-plugins rubberband-cli praat aubio-tools bc)
-if [[ "${1:-}" == "--windows" ]]; then
-  packages+=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 binutils-mingw-w64-x86-64)
-fi
-if [[ "${1:-}" == "--hosts" ]]; then
-  packages+=(jalv jackd2 ardour xdotool x11-utils)
-  packages+=(libjack-jackd2-dev)
-fi
-if [[ "${1:-}" == "--peer" ]]; then
-  packages+=(x42-plugins lv2file sox)
-fi
+# The options combine (--windows --hosts installs both sets); a mistyped one
+# is refused rather than leaving its packages out without a word.
+for option in "$@"; do
+  case "$option" in
+    --windows)
+      packages+=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 binutils-mingw-w64-x86-64)
+      ;;
+    --hosts)
+      packages+=(jalv jackd2 ardour xdotool x11-utils)
+      packages+=(libjack-jackd2-dev)
+      ;;
+    --peer)
+      packages+=(x42-plugins lv2file sox)
+      ;;
+    *)
+      echo "install-deps.sh: unknown option '$option' (--windows, --hosts, --peer)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -27,7 +27,10 @@ TEST_F(FailuresTest, BadInputsGiveTheirMessageAndStatusAndLeaveNoOutput) {
     const char* mentions;
   };
   const Case cases[] = {
-      {"missing input", {"process", path("none.wav"), path("out.wav")}, 1, "none.wav"},
+      {"missing input",
+       {"process", path("none.wav"), path("out.wav")},
+       1,
+       "none.wav: No such file or directory"},
       {"not audio", {"process", path("text.wav"), path("out.wav")}, 1, "text.wav"},
       {"nine channels", {"process", path("nine.wav"), path("out.wav")}, 1, "1 to 8 channels"},
       {"unknown output type", {"process", path("in.wav"), path("out.xyz")}, 2, ".flac"},
