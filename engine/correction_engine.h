@@ -231,6 +231,10 @@ struct CorrectionEngine {
     // output of its all-pass section, in double (synthesis_lattice.h).
     DoubleArray frbState;
     DoubleArray frcState;
+    // True only while every value of that state is known to be +0: the rest
+    // check of a silent sample sets it after reading the state, and whatever
+    // may write the state (the full synthesis, the damping, setup) clears it.
+    bool synthesisStateAtRest = false;
     float flpState = 0.0f;
     float flpAlpha = 0.0f;
     float formantMute = 1.0f;

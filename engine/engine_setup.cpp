@@ -140,6 +140,7 @@ void setupEngine(CorrectionEngine& e, uint32_t rate) {
   e.analysis.fcState = zeros(e.formantOrder);
   e.synthesis.frbState = zeroDoubles(e.formantOrder);
   e.synthesis.frcState = zeroDoubles(e.formantOrder);
+  e.synthesis.synthesisStateAtRest = false;
   e.analysis.fsigPower = zeros(e.formantOrder);
   e.analysis.fsmoothCoef = zeros(e.formantOrder);
   e.analysis.fhpPrev = 0.0f;

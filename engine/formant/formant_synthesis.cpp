@@ -215,6 +215,37 @@ inline float fadeIn(CorrectionEngine& engine, float y) {
   return corrected;
 }
 
+// True when every coefficient of the column at delayedIndex lies below 2^64
+// in magnitude (a NaN does not). The magnitudes are compared as bits: for
+// floats of sign +, infinities and NaNs included, the bits order as the
+// magnitudes do and every NaN lies above infinity, so the largest bits
+// decide, with no comparison per coefficient. kFixedOrder as for runPasses.
+template <uint32_t kFixedOrder>
+bool coefficientsBounded(const CorrectionEngine& engine, uint32_t delayedIndex, uint32_t order) {
+  const FloatArray* const history = engine.fcoefHistory.get();
+  uint32_t largest = 0;
+  forEachStage<kFixedOrder>(
+      order, [&](uint32_t k) __attribute__((always_inline)) {
+        largest =
+            std::max(largest, std::bit_cast<uint32_t>(history[k][delayedIndex]) & 0x7fffffffu);
+      });
+  return largest < std::bit_cast<uint32_t>(kRestingCoefficientBound);
+}
+
+// True when every value of the all-pass state is +0. Silence after a voice
+// asks this of every sample, so the answer is kept until something may write
+// the state again: the state is read once per stretch of rest, not per sample.
+bool stateRests(CorrectionEngine& engine, uint32_t order) {
+  if (engine.synthesis.synthesisStateAtRest) return true;
+  uint64_t stateBits = 0;
+  for (uint32_t k = 0; k < order; ++k) {
+    stateBits |= std::bit_cast<uint64_t>(engine.synthesis.frbState[k]) |
+                 std::bit_cast<uint64_t>(engine.synthesis.frcState[k]);
+  }
+  engine.synthesis.synthesisStateAtRest = stateBits == 0u;
+  return engine.synthesis.synthesisStateAtRest;
+}
+
 // True when this sample leaves the lattice at rest: a shifted sample of +0
 // on a state of +0 throughout. Every zero-input value is then ±0 and gives
 // the state +0 again whatever v; v is ±0 (the sum s + T0 is +0), whose only
@@ -226,18 +257,15 @@ inline float fadeIn(CorrectionEngine& engine, float y) {
 // `y` receives the integrator's output.
 // Out of line, and asked only for a shifted sample of +0: a voice's samples
 // pay one comparison for it.
-__attribute__((noinline)) bool restsSilent(const CorrectionEngine& engine, uint32_t delayedIndex,
+__attribute__((noinline)) bool restsSilent(CorrectionEngine& engine, uint32_t delayedIndex,
                                            float& y) {
   if (!(std::fabs(engine.synthesis.synthLambda) < 1.0f)) return false;
   const uint32_t order = std::min(engine.formantOrder, kMaxFormantStages);
-  uint64_t stateBits = 0;
-  bool bounded = true;
-  for (uint32_t k = 0; k < order; ++k) {
-    stateBits |= std::bit_cast<uint64_t>(engine.synthesis.frbState[k]) |
-                 std::bit_cast<uint64_t>(engine.synthesis.frcState[k]);
-    bounded &= std::fabs(engine.fcoefHistory[k][delayedIndex]) < kRestingCoefficientBound;
-  }
-  if (stateBits != 0u || !bounded) return false;
+  const bool bounded =
+      engine.formantOrder == kPipelinedFormantOrder
+          ? coefficientsBounded<kPipelinedFormantOrder>(engine, delayedIndex, order)
+          : coefficientsBounded<0>(engine, delayedIndex, order);
+  if (!bounded || !stateRests(engine, order)) return false;
   const double decayed = static_cast<double>(engine.synthesis.flpAlpha) *
                          static_cast<double>(engine.synthesis.flpState);
   if (std::bit_cast<uint64_t>(decayed) != 0u && !(std::fabs(decayed) >= kSmallestNormal)) {
@@ -260,6 +288,8 @@ float synthesise(CorrectionEngine& engine, float shiftedSample, uint32_t delayed
     engine.synthesis.flpState = y;
     return fadeIn(engine, y);
   }
+  // The full synthesis writes the state.
+  engine.synthesis.synthesisStateAtRest = false;
   if (!engine.synthesis.synthesisPassesReady) passes<false>(engine, delayedIndex, 0.0);
   engine.synthesis.synthesisPassesReady = false;
   if (!std::isfinite(engine.synthesis.synthesisZeroInput)) {

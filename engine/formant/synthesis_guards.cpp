@@ -259,6 +259,7 @@ float guardFormantSynthesis(CorrectionEngine& e, float correctedSample, float dr
     // The state after this sample's update; no passes run ahead while the
     // synthesis is damped, so the next call's passes read the scaled state.
     const double factor = static_cast<double>(kDampedStateFactor);
+    e.synthesis.synthesisStateAtRest = false;
     for (uint32_t k = 0; k < e.formantOrder; ++k) {
       e.synthesis.frbState[k] *= factor;
       e.synthesis.frcState[k] *= factor;
