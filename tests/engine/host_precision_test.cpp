@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "block_driver.h"
 #include "correction_engine.h"
+#include "same_bits.h"
 #include "test_signals.h"
 #include "vector_path.h"
 
@@ -58,9 +58,7 @@ Outputs render(const std::vector<float>& signal, uint32_t block, bool formantCor
           std::vector<float>(right.begin(), right.end())};
 }
 
-bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
+using ::test::sameBits;
 
 class HostPrecisionTest : public ::testing::TestWithParam<VectorPath> {};
 

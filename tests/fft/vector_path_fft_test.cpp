@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "real_fft.h"
+#include "same_bits.h"
 #include "test_seed.h"
 #include "vector_path.h"
 
@@ -39,9 +39,7 @@ Transforms transformsOn(VectorPath path, const std::vector<float>& input) {
   return t;
 }
 
-bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
+using ::test::sameBits;
 
 class VectorPathFftTest : public ::testing::TestWithParam<VectorPath> {};
 
